@@ -69,7 +69,7 @@ class TableTest : public ::testing::Test {
         return names;
     }
 
-    qvtest::TempFolder folder_;
+    qvtest::TempFolder folder_{"/dev/shm"};  // fail-safe commits cost nothing in memory
     std::unique_ptr<qv::Database> db_;
     Table items_{"Items"};
 };

@@ -26,14 +26,16 @@ class ProgramFolder {
     ProgramFolder() {
         std::filesystem::create_directory(folder_.Path() / "Data");
         auto db = qv::Database::Create(DatabaseFile());
-        db->ExecuteScript(ReadSchemaSql());
+        db->ExecuteScript("BEGIN;\n" + ReadSchemaSql() + "\nCOMMIT;");
     }
     std::string Path() const { return folder_.Path().string() + "/"; }
     std::string DataFolder() const { return (folder_.Path() / "Data").string(); }
     std::string DatabaseFile() const { return (folder_.Path() / "Data" / "Quorvane.db").string(); }
 
   private:
-    TempFolder folder_;
+    // In memory where the system has such a folder: every post is a
+    // fail-safe commit, which costs a disk flush elsewhere.
+    TempFolder folder_{"/dev/shm"};
 };
 
 }  // namespace qvtest

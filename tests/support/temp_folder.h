@@ -11,9 +11,13 @@ namespace qvtest {
 // everything in it when the object goes.
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
+    // Under `base` when that is a folder, else under the system's temporary folder.
+    explicit TempFolder(const std::string& base = {}) {
+        std::error_code ec;
+        const std::filesystem::path root = !base.empty() && std::filesystem::is_directory(base, ec)
+                                               ? std::filesystem::path(base)
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (root / "quorvane-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot make a temporary folder");
         }
