@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/dialogs.h"
+#include "platform/textlines.h"
 
 namespace {
 
@@ -480,16 +481,7 @@ bool THTTP::GetToStrings(const std::string& URL, std::vector<std::string>& List,
     if (!result) {
         return false;
     }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            List.push_back(text.substr(start));
-            break;
-        }
-        List.push_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
+    List = qv::splitLines(text);
     return true;
 }
 
