@@ -6,6 +6,12 @@
 #include <charconv>
 #include <string_view>
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include "web/uHTTP.h"
+
 namespace {
 
 std::string lower(std::string s) {
@@ -189,4 +195,200 @@ std::vector<TDayForecast> MobileForecastTexts(std::vector<std::string>& Texts, T
         }
     }
     return days;
+}
+
+namespace {
+
+// The local date and time of the system clock.
+TDateTime SystemNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate epoch(1899, 12, 30);
+    return static_cast<double>(epoch.daysTo(now.date())) +
+           static_cast<double>(now.time().msecsSinceStartOfDay()) / kMillisecondsPerDay;
+}
+
+// Empties a list when it goes out of scope, also after an error.
+class ClearOnExit {
+  public:
+    explicit ClearOnExit(std::vector<std::string>& list) : list_(list) {}
+    ClearOnExit(const ClearOnExit&) = delete;
+    ClearOnExit& operator=(const ClearOnExit&) = delete;
+    ~ClearOnExit() { list_.clear(); }
+
+  private:
+    std::vector<std::string>& list_;
+};
+
+}  // namespace
+
+TdmWeather::TdmWeather(TWeatherData& Data, THTTP& HTTP, TWeatherPages Pages, TClock Now,
+                       TPageLog LogPage)
+    : Data_(Data),
+      HTTP_(HTTP),
+      Pages_(std::move(Pages)),
+      Now_(Now ? std::move(Now) : TClock(&SystemNow)),
+      LogPage_(std::move(LogPage)) {
+    HTMLParser.OnFoundText = [this](TzqHTMLParser& Sender, const std::string& Text) {
+        HTMLParserFoundText(Sender, Text);
+    };
+}
+
+TDateTime TdmWeather::Today() const {
+    return DateOf(Now_());
+}
+
+void TdmWeather::LoadStateInfo(std::int32_t IDLocation) {
+    Data_.GetStateInfo(Data_.GetLocationIDState(IDLocation), Country, StateName, Abbreviation);
+}
+
+bool TdmWeather::CheckLocation(std::int32_t IDLocation) {
+    City = Data_.GetLocationCity(IDLocation);
+    LoadStateInfo(IDLocation);
+    return Check(City);
+}
+
+bool TdmWeather::CheckCity(std::int32_t IDLocation, const std::string& CheckedCity) {
+    LoadStateInfo(IDLocation);
+    return Check(CheckedCity);
+}
+
+bool TdmWeather::Check(const std::string& CheckedCity) {
+    MessageShown_ = false;
+    return CheckFiveDay(CheckedCity, Country, StateName, Abbreviation) ||
+           CheckMobile(CheckedCity, Country, StateName, Abbreviation) ||
+           CheckSourceC(CheckedCity, Country, StateName, Abbreviation) ||
+           CheckSourceD(CheckedCity, Country, StateName, Abbreviation);
+}
+
+bool TdmWeather::UpdateWeather(std::int32_t IDLocation) {
+    City = Data_.GetLocationCity(IDLocation);
+    LoadStateInfo(IDLocation);
+    MessageShown_ = false;
+    return UpdateFiveDay(IDLocation) || UpdateMobile(IDLocation) || UpdateSourceC(IDLocation) ||
+           UpdateSourceD(IDLocation);
+}
+
+bool TdmWeather::GetWeatherPage(const std::string& URL, std::string& Page) {
+    // The network message comes once per call of the module, not once per
+    // page: a check or an update may read up to five pages.
+    const bool ok = HTTP_.GetToString(URL, Page, MessageShown_);
+    MessageShown_ = MessageShown_ || !ok;
+    Page = lower(std::move(Page));
+    return ok;
+}
+
+bool TdmWeather::CheckFiveDay(const std::string& City, const std::string& Country,
+                              const std::string& StateName, const std::string& Abbreviation) {
+    bool first = true;
+    for (const std::string* state : {&StateName, &Abbreviation, &Country}) {
+        std::string page;
+        const bool ok =
+            GetWeatherPage(Pages_.FiveDay + BuildWeatherURL(kFiveDayTemplate, City, *state), page);
+        if (first && LogPage_) {
+            LogPage_(page);
+        }
+        first = false;
+        // An empty page of a failed request knows nothing.
+        if (ok && !contains(page, "city not found for:") &&
+            !contains(page, "cities matching your search")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TdmWeather::CheckMobile(const std::string& City, const std::string& Country,
+                             const std::string& StateName, const std::string&) {
+    bool first = true;
+    for (const std::string* state : {&StateName, &Country}) {
+        std::string page;
+        const bool ok =
+            GetWeatherPage(Pages_.Mobile + BuildWeatherURL(kMobileTemplate, City, *state), page);
+        if (first && LogPage_) {
+            LogPage_(page);
+        }
+        first = false;
+        if (ok && !contains(page, "not found") && contains(page, "observed at")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TdmWeather::CheckSourceC(const std::string&, const std::string&, const std::string&,
+                              const std::string&) {
+    return false;
+}
+
+bool TdmWeather::CheckSourceD(const std::string&, const std::string&, const std::string&,
+                              const std::string&) {
+    return false;
+}
+
+void TdmWeather::StoreDay(std::int32_t IDLocation, int DayOffset, const std::string& Text) {
+    TWeatherDetails details;
+    ClassifyWeather(details, Text);
+    Data_.StoreWeather(IDLocation, Today() + DayOffset, details);
+}
+
+bool TdmWeather::ParseFiveDay(const std::string& Page, std::int32_t IDLocation) {
+    if (LogPage_) {
+        LogPage_(Page);
+    }
+    bool stored = false;
+    const std::vector<std::string> days = FiveDayForecastTexts(Page);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        // A row that cannot be posted is passed over; only saved days count.
+        try {
+            StoreDay(IDLocation, static_cast<int>(i), days[i]);
+            stored = true;
+        } catch (const std::exception&) {
+        }
+    }
+    return stored;
+}
+
+bool TdmWeather::UpdateFiveDay(std::int32_t IDLocation) {
+    for (const std::string* state : {&StateName, &Country, &Abbreviation}) {
+        std::string page;
+        if (GetWeatherPage(Pages_.FiveDay + BuildWeatherURL(kFiveDayTemplate, City, *state),
+                           page) &&
+            ParseFiveDay(page, IDLocation)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TdmWeather::UpdateMobile(std::int32_t IDLocation) {
+    const ClearOnExit clearTexts(Texts);
+    Texts.clear();
+    std::string page;
+    if (!GetWeatherPage(Pages_.Mobile + BuildWeatherURL(kMobileTemplate, City, StateName), page)) {
+        return false;
+    }
+    HTMLParser.SetHTMLText(page);
+    HTMLParser.Parse();
+    bool stored = false;
+    // A failed post reaches the caller.
+    for (const TDayForecast& day : MobileForecastTexts(Texts, Today())) {
+        StoreDay(IDLocation, day.DayOffset, day.Text);
+        stored = true;
+    }
+    return stored;
+}
+
+bool TdmWeather::UpdateSourceC(std::int32_t) {
+    return false;
+}
+
+bool TdmWeather::UpdateSourceD(std::int32_t) {
+    return false;
+}
+
+void TdmWeather::HTMLParserFoundText(TzqHTMLParser&, const std::string& Text) {
+    std::string kept;
+    if (ForecastTextRun(Text, Now_(), kept)) {
+        Texts.push_back(std::move(kept));
+    }
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/datetime.h"
+#include "web/zqHTMLParser.h"
+
+class THTTP;
 
 // Forecast pages and how their words become stored weather values. The
 // weather module reads two pages: source A, a five-day forecast read as plain
@@ -80,3 +84,87 @@ struct TDayForecast {
 // Today may also be named "tonight". A name that is the last run has no
 // forecast and its day is skipped.
 std::vector<TDayForecast> MobileForecastTexts(std::vector<std::string>& Texts, TDateTime Today);
+
+// What the weather module reads and writes through the data module: the
+// location and state lookups and the weather table.
+class TWeatherData {
+  public:
+    virtual ~TWeatherData() = default;
+    virtual std::string GetLocationCity(std::int32_t ID) = 0;
+    virtual std::int32_t GetLocationIDState(std::int32_t ID) = 0;
+    // Country text, name and abbreviation of a state; a state that is not
+    // found empties all three, an unknown country code leaves Country.
+    virtual void GetStateInfo(std::int32_t ID, std::string& Country, std::string& StateName,
+                              std::string& Abbreviation) = 0;
+    // Writes the day's row of tblWeather (found on "IDLocation;Date" and
+    // edited, or appended) and posts it; raises when the post fails.
+    virtual void StoreWeather(std::int32_t IDLocation, TDateTime Date,
+                              const TWeatherDetails& Details) = 0;
+};
+
+// Fetches short-range forecasts for a location's nearest place from the two
+// forecast pages and stores a weather value per location and day; also tells
+// whether the pages know a place at all. Four sources are tried in order
+// (A, B, and C and D which never answer). Requests show the network message
+// at most once per call; a failed request never counts as an answer.
+class TdmWeather {
+  public:
+    using TClock = std::function<TDateTime()>;
+    // Called with each page that the program shows while logging is on.
+    using TPageLog = std::function<void(const std::string& Page)>;
+
+    // Now defaults to the system clock; LogPage to nothing.
+    TdmWeather(TWeatherData& Data, THTTP& HTTP, TWeatherPages Pages = {}, TClock Now = {},
+               TPageLog LogPage = {});
+    TdmWeather(const TdmWeather&) = delete;
+    TdmWeather& operator=(const TdmWeather&) = delete;
+
+    // Do the pages know this stored location?
+    bool CheckLocation(std::int32_t IDLocation);
+    // Do the pages know this place name in the state of the given location?
+    bool CheckCity(std::int32_t IDLocation, const std::string& City);
+    // Fetches and stores the location's forecast; true when some source
+    // stored at least one day.
+    bool UpdateWeather(std::int32_t IDLocation);
+
+    // The scanner's text event: collects the kept text runs in Texts.
+    void HTMLParserFoundText(TzqHTMLParser& Sender, const std::string& Text);
+
+    // The last location's data, kept between calls.
+    std::string City;
+    std::string Country;
+    std::string StateName;
+    std::string Abbreviation;
+
+    TzqHTMLParser HTMLParser;
+    // Text runs of the page being read; empty between calls.
+    std::vector<std::string> Texts;
+
+  private:
+    void LoadStateInfo(std::int32_t IDLocation);
+    bool Check(const std::string& CheckedCity);
+    // The lower-cased page; false when the request failed.
+    bool GetWeatherPage(const std::string& URL, std::string& Page);
+    bool CheckFiveDay(const std::string& City, const std::string& Country,
+                      const std::string& StateName, const std::string& Abbreviation);
+    bool CheckMobile(const std::string& City, const std::string& Country,
+                     const std::string& StateName, const std::string& Abbreviation);
+    bool CheckSourceC(const std::string& City, const std::string& Country,
+                      const std::string& StateName, const std::string& Abbreviation);
+    bool CheckSourceD(const std::string& City, const std::string& Country,
+                      const std::string& StateName, const std::string& Abbreviation);
+    bool ParseFiveDay(const std::string& Page, std::int32_t IDLocation);
+    bool UpdateFiveDay(std::int32_t IDLocation);
+    bool UpdateMobile(std::int32_t IDLocation);
+    bool UpdateSourceC(std::int32_t IDLocation);
+    bool UpdateSourceD(std::int32_t IDLocation);
+    void StoreDay(std::int32_t IDLocation, int DayOffset, const std::string& Text);
+    TDateTime Today() const;
+
+    TWeatherData& Data_;
+    THTTP& HTTP_;
+    TWeatherPages Pages_;
+    TClock Now_;
+    TPageLog LogPage_;
+    bool MessageShown_ = false;
+};
