@@ -62,6 +62,33 @@ TEST(DeliveredDatabase, OpensWithEveryTableAndIndex) {
     EXPECT_EQ(dm.tblStateTZ.FieldByName("loTZ").Size(), 50);
 }
 
+TEST(DeliveredDatabase, HoldsTheStatesZonesAndLinks) {
+    qvtest::TempFolder folder("/dev/shm");
+    std::filesystem::create_directory(folder.Path() / "Data");
+    std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
+                               folder.Path() / "Data" / "Quorvane.db");
+    TdmQuorvane dm(folder.Path().string());
+    dm.DataModuleCreate();
+    ASSERT_GT(dm.tblStates.RecordCount(), 0) << "the delivered rows are missing";
+    std::string country, name, abbreviation;
+    dm.GetStateInfo(dm.GetStateIDByName("QUEBEC"), country, name, abbreviation);
+    EXPECT_EQ(country, "Canada");
+    EXPECT_EQ(abbreviation, "QC");
+    EXPECT_EQ(dm.GetStateTypeName(dm.GetStateIDByName("Ontario")), "province");
+    // A state split between zones gives a new location its main zone, the
+    // first one delivered, whatever the zone's ID.
+    for (const auto& [state, zone] : {std::pair{"Oregon", "PST"}, std::pair{"Tennessee", "CST"},
+                                      std::pair{"Indiana", "EST"}, std::pair{"Texas", "CST"}}) {
+        std::string place = std::string("Lake in ") + state;
+        const int id = dm.AddLocation(place, "", dm.GetStateIDByName(state), 40, -100, 0);
+        EXPECT_EQ(dm.GetTZName(dm.GetLocationTZ(id)), zone) << state;
+    }
+    qv::ComboList zones;
+    dm.FillTZCombo(dm.GetStateIDByName("Oregon"), zones);
+    ASSERT_EQ(zones.Count(), 2);
+    EXPECT_EQ(zones.ItemText(0), "PST");
+}
+
 TEST(DeliveredDatabase, IsForItsOwnerOnly) {
     const auto perms =
         std::filesystem::status(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db")

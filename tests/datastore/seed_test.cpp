@@ -1,0 +1,388 @@
+// The delivered states, time zones and links (datastore/sql/seed.sql): loads
+// the file into a fresh in-memory database and checks what the program relies
+// on: names that its lookups can find, links that point somewhere, copies that
+// agree, rules that the time-zone editor can show and the conversion can read.
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kSourceDir = QUORVANE_SOURCE_DIR;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A statement's text without the blanks and "--" comment lines before it.
+std::string WithoutLeadingComments(std::string text) {
+    for (;;) {
+        const auto start = text.find_first_not_of(" \t\r\n");
+        if (start == std::string::npos) {
+            return {};
+        }
+        if (text.compare(start, 2, "--") != 0) {
+            return text.substr(start);
+        }
+        const auto end = text.find('\n', start);
+        text = end == std::string::npos ? std::string() : text.substr(end + 1);
+    }
+}
+
+// Only the three tables that seed.sql fills, with the columns of the
+// delivered database. Once datastore/sql/schema.sql is on this branch, this
+// copy goes and the test loads that file first, as the build does.
+constexpr const char* kTables = R"sql(
+CREATE TABLE "tblStates" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT, "Name" TEXT, "CountryCode" INTEGER,
+  "IsEditable" INTEGER, "Abbreviation" TEXT, "Type" TEXT);
+CREATE TABLE "tblStateTZ" (
+  "IDState" INTEGER, "IDTZ" INTEGER, "StateName" TEXT, "TZName" TEXT, "CountryCode" INTEGER);
+CREATE TABLE "tblTZ" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT, "IsEditable" INTEGER, "Name" TEXT, "FullName" TEXT,
+  "OffsetAhead" INTEGER, "OffsetHour" INTEGER, "OffsetMinute" INTEGER,
+  "UseDST" INTEGER, "DSTName" TEXT,
+  "DSTOffsetAhead" INTEGER, "DSTOffsetHour" INTEGER, "DSTOffsetMinute" INTEGER,
+  "DSTStartWhich" INTEGER, "DSTStartDOW" INTEGER, "DSTStartMonth" INTEGER,
+  "DSTStartHour" INTEGER, "DSTStartMinute" INTEGER,
+  "DSTEndWhich" INTEGER, "DSTEndDOW" INTEGER, "DSTEndMonth" INTEGER,
+  "DSTEndHour" INTEGER, "DSTEndMinute" INTEGER);
+)sql";
+
+struct DbClose {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct StmtFinalize {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Db = std::unique_ptr<sqlite3, DbClose>;
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
+
+using Row = std::vector<std::string>;
+
+class SeedTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+        db_.reset(raw);
+        Exec(kTables);
+        Exec(ReadFile(kSourceDir + "/datastore/sql/seed.sql"));
+    }
+
+    void Exec(const std::string& sql) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        ASSERT_EQ(rc, SQLITE_OK) << message;
+    }
+
+    // Every row of a query, each column as text (NULL as "<null>").
+    std::vector<Row> Query(const std::string& sql) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(db_.get()) << " in " << sql;
+            return {};
+        }
+        const Stmt stmt(raw);
+        std::vector<Row> rows;
+        while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+            Row row;
+            for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i) {
+                const auto* text = sqlite3_column_text(stmt.get(), i);
+                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "<null>");
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    // The first column of every row.
+    std::vector<std::string> Column(const std::string& sql) {
+        std::vector<std::string> values;
+        for (const auto& row : Query(sql)) {
+            values.push_back(row.at(0));
+        }
+        return values;
+    }
+
+    Db db_;
+};
+
+TEST_F(SeedTest, HoldsOnlyInsertsIntoTheThreeTables) {
+    const std::string sql = ReadFile(kSourceDir + "/datastore/sql/seed.sql");
+    const char* tail = sql.c_str();
+    int statements = 0;
+    while (*tail) {
+        sqlite3_stmt* raw = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db_.get(), tail, -1, &raw, &tail), SQLITE_OK);
+        if (!raw) {
+            break;  // only comments and blanks were left
+        }
+        const Stmt stmt(raw);
+        const std::string text = WithoutLeadingComments(sqlite3_sql(stmt.get()));
+        EXPECT_THAT(text, ::testing::AnyOf(::testing::StartsWith("INSERT INTO \"tblStates\" ("),
+                                           ::testing::StartsWith("INSERT INTO \"tblTZ\" ("),
+                                           ::testing::StartsWith("INSERT INTO \"tblStateTZ\" (")))
+            << text;
+        ++statements;
+    }
+    EXPECT_GT(statements, 0);
+}
+
+// The program finds states and zones by name without regard to case.
+TEST_F(SeedTest, NamesAreUniqueWithoutRegardToCase) {
+    for (const char* table : {"tblStates", "tblTZ"}) {
+        SCOPED_TRACE(table);
+        EXPECT_THAT(Column(std::string("SELECT \"Name\" FROM \"") + table +
+                           "\" GROUP BY lower(\"Name\") HAVING count(*) > 1"),
+                    ::testing::IsEmpty());
+        EXPECT_THAT(Column(std::string("SELECT \"ID\" FROM \"") + table +
+                           "\" WHERE \"Name\" IS NULL OR \"Name\" = '' OR length(\"Name\") > 50"),
+                    ::testing::IsEmpty());
+    }
+}
+
+TEST_F(SeedTest, EveryStateHasAZoneAndEveryZoneAState) {
+    EXPECT_THAT(Column(R"(SELECT "Name" FROM "tblStates" WHERE "ID" NOT IN
+                          (SELECT "IDState" FROM "tblStateTZ"))"),
+                ::testing::IsEmpty());
+    EXPECT_THAT(Column(R"(SELECT "Name" FROM "tblTZ" WHERE "ID" NOT IN
+                          (SELECT "IDTZ" FROM "tblStateTZ"))"),
+                ::testing::IsEmpty());
+}
+
+TEST_F(SeedTest, LinksPointToRowsAndCopyThem) {
+    const std::string broken = R"(
+        SELECT l."StateName", l."TZName" FROM "tblStateTZ" l
+        LEFT JOIN "tblStates" s ON s."ID" = l."IDState"
+        LEFT JOIN "tblTZ" z ON z."ID" = l."IDTZ"
+        WHERE s."ID" IS NULL OR z."ID" IS NULL OR l."StateName" IS NOT s."Name"
+           OR l."TZName" IS NOT z."Name" OR l."CountryCode" IS NOT s."CountryCode")";
+    EXPECT_THAT(Query(broken), ::testing::IsEmpty());
+    // A zone is linked to a state at most once (the unique index of the table).
+    EXPECT_THAT(Query(R"(SELECT "IDState", "IDTZ" FROM "tblStateTZ"
+                         GROUP BY "IDState", "IDTZ" HAVING count(*) > 1)"),
+                ::testing::IsEmpty());
+}
+
+TEST_F(SeedTest, StatesAreTheFixedBuiltInRows) {
+    // Country code 4 and type "c" belong to the countries the user adds.
+    EXPECT_THAT(Query(R"(SELECT "Name" FROM "tblStates" WHERE "CountryCode" NOT IN (0, 1, 2, 3)
+                         OR "Type" NOT IN ('s', 'p', 't') OR "IsEditable" IS NOT 0
+                         OR "Abbreviation" IS NULL OR "Abbreviation" = ''
+                         OR length("Abbreviation") > 10)"),
+                ::testing::IsEmpty());
+    // 50 states and DC; 5 inhabited territories; 6 states, 2 mainland and 4
+    // other territories; 10 provinces and 3 territories.
+    const std::vector<Row> expected = {{"0", "s", "51"}, {"1", "t", "5"},  {"2", "s", "6"},
+                                       {"2", "t", "6"},  {"3", "p", "10"}, {"3", "t", "3"}};
+    EXPECT_EQ(Query(R"(SELECT "CountryCode", "Type", count(*) FROM "tblStates"
+                       GROUP BY "CountryCode", "Type" ORDER BY 1, 2)"),
+              expected);
+}
+
+// Every value lies within the list or spin edit that the time-zone editor
+// shows for its field, and a zone without daylight saving carries no rule.
+TEST_F(SeedTest, RuleFieldsAreInTheEditorsRanges) {
+    EXPECT_THAT(Column(R"(SELECT "Name" FROM "tblTZ" WHERE NOT (
+        "IsEditable" IN (0, 1) AND "OffsetAhead" IN (0, 1) AND "OffsetHour" BETWEEN 0 AND 23
+        AND "OffsetMinute" BETWEEN 0 AND 50 AND "UseDST" IN (0, 1) AND "FullName" <> ''
+        AND length("FullName") <= 50 AND length("DSTName") <= 50
+        AND "DSTOffsetAhead" IN (0, 1) AND "DSTOffsetHour" BETWEEN 0 AND 6
+        AND "DSTOffsetMinute" IN (0, 30)
+        AND "DSTStartWhich" BETWEEN 0 AND 4 AND "DSTEndWhich" BETWEEN 0 AND 4
+        AND "DSTStartDOW" BETWEEN 0 AND 6 AND "DSTEndDOW" BETWEEN 0 AND 6
+        AND "DSTStartMonth" BETWEEN 0 AND 11 AND "DSTEndMonth" BETWEEN 0 AND 11
+        AND "DSTStartHour" BETWEEN 0 AND 23 AND "DSTEndHour" BETWEEN 0 AND 23
+        AND "DSTStartMinute" IN (0, 10, 20, 30, 40, 50)
+        AND "DSTEndMinute" IN (0, 10, 20, 30, 40, 50)))"),
+                ::testing::IsEmpty());
+    EXPECT_THAT(Column(R"(SELECT "Name" FROM "tblTZ" WHERE "UseDST" = 1 AND (
+        "DSTName" = '' OR "DSTOffsetAhead" <> 0 OR "DSTOffsetHour" * 60 + "DSTOffsetMinute" = 0
+        OR "DSTStartMonth" = "DSTEndMonth"))"),
+                ::testing::IsEmpty());
+    EXPECT_THAT(Column(R"(SELECT "Name" FROM "tblTZ" WHERE "UseDST" = 0 AND (
+        "DSTName" <> '' OR "DSTOffsetHour" + "DSTOffsetMinute" + "DSTStartWhich" + "DSTStartDOW"
+        + "DSTStartMonth" + "DSTStartHour" + "DSTStartMinute" + "DSTEndWhich" + "DSTEndDOW"
+        + "DSTEndMonth" + "DSTEndHour" + "DSTEndMinute" <> 0))"),
+                ::testing::IsEmpty());
+}
+
+struct KnownZone {
+    const char* name;
+    // OffsetAhead, OffsetHour, OffsetMinute, UseDST, DSTOffsetHour, DSTOffsetMinute,
+    // then start and end: Which, DOW, Month, Hour, Minute.
+    Row fields;
+};
+
+void PrintTo(const KnownZone& zone, std::ostream* os) {
+    *os << zone.name;
+}
+
+class SeedKnownZoneTest : public SeedTest, public ::testing::WithParamInterface<KnownZone> {};
+
+TEST_P(SeedKnownZoneTest, HasItsOffsetAndRule) {
+    const KnownZone& zone = GetParam();
+    const auto rows = Query(
+        R"(SELECT "OffsetAhead", "OffsetHour", "OffsetMinute", "UseDST", "DSTOffsetHour",
+           "DSTOffsetMinute", "DSTStartWhich", "DSTStartDOW", "DSTStartMonth", "DSTStartHour",
+           "DSTStartMinute", "DSTEndWhich", "DSTEndDOW", "DSTEndMonth", "DSTEndHour",
+           "DSTEndMinute" FROM "tblTZ" WHERE "Name" = ')" +
+        std::string(zone.name) + "'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], zone.fields);
+}
+
+// The end of daylight saving is stored on the standard clock: the US 2:00
+// daylight time is 1:00, Sydney's 3:00 is 2:00, Lord Howe's 2:00 is 1:30.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SeedKnownZoneTest,
+    ::testing::Values(
+        // second Sunday of March 2:00 to first Sunday of November 1:00
+        KnownZone{
+            "EST",
+            {"1", "5", "0", "1", "1", "0", "1", "6", "2", "2", "0", "0", "6", "10", "1", "0"}},
+        KnownZone{
+            "NST",
+            {"1", "3", "30", "1", "1", "0", "1", "6", "2", "2", "0", "0", "6", "10", "1", "0"}},
+        KnownZone{"MST (no DST)",
+                  {"1", "7", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
+        KnownZone{
+            "HST",
+            {"1", "10", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
+        // first Sunday of October 2:00 to first Sunday of April
+        KnownZone{
+            "AEST",
+            {"0", "10", "0", "1", "1", "0", "0", "6", "9", "2", "0", "0", "6", "3", "2", "0"}},
+        KnownZone{
+            "LHST",
+            {"0", "10", "30", "1", "0", "30", "0", "6", "9", "2", "0", "0", "6", "3", "1", "30"}},
+        KnownZone{
+            "ACST",
+            {"0", "9", "30", "1", "1", "0", "0", "6", "9", "2", "0", "0", "6", "3", "2", "0"}},
+        KnownZone{
+            "AEST (no DST)",
+            {"0", "10", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
+        KnownZone{
+            "ACWST",
+            {"0", "8", "45", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}}),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name)) {
+            if (std::isalnum(static_cast<unsigned char>(c))) {
+                name += c;
+            }
+        }
+        return name;
+    });
+
+struct KnownState {
+    const char* name;
+    const char* abbreviation;
+    // The state's zones in table order; the program preselects the first.
+    std::vector<std::string> zones;
+};
+
+void PrintTo(const KnownState& state, std::ostream* os) {
+    *os << state.name;
+}
+
+class SeedKnownStateTest : public SeedTest, public ::testing::WithParamInterface<KnownState> {};
+
+TEST_P(SeedKnownStateTest, HasItsZonesMainOneFirst) {
+    const KnownState& state = GetParam();
+    EXPECT_EQ(Column(R"(SELECT "Abbreviation" FROM "tblStates" WHERE "Name" = ')" +
+                     std::string(state.name) + "'"),
+              std::vector<std::string>{state.abbreviation});
+    EXPECT_EQ(Column(R"(SELECT z."Name" FROM "tblStateTZ" l JOIN "tblTZ" z ON z."ID" = l."IDTZ"
+                        JOIN "tblStates" s ON s."ID" = l."IDState"
+                        WHERE s."Name" = ')" +
+                     std::string(state.name) + "' ORDER BY l.rowid"),
+              state.zones);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SeedKnownStateTest,
+    ::testing::Values(
+        KnownState{"Arizona", "AZ", {"MST (no DST)", "MST"}}, KnownState{"Hawaii", "HI", {"HST"}},
+        KnownState{"Texas", "TX", {"CST", "MST"}}, KnownState{"Indiana", "IN", {"EST", "CST"}},
+        KnownState{"Tennessee", "TN", {"CST", "EST"}}, KnownState{"Idaho", "ID", {"MST", "PST"}},
+        KnownState{"Alaska", "AK", {"AKST", "HST (Aleutian)"}},
+        KnownState{"District of Columbia", "DC", {"EST"}},
+        KnownState{"Puerto Rico", "PR", {"AST (no DST)"}}, KnownState{"Guam", "GU", {"ChST"}},
+        KnownState{"New South Wales", "NSW", {"AEST", "ACST", "LHST"}},
+        KnownState{"Queensland", "QLD", {"AEST (no DST)"}},
+        KnownState{"Western Australia", "WA", {"AWST", "ACWST"}},
+        KnownState{"Newfoundland and Labrador", "NL", {"NST", "AST"}},
+        KnownState{"Saskatchewan", "SK", {"CST (no DST)", "MST"}},
+        KnownState{"British Columbia", "BC", {"PST", "MST", "MST (no DST)"}},
+        KnownState{"Quebec", "QC", {"EST", "AST", "AST (no DST)"}},
+        KnownState{"Nunavut", "NU", {"EST", "CST", "MST", "EST (no DST)"}},
+        KnownState{"Yukon", "YT", {"MST (no DST)"}}),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name)) {
+            if (std::isalnum(static_cast<unsigned char>(c))) {
+                name += c;
+            }
+        }
+        return name;
+    });
+
+// zones.csv names the tzdata zone whose clock each delivered zone keeps; the
+// conversion tests read it, so it must describe exactly the delivered rows.
+TEST_F(SeedTest, ZoneCityFileMatchesTheDeliveredZones) {
+    std::istringstream file(ReadFile(kSourceDir + "/datastore/sql/seed/zones.csv"));
+    std::map<std::string, std::string> fileZones;  // ID -> Name
+    std::set<std::string> cities;
+    std::string line;
+    bool header = true;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        if (header) {
+            EXPECT_EQ(line, "ID,Name,FullName,DSTName,City,DST");
+            header = false;
+            continue;
+        }
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, ',');) {
+            fields.push_back(field);
+        }
+        ASSERT_EQ(fields.size(), 6u) << line;
+        EXPECT_FALSE(fields[4].empty()) << line;
+        cities.insert(fields[4]);
+        fileZones[fields[0]] = fields[1];
+    }
+    std::map<std::string, std::string> delivered;
+    for (const auto& row : Query(R"(SELECT "ID", "Name" FROM "tblTZ")")) {
+        delivered[row[0]] = row[1];
+    }
+    EXPECT_EQ(fileZones, delivered);
+    EXPECT_EQ(cities.size(), delivered.size()) << "one city per zone";
+}
+
+}  // namespace

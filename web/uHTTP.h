@@ -1,0 +1,123 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv {
+class DialogService;
+}
+
+// Limits that keep a request from hanging the program or filling memory.
+// The program keeps the defaults; tests shorten them.
+struct THTTPLimits {
+    std::chrono::milliseconds ConnectTimeout{30000};
+    // A transfer that moves less than one byte per second for this long is
+    // aborted (whole seconds, at least one).
+    std::chrono::seconds StallTime{60};
+    // Largest body that GetToString accepts; pages are a few kilobytes.
+    std::size_t MaxTextBytes = 16 * 1024 * 1024;
+};
+
+// Every web request of the programs: synchronous GETs over libcurl with fixed
+// request settings and twelve user-adjustable connection settings. A request
+// blocks its caller but keeps the Qt event loop running (windows repaint,
+// timers fire), so it needs a QCoreApplication. A failure returns false and,
+// unless the caller asks for silence, shows the one network message.
+class THTTP {
+  public:
+    using TProgressEvent = std::function<void(THTTP& Sender)>;
+
+    // `dialogs` shows the network message; it must outlive the module.
+    explicit THTTP(qv::DialogService& dialogs);
+    ~THTTP();
+    THTTP(const THTTP&) = delete;
+    THTTP& operator=(const THTTP&) = delete;
+
+    // The part of URL after its last "/" (possibly empty); the whole text
+    // when it has no "/".
+    static std::string ExtractURLFileName(const std::string& URL);
+
+    // Stores the response body in FileName. The body goes to a temporary
+    // file beside it that replaces FileName only when the whole body
+    // arrived, so a failure leaves FileName as it was. OnProgress (may be
+    // empty) is called after each received block.
+    bool DownloadToFile(const std::string& URL, const std::string& FileName, bool Silent,
+                        TProgressEvent OnProgress);
+    // The response body in S; S is empty after a failure.
+    bool GetToString(const std::string& URL, std::string& S, bool Silent);
+    // The body split into lines at CR LF, LF or CR; the list is empty after
+    // a failure.
+    bool GetToStrings(const std::string& URL, std::vector<std::string>& List, bool Silent);
+
+    // Bytes of response body received in the current (or last) request.
+    std::int32_t Total() const { return Total_; }
+    const TProgressEvent& OnProgress() const { return OnProgress_; }
+    void SetOnProgress(TProgressEvent handler) { OnProgress_ = std::move(handler); }
+
+    // The twelve connection settings: plain text, checked only when a
+    // request starts (an unusable setting fails the request).
+    const std::string& LocalAddr() const { return LocalAddr_; }
+    void SetLocalAddr(std::string value) { LocalAddr_ = std::move(value); }
+    const std::string& Password() const { return Password_; }
+    void SetPassword(std::string value) { Password_ = std::move(value); }
+    const std::string& Proxy() const { return Proxy_; }
+    void SetProxy(std::string value) { Proxy_ = std::move(value); }
+    const std::string& ProxyConnection() const { return ProxyConnection_; }
+    void SetProxyConnection(std::string value) { ProxyConnection_ = std::move(value); }
+    const std::string& ProxyPassword() const { return ProxyPassword_; }
+    void SetProxyPassword(std::string value) { ProxyPassword_ = std::move(value); }
+    const std::string& ProxyPort() const { return ProxyPort_; }
+    void SetProxyPort(std::string value) { ProxyPort_ = std::move(value); }
+    const std::string& ProxyUsername() const { return ProxyUsername_; }
+    void SetProxyUsername(std::string value) { ProxyUsername_ = std::move(value); }
+    const std::string& SocksPassword() const { return SocksPassword_; }
+    void SetSocksPassword(std::string value) { SocksPassword_ = std::move(value); }
+    const std::string& SocksPort() const { return SocksPort_; }
+    void SetSocksPort(std::string value) { SocksPort_ = std::move(value); }
+    const std::string& SocksServer() const { return SocksServer_; }
+    void SetSocksServer(std::string value) { SocksServer_ = std::move(value); }
+    const std::string& SocksUsercode() const { return SocksUsercode_; }
+    void SetSocksUsercode(std::string value) { SocksUsercode_ = std::move(value); }
+    const std::string& Username() const { return Username_; }
+    void SetUsername(std::string value) { Username_ = std::move(value); }
+
+    const THTTPLimits& Limits() const { return Limits_; }
+    void SetLimits(const THTTPLimits& limits) { Limits_ = limits; }
+
+    // Called with each received block of body data.
+    void HTTPDocData(const char* Buffer, std::size_t Len);
+
+  private:
+    class Transfer;
+    using Sink = std::function<bool(const char* data, std::size_t size)>;
+
+    // Runs one GET into `sink`; false on any failure.
+    bool Get(const std::string& URL, const Sink& sink);
+    void ShowNetworkMessage() const;
+
+    qv::DialogService& Dialogs_;
+    THTTPLimits Limits_;
+    TProgressEvent OnProgress_;
+    std::int32_t Total_ = 0;
+    bool Busy_ = false;
+
+    std::string LocalAddr_ = "0.0.0.0";
+    std::string Password_;
+    std::string Proxy_;
+    std::string ProxyConnection_;
+    std::string ProxyPassword_;
+    std::string ProxyPort_ = "80";
+    std::string ProxyUsername_;
+    std::string SocksPassword_;
+    std::string SocksPort_;
+    std::string SocksServer_;
+    std::string SocksUsercode_;
+    std::string Username_;
+};
+
+// The text of the network message, for a program of the given title.
+std::string NetworkMessageText(const std::string& applicationTitle);
