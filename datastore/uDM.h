@@ -1,0 +1,211 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/combo_items.h"
+#include "platform/datetime.h"
+#include "platform/graphic.h"
+#include "platform/table.h"
+
+// The database lies in the folder "Data" of the program's folder, as one file.
+inline constexpr const char* kDataFolderName = "Data";
+inline constexpr const char* kDatabaseFileName = "Quorvane.db";
+
+// The data module: owns the database and its ten table components, opens
+// them, and carries the operations and table events of the data store.
+//
+// Table components (public, used directly by other modules as the class
+// library's table components are): tblOpt, tblBlob, tblStates, tblStateTZ,
+// tblLocations, tblTZ, tblResults, tblWeather, tblMaps, tblLocationMaps; data
+// sources dsStatesGrid, dsStateTZGrid, dsTZGrid (grids) and dsLocations.
+// A field is reached by name, e.g. tblResults.FieldByName("121").
+//
+// Nothing but the constructor may be called before DataModuleCreate has run.
+class TdmQuorvane {
+  public:
+    // The current local date and time; tests pass a fixed one.
+    using TClock = std::function<TDateTime()>;
+
+    // ProgramDir: the program's folder (GetAppDir(true) of the application);
+    // the database folder is its "Data".
+    explicit TdmQuorvane(std::string ProgramDir, TClock Now = {});
+    ~TdmQuorvane();
+    TdmQuorvane(const TdmQuorvane&) = delete;
+    TdmQuorvane& operator=(const TdmQuorvane&) = delete;
+
+    // Opens the database folder exclusively, opens the ten tables in
+    // component order and deletes the weather rows of past days. On failure
+    // (folder, file or table missing, file damaged, folder held by another
+    // program) it raises an Exception whose text names the cause, and leaves
+    // every table closed.
+    void DataModuleCreate();
+    bool IsOpen() const { return DB != nullptr; }
+    // The database folder, without a trailing separator.
+    const std::string& AliasPath() const { return AliasPath_; }
+    qv::Database* Database() const { return DB.get(); }
+
+    // ------------------------------------------ options and named blobs
+    // Keys (at most 50 characters) match without regard to case and keep the
+    // spelling they were first stored with. A failed post reaches the caller
+    // and leaves the stored row as it was.
+    void SetOpt(const std::string& Key, const std::string& Value);
+    std::string GetOpt(const std::string& Key, const std::string& Default);
+    void SetOptInt(const std::string& Key, int Value);
+    // Default when the stored text is not a decimal integer.
+    int GetOptInt(const std::string& Key, int Default);
+    void SetOptBool(const std::string& Key, bool Value);  // "1" / "0"
+    // Exactly "1" true, exactly "0" false, anything else Default.
+    bool GetOptBool(const std::string& Key, bool Default);
+    // Stores all bytes of Stream under Name (a new or the existing row).
+    void SaveBlob(const std::string& Name, const std::vector<std::uint8_t>& Stream);
+    // Replaces Stream with the bytes stored under Name; empty when none.
+    void LoadBlob(const std::string& Name, std::vector<std::uint8_t>& Stream);
+
+    // ----------------------------------- states, countries and time zones
+    // Lookups never raise: not found gives "", -1 or "country". They search
+    // with the table's filter off and switch it back afterwards; the current
+    // row stays on the row found (while the filter shows it).
+    std::string GetTZName(int ID);
+    int GetTZIDByName(const std::string& Name);  // without regard to case
+    std::string GetStateName(int ID);
+    int GetStateCountryCode(int ID);
+    int GetStateIDByName(const std::string& Name);  // without regard to case
+    // "state", "province", "territory" or "country" by the row's Type.
+    std::string GetStateTypeName(int ID);
+    // Country "US" (codes 0, 1), "Australia" (2), "Canada" (3) or the row's
+    // own name (4), the row's name and abbreviation; no row: all three empty.
+    void GetStateInfo(int ID, std::string& Country, std::string& StateName,
+                      std::string& Abbreviation);
+    // The first of "New Country #1", "#2", ... that no row of tblStates (under
+    // its current filter) has.
+    std::string MakeNewCountryName();
+    // The name a new country gets when posted without one.
+    void SetNewCountryName(const std::string& Name) { FNewCountryName = Name; }
+    const std::string& NewCountryName() const { return FNewCountryName; }
+
+    // The state's zones, each item carrying the zone's ID; tblStateTZ stays
+    // filtered to the state; the first item is selected.
+    void FillTZCombo(int IDState, qv::ComboItems& Combo);
+    // The rows of tblStates under its filter, in name order, each carrying its ID.
+    void FillStatesCombo(qv::ComboItems& Combo);
+    // Post / edit reported as a result: false when it raised (the row then
+    // stays in edit state); true when there was nothing to do.
+    static bool SafePost(qv::Table& DataSet);
+    static bool SafeEdit(qv::Table& DataSet);
+
+    // --------------------------------- locations, maps, weather, results
+    // Location lookups by ID (exact); the current row moves to the row found.
+    std::string GetLocationName(int ID);
+    std::string GetLocationCity(int ID);
+    std::string GetLocationState(int ID);
+    int GetLocationIDState(int ID);  // 0 when unset, -1 without the row
+    int GetLocationTZ(int ID);       // 0 when unset, -1 without the row
+    bool GetLocationWeatherOK(int ID);
+    int GetLocationIDByName(const std::string& Name);  // without regard to case
+    // Appends a location and returns its ID. Name is cut to the field's size
+    // and, when another location has it (without regard to case), replaced
+    // by "Copy 1 of " + Name, "Copy 2 of " + Name, ...; it comes back as
+    // stored. The zone is the state's first linked zone in the order the
+    // links were made (the delivered data lists a state's main zone first);
+    // 0 when the state has none. A refused post reaches the caller.
+    int AddLocation(std::string& Name, const std::string& City, int IDState, double Lat, double Lon,
+                    int Offset);
+    void SetLocationWeatherOK(int ID, bool OK);
+    // On the current row of tblLocations: latitude/longitude unset or 1000;
+    // zone unset, -1, or naming no tblTZ row.
+    bool LocationLatMissing();
+    bool LocationLonMissing();
+    bool LocationTZMissing();
+    void LoadMap(int ID, TGraphic& Graphic);
+    int AddMap(const TGraphic& Graphic);
+    void UpdateMap(int ID, const TGraphic& Graphic);
+    int GetLocationMapID(int IDLocation);  // -1 without a link
+    // All locations in the table's order; reselects the item that had the
+    // previous text (without regard to case), else the first.
+    void FillLocationsCombo(qv::ComboItems& Combo);
+    // MorningWeather of the location's row for that whole day; 1 without one.
+    int GetWeatherKind(int IDLocation, TDateTime Date);
+    // Of the current row of tblResults.
+    std::string GetResultWeatherName();
+    // The rating in column "<Activity><Hours><Weather>" of the current result
+    // row; 0 for any error.
+    int GetResultCell(int Activity, int Hours, int Weather);
+
+    // ------------------------------------------------- display formats
+    // "ddd, mm/dd/yyyy", or "ddd, dd/mm/yyyy" with the option "EUDate".
+    std::string FormatDisplayDate(TDateTime Date);
+    // "hh:nn am/pm", or "hh:nn" with the option "Hr24"; -1 gives "--:--". A
+    // negative time (a period starting before midnight) is the previous
+    // evening's clock time.
+    std::string FormatDisplayTime(TDateTime Time);
+    // "S - F", or over midnight "- F, S - ".
+    std::string FormatTimeSpan(TDateTime Start, TDateTime Finish);
+    // Morning from, morning till, afternoon from, afternoon till as times of
+    // day, from the hour options.
+    void GetWorkdayHours(std::array<TDateTime, 4>& Hours);
+    void GetHolidayHours(std::array<TDateTime, 4>& Hours);
+    static int BoolToInt(bool Value) { return Value ? 1 : 0; }
+
+    // ----------------------------------------------------- table events
+    void tblStatesBeforePost(qv::Table& DataSet);
+    void tblStatesAfterPost(qv::Table& DataSet);
+    void tblStatesBeforeDelete(qv::Table& DataSet);
+    void tblStateTZBeforePost(qv::Table& DataSet);
+    void tblTZBeforeDelete(qv::Table& DataSet);
+    void tblTZBeforeScroll(qv::Table& DataSet);
+    void tblTZAfterScroll(qv::Table& DataSet);
+    void tblLocationsBeforeDelete(qv::Table& DataSet);
+    void tblLocationMapsBeforeDelete(qv::Table& DataSet);
+
+  private:
+    std::string FNewCountryName;
+    std::string ProgramDir_;
+    std::string AliasPath_;
+    TClock Now_;
+    std::unique_ptr<qv::Database> DB;
+
+  public:
+    // ------------------------------------ components, in component order
+    qv::Table tblOpt{"tblOpt"};
+    qv::Table tblBlob{"tblBlob"};
+    qv::Table tblStates{"tblStates"};
+    qv::Table tblStateTZ{"tblStateTZ"};
+    qv::Table tblLocations{"tblLocations"};
+    qv::Table tblTZ{"tblTZ"};
+    qv::DataSource dsStatesGrid{&tblStates};
+    qv::DataSource dsStateTZGrid{&tblStateTZ};
+    qv::DataSource dsTZGrid{&tblTZ};
+    qv::Table tblResults{"tblResults"};
+    qv::DataSource dsLocations{&tblLocations};
+    qv::Table tblWeather{"tblWeather"};
+    qv::Table tblMaps{"tblMaps"};
+    qv::Table tblLocationMaps{"tblLocationMaps"};
+
+  private:
+    std::vector<qv::Table*> TablesInComponentOrder();
+    void CloseAll() noexcept;
+    void PurgeWeather();
+    // Deletes every row of Table whose Field equals ID (each with its own
+    // cascade), with the table's filter switched off.
+    static void DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID);
+    // Locates with the table's filter off, reads the row found, then
+    // restores the filter. Never raises.
+    bool LookupUnfiltered(qv::Table& Table, const char* Field, const qv::Value& Value,
+                          bool CaseInsensitive, const std::function<void()>& Read);
+    bool LocateLocation(int ID);
+    void HourWindows(const char* const Keys[4], const int Defaults[4],
+                     std::array<TDateTime, 4>& Hours);
+};
+
+// The clock text of a time of day as the displays show it: "hh:nn" with
+// Hour24, else "hh:nn am" / "hh:nn pm". Negative values count back from
+// midnight.
+std::string FormatClockTime(TDateTime Time, bool Hour24);
+// "ddd, mm/dd/yyyy" or, DayFirst, "ddd, dd/mm/yyyy" (English weekday names).
+std::string FormatClockDate(TDateTime Date, bool DayFirst);
+
+// The program's one data module, created by the program's start-up.
+extern std::unique_ptr<TdmQuorvane> dmQuorvane;

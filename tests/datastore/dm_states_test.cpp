@@ -1,0 +1,237 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/dm_fixture.h"
+
+namespace {
+
+class States : public qvtest::DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        ohio_ = AddState("Ohio", 0, "s", "OH");
+        guam_ = AddState("Guam", 1, "t", "GU");
+        victoria_ = AddState("Victoria", 2, "s", "VIC");
+        quebec_ = AddState("Québec", 3, "p", "QC");
+        eastern_ = AddZone("Eastern");
+        central_ = AddZone("Central");
+        mountain_ = AddZone("Mountain");
+    }
+
+    // A country as the countries page posts it.
+    int AddCountry(const std::string& name) {
+        dm_->tblStates.Append();
+        dm_->tblStates.FieldByName("Name").SetAsString(name);
+        dm_->tblStates.Post();
+        return dm_->tblStates.FieldByName("ID").AsInteger();
+    }
+
+    int ohio_ = 0, guam_ = 0, victoria_ = 0, quebec_ = 0;
+    int eastern_ = 0, central_ = 0, mountain_ = 0;
+};
+
+TEST_F(States, LookupsFindAndMissWithoutRaising) {
+    EXPECT_EQ(dm_->GetTZName(central_), "Central");
+    EXPECT_EQ(dm_->GetTZName(999), "");
+    EXPECT_EQ(dm_->GetTZIDByName("CENTRAL"), central_);
+    EXPECT_EQ(dm_->GetTZIDByName("Pacific"), -1);
+    EXPECT_EQ(dm_->GetStateName(guam_), "Guam");
+    EXPECT_EQ(dm_->GetStateName(-1), "");
+    EXPECT_EQ(dm_->GetStateCountryCode(victoria_), 2);
+    EXPECT_EQ(dm_->GetStateCountryCode(999), -1);
+    EXPECT_EQ(dm_->GetStateIDByName("QUÉBEC"), quebec_);
+    EXPECT_EQ(dm_->GetStateIDByName("Ontario"), -1);
+}
+
+TEST_F(States, LookupsSeeThroughAFilterAndRestoreIt) {
+    AddCountry("France");
+    dm_->tblStates.SetFilter("CountryCode = 4");
+    dm_->tblStates.SetFiltered(true);
+    EXPECT_EQ(dm_->GetStateName(ohio_), "Ohio");
+    EXPECT_TRUE(dm_->tblStates.Filtered());
+    EXPECT_EQ(dm_->tblStates.RecordCount(), 1);
+    EXPECT_EQ(dm_->tblStates.FieldByName("Name").AsString(), "France");
+}
+
+struct TypeCase {
+    const char* type;
+    const char* name;
+};
+
+class StateTypeNames : public qvtest::DataModuleTest,
+                       public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(StateTypeNames, NameTheKindOfRow) {
+    const int id = AddState("Somewhere", 0, GetParam().type);
+    EXPECT_EQ(dm_->GetStateTypeName(id), GetParam().name) << GetParam().type;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, StateTypeNames,
+                         ::testing::Values(TypeCase{"s", "state"}, TypeCase{"p", "province"},
+                                           TypeCase{"t", "territory"}, TypeCase{"c", "country"},
+                                           TypeCase{"S", "country"}, TypeCase{"", "country"}));
+
+TEST_F(States, TheTypeNameOfAMissingRowIsCountry) {
+    EXPECT_EQ(dm_->GetStateTypeName(12345), "country");
+}
+
+TEST_F(States, StateInfoByCountryCode) {
+    const int france = AddCountry("France");
+    struct Case {
+        int id;
+        const char* country;
+        const char* name;
+        const char* abbreviation;
+    };
+    for (const Case& c :
+         {Case{ohio_, "US", "Ohio", "OH"}, Case{guam_, "US", "Guam", "GU"},
+          Case{victoria_, "Australia", "Victoria", "VIC"}, Case{quebec_, "Canada", "Québec", "QC"},
+          Case{france, "France", "France", ""}, Case{999, "", "", ""}}) {
+        std::string country = "x", name = "x", abbreviation = "x";
+        dm_->GetStateInfo(c.id, country, name, abbreviation);
+        EXPECT_EQ(country, c.country) << c.id;
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(abbreviation, c.abbreviation);
+    }
+}
+
+TEST_F(States, AnUnknownCountryCodeLeavesTheCountryAsPassed) {
+    const int odd = AddState("Odd", 9);
+    std::string country = "kept", name, abbreviation;
+    dm_->GetStateInfo(odd, country, name, abbreviation);
+    EXPECT_EQ(country, "kept");
+    EXPECT_EQ(name, "Odd");
+}
+
+TEST_F(States, NewCountryNamesCountUp) {
+    EXPECT_EQ(dm_->MakeNewCountryName(), "New Country #1");
+    AddCountry("New Country #1");
+    AddCountry("new country #2");
+    EXPECT_EQ(dm_->MakeNewCountryName(), "New Country #3");
+}
+
+TEST_F(States, ACountryPostedWithoutANameTakesTheDefaultAndTheNextIsReady) {
+    dm_->SetNewCountryName(dm_->MakeNewCountryName());
+    const int id = AddCountry("");
+    EXPECT_EQ(dm_->GetStateName(id), "New Country #1");
+    EXPECT_EQ(dm_->NewCountryName(), "New Country #2");
+}
+
+TEST_F(States, EveryPostedRowBecomesAnEditableCountry) {
+    ASSERT_TRUE(dm_->tblStates.Locate("ID", qv::Value{std::int64_t{ohio_}}));
+    dm_->tblStates.Edit();
+    dm_->tblStates.FieldByName("Abbreviation").SetAsString("O");
+    dm_->tblStates.Post();
+    EXPECT_EQ(dm_->tblStates.FieldByName("CountryCode").AsInteger(), 4);
+    EXPECT_TRUE(dm_->tblStates.FieldByName("IsEditable").AsBoolean());
+    EXPECT_EQ(dm_->tblStates.FieldByName("Type").AsString(), "c");
+}
+
+TEST_F(States, ADuplicateCountryNameIsRefusedAndTheRowStaysForCorrection) {
+    AddCountry("France");
+    dm_->tblStates.Append();
+    dm_->tblStates.FieldByName("Name").SetAsString("France");
+    EXPECT_FALSE(TdmQuorvane::SafePost(dm_->tblStates));
+    EXPECT_EQ(dm_->tblStates.State(), qv::DataSetState::Insert);
+    dm_->tblStates.FieldByName("Name").SetAsString("Spain");
+    EXPECT_TRUE(TdmQuorvane::SafePost(dm_->tblStates));
+}
+
+TEST_F(States, LinkRowsAreCompletedFromTheirLookupNames) {
+    AddCountry("France");
+    const int france = dm_->GetStateIDByName("France");
+    qv::Table& links = dm_->tblStateTZ;
+    links.Append();
+    links.FieldByName("loState").SetAsString("France");
+    links.FieldByName("loTZ").SetAsString("Central");
+    links.Post();
+    EXPECT_EQ(links.FieldByName("IDState").AsInteger(), france);
+    EXPECT_EQ(links.FieldByName("IDTZ").AsInteger(), central_);
+    EXPECT_EQ(links.FieldByName("StateName").AsString(), "France");
+    EXPECT_EQ(links.FieldByName("TZName").AsString(), "Central");
+    EXPECT_EQ(links.FieldByName("CountryCode").AsInteger(), 4);
+    EXPECT_EQ(links.FieldByName("loTZ").AsString(), "Central");
+}
+
+TEST_F(States, ALinkToUnknownNamesStoresMinusOne) {
+    qv::Table& links = dm_->tblStateTZ;
+    links.Append();
+    links.FieldByName("loState").SetAsString("Atlantis");
+    links.FieldByName("loTZ").SetAsString("Lost");
+    links.Post();
+    EXPECT_EQ(links.FieldByName("IDState").AsInteger(), -1);
+    EXPECT_EQ(links.FieldByName("IDTZ").AsInteger(), -1);
+    EXPECT_EQ(links.FieldByName("CountryCode").AsInteger(), -1);
+}
+
+TEST_F(States, TZComboListsTheStatesZonesInTheLinkOrder) {
+    qv::ComboList combo;
+    combo.AddItem("stale", 0);
+    dm_->FillTZCombo(ohio_, combo);
+    EXPECT_EQ(combo.Count(), 0);
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    Link(ohio_, mountain_);
+    Link(ohio_, eastern_);
+    Link(ohio_, central_);
+    Link(guam_, central_);
+    dm_->tblStateTZ.SetIndexName("IdxIDTZ");
+    dm_->FillTZCombo(ohio_, combo);
+    ASSERT_EQ(combo.Count(), 3);
+    EXPECT_EQ(combo.ItemText(0), "Eastern");
+    EXPECT_EQ(combo.ItemObject(0), eastern_);
+    EXPECT_EQ(combo.ItemText(2), "Mountain");
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    EXPECT_TRUE(dm_->tblStateTZ.Filtered());
+    EXPECT_EQ(dm_->tblStateTZ.Filter(), "IDState = " + std::to_string(ohio_));
+}
+
+TEST_F(States, StatesComboFollowsFilterAndNameOrder) {
+    AddCountry("France");
+    AddCountry("Belgium");
+    qv::ComboList combo;
+    dm_->FillStatesCombo(combo);
+    ASSERT_EQ(combo.Count(), 6);
+    EXPECT_EQ(combo.ItemText(0), "Belgium");
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    dm_->tblStates.SetFilter("CountryCode = 4");
+    dm_->tblStates.SetFiltered(true);
+    dm_->FillStatesCombo(combo);
+    ASSERT_EQ(combo.Count(), 2);
+    EXPECT_EQ(combo.ItemText(1), "France");
+    EXPECT_EQ(combo.ItemObject(1), dm_->GetStateIDByName("France"));
+}
+
+TEST_F(States, SafePostAndSafeEditReportWithoutRaising) {
+    EXPECT_TRUE(TdmQuorvane::SafePost(dm_->tblTZ)) << "browse state: nothing to post";
+    EXPECT_TRUE(TdmQuorvane::SafeEdit(dm_->tblTZ));
+    EXPECT_EQ(dm_->tblTZ.State(), qv::DataSetState::Edit);
+    EXPECT_TRUE(TdmQuorvane::SafeEdit(dm_->tblTZ));
+    dm_->tblTZ.Cancel();
+    dm_->tblTZ.Close();
+    EXPECT_FALSE(TdmQuorvane::SafeEdit(dm_->tblTZ));
+}
+
+TEST_F(States, MovingTheZoneTableStoresAPendingEditorChange) {
+    // The editor writes its controls into the row when it is posted.
+    int offsetHour = 5;
+    dm_->tblTZ.BeforePost = [&](qv::Table& t) {
+        t.FieldByName("OffsetHour").SetAsInteger(offsetHour);
+    };
+    int loads = 0;
+    dm_->dsTZGrid.OnDataChange = [&](qv::Field*) { ++loads; };
+    ASSERT_TRUE(dm_->tblTZ.Locate("ID", qv::Value{std::int64_t{central_}}));
+    loads = 0;
+    dm_->tblTZ.Tag = 1;  // the editor holds a change; the row is not in edit state
+    dm_->tblTZ.First();
+    EXPECT_EQ(dm_->tblTZ.Tag, 0);
+    EXPECT_EQ(loads, 1) << "the editor loads the new row only, not the posted one";
+    ASSERT_TRUE(dm_->tblTZ.Locate("ID", qv::Value{std::int64_t{central_}}));
+    EXPECT_EQ(dm_->tblTZ.FieldByName("OffsetHour").AsInteger(), 5);
+    // Without the flag nothing is written.
+    offsetHour = 7;
+    dm_->tblTZ.First();
+    ASSERT_TRUE(dm_->tblTZ.Locate("ID", qv::Value{std::int64_t{central_}}));
+    EXPECT_EQ(dm_->tblTZ.FieldByName("OffsetHour").AsInteger(), 5);
+}
+
+}  // namespace
