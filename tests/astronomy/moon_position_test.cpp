@@ -28,6 +28,23 @@ TEST(Tables, NutationHasTheFirst31RowsOfTable22A) {
     }
 }
 
+// The periodic sums build their arguments from multiples of at most 4 of
+// each fundamental angle.
+TEST(Tables, MultipliersWithinFour) {
+    const auto within = [](std::initializer_list<int> v) {
+        return std::all_of(v.begin(), v.end(), [](int k) { return std::abs(k) <= 4; });
+    };
+    for (const auto& r : astro_tables::kNutation) {
+        EXPECT_TRUE(within({r.D, r.M, r.Mprime, r.F, r.Omega}));
+    }
+    for (const auto& r : astro_tables::kMoonLongitudeDistance) {
+        EXPECT_TRUE(within({r.D, r.M, r.Mprime, r.F}));
+    }
+    for (const auto& r : astro_tables::kMoonLatitude) {
+        EXPECT_TRUE(within({r.D, r.M, r.Mprime, r.F}));
+    }
+}
+
 TEST(Tables, MoonTablesHave60RowsEach) {
     using astro_tables::kMoonLatitude;
     using astro_tables::kMoonLongitudeDistance;

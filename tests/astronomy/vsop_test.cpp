@@ -145,6 +145,35 @@ TEST(EarthPosition, LongitudeInOneTurnLatitudeNearEcliptic) {
     }
 }
 
+// A body that offers only the three term accessors, as the abstract evaluator
+// allows: its sums must come out exactly as those of the table-backed Earth.
+class TermsOnlyEarth : public TVSOP {
+  public:
+    TVSOPTerm LongitudeTerm(std::int32_t Index, std::int32_t Power) const override {
+        return earth_.LongitudeTerm(Index, Power);
+    }
+    TVSOPTerm LatitudeTerm(std::int32_t Index, std::int32_t Power) const override {
+        return earth_.LatitudeTerm(Index, Power);
+    }
+    TVSOPTerm RadiusTerm(std::int32_t Index, std::int32_t Power) const override {
+        return earth_.RadiusTerm(Index, Power);
+    }
+
+  private:
+    TVSOPEarth earth_;
+};
+
+TEST(HeliocentricPosition, BodyWithTermAccessorsOnly) {
+    for (const TDateTime t : {33890.0, 36526.5, 45000.25}) {
+        Extended L1 = 0, B1 = 0, R1 = 0, L2 = 0, B2 = 0, R2 = 0;
+        HeliocentricPosition(CreateVSOP<TermsOnlyEarth>, t, L1, B1, R1);
+        EarthHeliocentricPosition(t, L2, B2, R2);
+        EXPECT_EQ(L1, L2);
+        EXPECT_EQ(B1, B2);
+        EXPECT_EQ(R1, R2);
+    }
+}
+
 // The series are summed in double for speed. Against a sum of the same terms
 // with extended cosines the difference must stay far below anything shown.
 TEST(EvaluateSeries, DoubleSumAgreesWithExtendedSum) {
