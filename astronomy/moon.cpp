@@ -342,3 +342,317 @@ void TopocentricCorrection(TCelestialPosition& position, TDateTime instant, Exte
     position.RightAscensionDeg = alpha + deltaAlpha;
     position.DeclinationDeg = deltaPrime;
 }
+
+// ---------------------------------------------------------------------------
+// Rise, set and transit
+//
+// The day is sampled every hour and each sign change refined by the Illinois
+// method. The geocentric positions at 0h of the days D0 - 1 .. D0 + 2 are
+// interpolated as unit vectors (cubic Lagrange), and the moon's parallax is
+// applied at each instant from the interpolated distance: interpolating
+// positions already corrected to the observer at 0h, as Meeus's chapter 15
+// does for the sun, would freeze the parallax of the wrong hour angle.
+
+namespace {
+
+const char* const kNoRiseSetMessage = "No rises or sets calculable";
+
+constexpr Extended kEarthRadiusKm = 6378.14L;
+constexpr Extended kMoonRadiusRatio = 0.2725L;  // moon's radius / Earth's equatorial radius
+constexpr Extended kSiderealDegPerDay = 360.985647L;
+constexpr int kSamplesPerDay = 24;
+constexpr Extended kRootToleranceDays = 1e-8L;  // about a millisecond
+constexpr int kMaxRefinements = 60;
+
+// Apparent geocentric place at 0h of one day: unit vector in the equatorial
+// frame of date and, for the moon, the distance in Earth radii.
+struct SkyNode {
+    Extended x = 0;
+    Extended y = 0;
+    Extended z = 0;
+    Extended distance = 0;
+};
+
+SkyNode MakeNode(const TCelestialPosition& position) {
+    Phasor alpha;
+    Phasor delta;
+    ::sincosl(DegreesToRadians(position.RightAscensionDeg), &alpha.s, &alpha.c);
+    ::sincosl(DegreesToRadians(position.DeclinationDeg), &delta.s, &delta.c);
+    return {delta.c * alpha.c, delta.c * alpha.s, delta.s, position.DistanceKm / kEarthRadiusKm};
+}
+
+struct DayPlace {
+    SkyNode nodes[4];    // 0h of D0 - 1, D0, D0 + 1, D0 + 2
+    Extended theta0Deg;  // apparent sidereal time at 0h of D0
+};
+
+DayPlace ComputeDayPlace(TRiseSetBody body, TDateTime D0) {
+    DayPlace place;
+    for (int i = 0; i < 4; ++i) {
+        const TDateTime day = D0 - 1 + i;
+        const NutationValue nutation = ComputeNutation(day);
+        place.nodes[i] = MakeNode(body == rbSun ? SunPositionWith(day, nutation)
+                                                : MoonPositionWith(day, nutation));
+        if (i == 1) {
+            place.theta0Deg = SiderealTimeWith(day, nutation);
+        }
+    }
+    return place;
+}
+
+// How an event is found: the crossing of an altitude (the sun's centre, seen
+// from the Earth's centre; the moon's centre seen by the observer), of the
+// altitude of the moon's upper limb seen by the observer, or of the meridian.
+enum class Crossing { Altitude, MoonUpperLimb, Meridian };
+
+// A function of the day fraction n in [0, 1] that passes from <= 0 to > 0 at
+// the event sought.
+class DaySearch {
+  public:
+    DaySearch(const DayPlace& place, TRiseSetBody body, Crossing crossing, Extended altitudeDeg,
+              bool rising, Extended latitudeDeg, Extended longitudeWestDeg)
+        : place_(place), body_(body), crossing_(crossing), sign_(rising ? 1 : -1) {
+        ::sincosl(DegreesToRadians(latitudeDeg), &sinPhi_, &cosPhi_);
+        // Meeus chapter 11: the observer's geocentric place at height 0.
+        constexpr Extended kPolarRatio = 0.99664719L;
+        const Extended u = ArcTanDeg(kPolarRatio * TanDeg(latitudeDeg));
+        rhoSinPhi_ = kPolarRatio * SinDeg(u);
+        rhoCosPhi_ = CosDeg(u);
+        localTheta0Deg_ = place.theta0Deg - longitudeWestDeg;
+        altitude_ = PhasorDeg(altitudeDeg);
+    }
+
+    // The function at n, the local sidereal angle given as its phasor.
+    Extended Value(Extended n, const Phasor& localTheta) const {
+        return sign_ * SignedValue(Interpolated(n), localTheta);
+    }
+
+    Extended ValueAt(Extended n) const { return Value(n, PhasorDeg(LocalThetaDeg(n))); }
+
+    Extended LocalThetaDeg(Extended n) const { return localTheta0Deg_ + kSiderealDegPerDay * n; }
+
+  private:
+    Extended SignedValue(const SkyNode& r, const Phasor& localTheta) const {
+        // Turn the equatorial frame into the local one: x' towards the
+        // meridian, y' = -cos(delta) sin(H), z' towards the pole.
+        const Extended xl = r.x * localTheta.c + r.y * localTheta.s;
+        const Extended yl = -r.x * localTheta.s + r.y * localTheta.c;
+        if (crossing_ == Crossing::Meridian) {
+            // cos(delta) sin(H) goes from negative to positive at the upper
+            // transit; the observer's parallax does not change its sign.
+            return -yl;
+        }
+        if (body_ == rbSun) {
+            const Extended norm = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+            return (cosPhi_ * xl + sinPhi_ * r.z) / norm - altitude_.s;
+        }
+        // The moon seen by the observer: its geocentric vector minus the
+        // observer's, in Earth radii (Meeus chapter 40 in vector form).
+        const Extended vx = r.distance * xl - rhoCosPhi_;
+        const Extended vy = r.distance * yl;
+        const Extended vz = r.distance * r.z - rhoSinPhi_;
+        const Extended range = std::sqrt(vx * vx + vy * vy + vz * vz);
+        const Extended sinAltitude = (cosPhi_ * vx + sinPhi_ * vz) / range;
+        if (crossing_ == Crossing::MoonUpperLimb) {
+            // The limb at the altitude puts the centre one semidiameter s lower:
+            // sin(altitude - s).
+            const Extended sinS = kMoonRadiusRatio / range;
+            const Extended cosS = std::sqrt(1 - sinS * sinS);
+            return sinAltitude - (altitude_.s * cosS - altitude_.c * sinS);
+        }
+        return sinAltitude - altitude_.s;
+    }
+
+    SkyNode Interpolated(Extended n) const {
+        // Lagrange weights of the nodes at -1, 0, 1, 2.
+        const Extended a = n + 1;
+        const Extended b = n - 1;
+        const Extended c = n - 2;
+        const Extended w[4] = {-n * b * c / 6, a * b * c / 2, -a * n * c / 2, a * n * b / 6};
+        SkyNode r;
+        for (int i = 0; i < 4; ++i) {
+            const SkyNode& node = place_.nodes[i];
+            r.x += w[i] * node.x;
+            r.y += w[i] * node.y;
+            r.z += w[i] * node.z;
+            r.distance += w[i] * node.distance;
+        }
+        return r;
+    }
+
+    const DayPlace& place_;
+    TRiseSetBody body_;
+    Crossing crossing_;
+    Extended sign_;
+    Extended sinPhi_ = 0;
+    Extended cosPhi_ = 0;
+    Extended rhoSinPhi_ = 0;
+    Extended rhoCosPhi_ = 0;
+    Extended localTheta0Deg_ = 0;
+    Phasor altitude_;
+};
+
+using DaySamples = Extended[kSamplesPerDay + 1];
+
+void Sample(const DaySearch& search, DaySamples& values) {
+    // The sidereal angle advances by the same step every hour: turn its
+    // phasor instead of computing a sine and cosine per sample.
+    const Phasor step = PhasorDeg(kSiderealDegPerDay / kSamplesPerDay);
+    Phasor theta = PhasorDeg(search.LocalThetaDeg(0));
+    for (int i = 0; i <= kSamplesPerDay; ++i) {
+        values[i] = search.Value(static_cast<Extended>(i) / kSamplesPerDay, theta);
+        theta = theta * step;
+    }
+}
+
+// The root in [a, b) of the search function, <= 0 at a and > 0 at b, by the
+// Illinois variant of regula falsi.
+Extended RefineRoot(const DaySearch& search, Extended a, Extended fa, Extended b, Extended fb) {
+    int side = 0;
+    for (int i = 0; i < kMaxRefinements && b - a > kRootToleranceDays; ++i) {
+        Extended n = (a * fb - b * fa) / (fb - fa);
+        if (!(n > a && n < b)) {
+            n = (a + b) / 2;
+        }
+        const Extended fn = search.ValueAt(n);
+        if (fn <= 0) {
+            a = n;
+            fa = fn;
+            if (side == -1) {
+                fb /= 2;
+            }
+            side = -1;
+        } else {
+            b = n;
+            fb = fn;
+            if (side == 1) {
+                fa /= 2;
+            }
+            side = 1;
+        }
+    }
+    return a;
+}
+
+// The day fraction of the first event of the search in [0, 1), or -1.
+Extended FirstEvent(const DaySearch& search) {
+    DaySamples values;
+    Sample(search, values);
+    for (int i = 0; i < kSamplesPerDay; ++i) {
+        if (values[i] <= 0 && values[i + 1] > 0) {
+            return RefineRoot(search, static_cast<Extended>(i) / kSamplesPerDay, values[i],
+                              static_cast<Extended>(i + 1) / kSamplesPerDay, values[i + 1]);
+        }
+    }
+    return -1;
+}
+
+// Whether the sampled search function takes both signs during the day.
+bool ChangesSign(const DaySearch& search) {
+    DaySamples values;
+    Sample(search, values);
+    bool above = false;
+    bool below = false;
+    for (const Extended v : values) {
+        (v > 0 ? above : below) = true;
+    }
+    return above && below;
+}
+
+Extended TwilightAltitude(TRiseSetKind kind) {
+    switch (kind) {
+        case rkCivilDawn:
+        case rkCivilDusk:
+            return -6;
+        case rkNauticalDawn:
+        case rkNauticalDusk:
+            return -12;
+        case rkAstronomicalDawn:
+        case rkAstronomicalDusk:
+            return -18;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, Extended LatitudeDeg,
+                         Extended LongitudeWestDeg) {
+    if (!std::isfinite(date) || !std::isfinite(LatitudeDeg) || !std::isfinite(LongitudeWestDeg)) {
+        throw E_NoRiseSet(kNoRiseSetMessage);
+    }
+    const TDateTime D0 = std::trunc(date);
+    const DayPlace place = ComputeDayPlace(body, D0);
+    const auto search = [&](Crossing crossing, Extended altitudeDeg, bool rising) {
+        return DaySearch(place, body, crossing, altitudeDeg, rising, LatitudeDeg, LongitudeWestDeg);
+    };
+
+    Extended n = -1;
+    switch (kind) {
+        case rkRise:
+        case rkSet:
+            n = FirstEvent(body == rbSun
+                               ? search(Crossing::Altitude, -0.8333L, kind == rkRise)
+                               : search(Crossing::MoonUpperLimb, -34.0L / 60, kind == rkRise));
+            break;
+        case rkTransit:
+            // The sun's transit counts only on a day on which the sun's centre
+            // crosses the horizon: none in polar day or night.
+            if (body == rbSun && !ChangesSign(search(Crossing::Altitude, 0, true))) {
+                break;
+            }
+            n = FirstEvent(search(Crossing::Meridian, 0, true));
+            break;
+        case rkCivilDawn:
+        case rkNauticalDawn:
+        case rkAstronomicalDawn:
+            n = FirstEvent(search(Crossing::Altitude, TwilightAltitude(kind), true));
+            break;
+        case rkCivilDusk:
+        case rkNauticalDusk:
+        case rkAstronomicalDusk:
+            n = FirstEvent(search(Crossing::Altitude, TwilightAltitude(kind), false));
+            break;
+    }
+    if (n < 0) {
+        throw E_NoRiseSet(kNoRiseSetMessage);
+    }
+    return static_cast<TDateTime>(D0 + n);
+}
+
+// Meeus formula 3.3.
+Extended Interpolate(Extended y1, Extended y2, Extended y3, Extended n) {
+    const auto acrossJump = [](Extended d) {
+        if (d > 100) {
+            d -= 360;
+        }
+        if (d < -100) {
+            d += 360;
+        }
+        return d;
+    };
+    const Extended a = acrossJump(y2 - y1);
+    const Extended b = acrossJump(y3 - y2);
+    return y2 + n / 2 * (a + b + n * (b - a));
+}
+
+TDateTime SunRiseTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    return RiseSetTransit(rbSun, rkRise, date, LatitudeDeg, LongitudeWestDeg);
+}
+
+TDateTime SunSetTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    return RiseSetTransit(rbSun, rkSet, date, LatitudeDeg, LongitudeWestDeg);
+}
+
+TDateTime MoonRiseTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    return RiseSetTransit(rbMoon, rkRise, date, LatitudeDeg, LongitudeWestDeg);
+}
+
+TDateTime MoonSetTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    return RiseSetTransit(rbMoon, rkSet, date, LatitudeDeg, LongitudeWestDeg);
+}
+
+TDateTime MoonTransitTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    return RiseSetTransit(rbMoon, rkTransit, date, LatitudeDeg, LongitudeWestDeg);
+}

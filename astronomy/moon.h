@@ -83,3 +83,52 @@ Extended MoonDistance(TDateTime instant);  // km
 // longitude west positive, height in metres.
 void TopocentricCorrection(TCelestialPosition& position, TDateTime instant, Extended LatitudeDeg,
                            Extended LongitudeWestDeg, Extended HeightM);
+
+// ---------------------------------------------------------------------------
+// Rise, set and transit
+
+enum TRiseSetKind {
+    rkRise,
+    rkSet,
+    rkTransit,
+    rkCivilDawn,
+    rkNauticalDawn,
+    rkAstronomicalDawn,
+    rkCivilDusk,
+    rkNauticalDusk,
+    rkAstronomicalDusk
+};
+
+enum TRiseSetBody { rbSun, rbMoon };
+
+// The first event of the kind in the Universal Time day [D0, D0 + 1), D0 the
+// integral part of date (truncated toward zero); nothing else of date matters.
+// Latitude north positive, longitude west positive, the observer at height 0.
+//
+// Altitudes: the sun's centre at -0.8333 degrees for rising and setting and
+// at -6, -12, -18 for the twilights, geocentric; the moon's upper limb at -34'
+// as seen by the observer (its centre for the twilight kinds), with its
+// parallax and semidiameter of each instant. A transit is the upper meridian
+// crossing; the moon makes it nearly every day, whether or not it rises.
+//
+// Raises E_NoRiseSet "No rises or sets calculable" when the day has no such
+// event: polar day and night; the one day in about a month without a moonrise,
+// moonset or moon transit; for the sun's transit, a day on which the sun's
+// centre stays above or below the horizon (altitude 0). The day is searched in
+// hourly steps, so a body that rises and sets again between two whole hours
+// can go unseen.
+TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, Extended LatitudeDeg,
+                         Extended LongitudeWestDeg);
+
+// Three-point interpolation (Meeus formula 3.3) at n (-1..1 between the
+// outer values); differences beyond 100 degrees are taken across the jump of
+// a right ascension between -180 and 180.
+Extended Interpolate(Extended y1, Extended y2, Extended y3, Extended n);
+
+// RiseSetTransit for the sun's and the moon's rising and setting and the
+// moon's transit.
+TDateTime SunRiseTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg);
+TDateTime SunSetTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg);
+TDateTime MoonRiseTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg);
+TDateTime MoonSetTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg);
+TDateTime MoonTransitTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg);
