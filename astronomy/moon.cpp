@@ -1,7 +1,9 @@
 #include "moon.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <limits>
 
 #include "astro_tables.h"
 #include "kw_math.h"
@@ -81,7 +83,7 @@ Phasor operator*(const Phasor& a, const Phasor& b) {
 
 Phasor PhasorDeg(Extended degrees) {
     Phasor p;
-    ::sincosl(DegreesToRadians(Normalize360(degrees)), &p.s, &p.c);
+    SinCosDeg(degrees, p.s, p.c);
     return p;
 }
 
@@ -361,7 +363,7 @@ constexpr Extended kEarthRadiusKm = 6378.14L;
 constexpr Extended kMoonRadiusRatio = 0.2725L;  // moon's radius / Earth's equatorial radius
 constexpr Extended kSiderealDegPerDay = 360.985647L;
 constexpr int kSamplesPerDay = 24;
-constexpr Extended kRootToleranceDays = 1e-8L;  // about a millisecond
+constexpr Extended kRootToleranceDays = 1e-7L;  // under a hundredth of a second
 constexpr int kMaxRefinements = 60;
 
 // Apparent geocentric place at 0h of one day: unit vector in the equatorial
@@ -374,10 +376,8 @@ struct SkyNode {
 };
 
 SkyNode MakeNode(const TCelestialPosition& position) {
-    Phasor alpha;
-    Phasor delta;
-    ::sincosl(DegreesToRadians(position.RightAscensionDeg), &alpha.s, &alpha.c);
-    ::sincosl(DegreesToRadians(position.DeclinationDeg), &delta.s, &delta.c);
+    const Phasor alpha = PhasorDeg(position.RightAscensionDeg);
+    const Phasor delta = PhasorDeg(position.DeclinationDeg);
     return {delta.c * alpha.c, delta.c * alpha.s, delta.s, position.DistanceKm / kEarthRadiusKm};
 }
 
@@ -386,15 +386,57 @@ struct DayPlace {
     Extended theta0Deg;  // apparent sidereal time at 0h of D0
 };
 
+// The 0h place of one body on one day, with the sidereal time of that 0h.
+struct DayNode {
+    TDateTime day = std::numeric_limits<TDateTime>::quiet_NaN();  // never equal: empty
+    TRiseSetBody body = rbSun;
+    SkyNode node;
+    Extended theta0Deg = 0;
+};
+
+DayNode ComputeDayNode(TRiseSetBody body, TDateTime day) {
+    const NutationValue nutation = ComputeNutation(day);
+    DayNode result;
+    result.day = day;
+    result.body = body;
+    result.node =
+        MakeNode(body == rbSun ? SunPositionWith(day, nutation) : MoonPositionWith(day, nutation));
+    result.theta0Deg = SiderealTimeWith(day, nutation);
+    return result;
+}
+
+// The day calculation asks for each event on the day before, the day and the
+// day after, and each answer needs the 0h places of four days: the same few
+// places over and over. The last ones computed are kept, per thread; a hit
+// gives exactly the values that computing them again would.
+class DayNodeCache {
+  public:
+    DayNode Get(TRiseSetBody body, TDateTime day) {
+        for (const DayNode& entry : entries_) {
+            if (entry.day == day && entry.body == body) {
+                return entry;
+            }
+        }
+        DayNode& slot = entries_[next_];
+        next_ = (next_ + 1) % kSize;
+        slot = ComputeDayNode(body, day);
+        return slot;
+    }
+
+  private:
+    static constexpr std::size_t kSize = 16;
+    DayNode entries_[kSize];
+    std::size_t next_ = 0;
+};
+
 DayPlace ComputeDayPlace(TRiseSetBody body, TDateTime D0) {
+    thread_local DayNodeCache cache;
     DayPlace place;
     for (int i = 0; i < 4; ++i) {
-        const TDateTime day = D0 - 1 + i;
-        const NutationValue nutation = ComputeNutation(day);
-        place.nodes[i] = MakeNode(body == rbSun ? SunPositionWith(day, nutation)
-                                                : MoonPositionWith(day, nutation));
+        const DayNode node = cache.Get(body, D0 - 1 + i);
+        place.nodes[i] = node.node;
         if (i == 1) {
-            place.theta0Deg = SiderealTimeWith(day, nutation);
+            place.theta0Deg = node.theta0Deg;
         }
     }
     return place;
@@ -411,13 +453,20 @@ class DaySearch {
   public:
     DaySearch(const DayPlace& place, TRiseSetBody body, Crossing crossing, Extended altitudeDeg,
               bool rising, Extended latitudeDeg, Extended longitudeWestDeg)
-        : place_(place), body_(body), crossing_(crossing), sign_(rising ? 1 : -1) {
-        ::sincosl(DegreesToRadians(latitudeDeg), &sinPhi_, &cosPhi_);
-        // Meeus chapter 11: the observer's geocentric place at height 0.
-        constexpr Extended kPolarRatio = 0.99664719L;
-        const Extended u = ArcTanDeg(kPolarRatio * TanDeg(latitudeDeg));
-        rhoSinPhi_ = kPolarRatio * SinDeg(u);
-        rhoCosPhi_ = CosDeg(u);
+        : body_(body), crossing_(crossing), sign_(rising ? 1 : -1) {
+        const SkyNode(&v)[4] = place.nodes;
+        Cubic(v[0].x, v[1].x, v[2].x, v[3].x, x_);
+        Cubic(v[0].y, v[1].y, v[2].y, v[3].y, y_);
+        Cubic(v[0].z, v[1].z, v[2].z, v[3].z, z_);
+        Cubic(v[0].distance, v[1].distance, v[2].distance, v[3].distance, distance_);
+        SinCosDeg(latitudeDeg, sinPhi_, cosPhi_);
+        // The observer's geocentric place at height 0 (Meeus chapter 11,
+        // with cos u and sin u written out from tan u = b/a tan(phi)).
+        constexpr Extended kPolarRatio = 0.99664719L;  // b / a
+        const Extended n =
+            std::sqrt(cosPhi_ * cosPhi_ + kPolarRatio * kPolarRatio * sinPhi_ * sinPhi_);
+        rhoSinPhi_ = kPolarRatio * kPolarRatio * sinPhi_ / n;
+        rhoCosPhi_ = cosPhi_ / n;
         localTheta0Deg_ = place.theta0Deg - longitudeWestDeg;
         altitude_ = PhasorDeg(altitudeDeg);
     }
@@ -464,23 +513,25 @@ class DaySearch {
     }
 
     SkyNode Interpolated(Extended n) const {
-        // Lagrange weights of the nodes at -1, 0, 1, 2.
-        const Extended a = n + 1;
-        const Extended b = n - 1;
-        const Extended c = n - 2;
-        const Extended w[4] = {-n * b * c / 6, a * b * c / 2, -a * n * c / 2, a * n * b / 6};
-        SkyNode r;
-        for (int i = 0; i < 4; ++i) {
-            const SkyNode& node = place_.nodes[i];
-            r.x += w[i] * node.x;
-            r.y += w[i] * node.y;
-            r.z += w[i] * node.z;
-            r.distance += w[i] * node.distance;
-        }
-        return r;
+        const auto horner = [n](const Extended(&c)[4]) {
+            return ((c[3] * n + c[2]) * n + c[1]) * n + c[0];
+        };
+        return {horner(x_), horner(y_), horner(z_), horner(distance_)};
     }
 
-    const DayPlace& place_;
+    // The cubic through the values at the nodes n = -1, 0, 1, 2 as
+    // coefficients of 1, n, n^2, n^3 (Lagrange's formula multiplied out).
+    static void Cubic(Extended fm1, Extended f0, Extended f1, Extended f2, Extended (&c)[4]) {
+        c[0] = f0;
+        c[1] = -fm1 / 3 - f0 / 2 + f1 - f2 / 6;
+        c[2] = fm1 / 2 - f0 + f1 / 2;
+        c[3] = (f2 - fm1) / 6 + (f0 - f1) / 2;
+    }
+
+    Extended x_[4];
+    Extended y_[4];
+    Extended z_[4];
+    Extended distance_[4];
     TRiseSetBody body_;
     Crossing crossing_;
     Extended sign_;

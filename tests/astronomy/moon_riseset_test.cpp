@@ -306,6 +306,41 @@ TEST(RiseSetTransit, YearAt65NorthStaysInItsDays) {
     EXPECT_LE(transits, 365 - 11);
 }
 
+// Positions of recent days are reused; the answers must not depend on what
+// was asked before, to the last bit.
+TEST(RiseSetTransit, AnswersDoNotDependOnTheOrderOfQuestions) {
+    const TDateTime first = EncodeDate(2024, 11, 10);
+    std::vector<double> forward;
+    for (int day = 0; day < 12; ++day) {
+        for (const Category& category : kCategories) {
+            try {
+                forward.push_back(category.operation(first + day, 69.6492, -18.9553));
+            } catch (const E_NoRiseSet&) {
+                forward.push_back(-1);
+            }
+        }
+    }
+    std::size_t i = forward.size();
+    for (int day = 11; day >= 0; --day) {
+        // Far-away days in between push the recent ones out.
+        for (int other = 0; other < 20; ++other) {
+            try {
+                SunRiseTime(first + 500 + other, 0, 0);
+                MoonTransitTime(first + 500 + other, 0, 0);
+            } catch (const E_NoRiseSet&) {
+            }
+        }
+        for (auto c = std::rbegin(kCategories); c != std::rend(kCategories); ++c) {
+            double t = -1;
+            try {
+                t = c->operation(first + day, 69.6492, -18.9553);
+            } catch (const E_NoRiseSet&) {
+            }
+            EXPECT_EQ(t, forward[--i]) << c->name << " day " << day;
+        }
+    }
+}
+
 TEST(Interpolate, ThreePointFormula) {
     // Meeus example 3.a: the distance of Mars.
     EXPECT_NEAR(static_cast<double>(Interpolate(0.884226L, 0.877366L, 0.870531L, 0.18125L)),
