@@ -1,0 +1,709 @@
+#include "moon.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+
+#include "astro_tables.h"
+#include "kw_math.h"
+#include "vsop.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Calendar
+
+enum class Calendar { Julian, Gregorian };
+
+bool IsCalendarLeapYear(std::int64_t year, Calendar calendar) {
+    if (calendar == Calendar::Julian) {
+        return year % 4 == 0;
+    }
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// Meeus, Astronomical Algorithms, formula 7.1, with the checks in the order
+// year, month, day.
+Extended CalendarDateToJulianDay(std::uint16_t Year, std::uint16_t Month, std::uint16_t Day,
+                                 Calendar calendar) {
+    if (Year < 1 || Year > 9999) {
+        throw EConvertError("Invalid year");
+    }
+    std::int64_t y = Year;
+    std::int64_t m = Month;
+    if (m < 3) {  // January and February count as months 13 and 14 of the year before
+        m += 12;
+        y -= 1;
+    }
+    if (m > 14) {
+        throw EConvertError("Invalid month");
+    }
+    std::int64_t monthLength = 31;
+    if (m == 4 || m == 6 || m == 9 || m == 11) {
+        monthLength = 30;
+    } else if (m == 14) {  // a February, which falls in the year after y
+        monthLength = IsCalendarLeapYear(y + 1, calendar) ? 29 : 28;
+    }
+    if (Day < 1 || Day > monthLength) {
+        throw EConvertError("Invalid day");
+    }
+    std::int64_t B = 0;
+    if (calendar == Calendar::Gregorian) {
+        const std::int64_t A = y / 100;
+        B = 2 - A + A / 4;
+    }
+    const auto yearDays =
+        static_cast<std::int64_t>(std::trunc(365.25 * static_cast<double>(y + 4716)));
+    const auto monthDays =
+        static_cast<std::int64_t>(std::trunc(30.6001 * static_cast<double>(m + 1)));
+    return static_cast<Extended>(yearDays + monthDays + Day + B) - 1524.5L;
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+constexpr Extended kKmPerAu = 149597869;
+constexpr Extended kJ2000 = 2451545.0L;
+constexpr Extended kDaysPerCentury = 36525;
+
+// cos and sin of one angle. Sums of periodic terms build the arguments of
+// their terms from a few fundamental angles by the addition theorems
+// (Meeus, Astronomical Algorithms, chapter 47, "Note"): a few products in
+// place of one extended sine or cosine per term, equal to the direct values
+// within a few units of the 19th digit.
+struct Phasor {
+    Extended c = 1;
+    Extended s = 0;
+};
+
+Phasor operator*(const Phasor& a, const Phasor& b) {
+    return {a.c * b.c - a.s * b.s, a.s * b.c + a.c * b.s};
+}
+
+Phasor PhasorDeg(Extended degrees) {
+    Phasor p;
+    SinCosDeg(degrees, p.s, p.c);
+    return p;
+}
+
+// The phasors of k times an angle, |k| <= kMaxMultiple, the range of the
+// multipliers in the nutation and moon tables.
+class AngleMultiples {
+  public:
+    static constexpr int kMaxMultiple = 4;
+
+    explicit AngleMultiples(Extended degrees) {
+        powers_[1] = PhasorDeg(degrees);
+        for (int k = 2; k <= kMaxMultiple; ++k) {
+            powers_[k] = powers_[k - 1] * powers_[1];
+        }
+    }
+    Phasor operator[](int k) const {
+        const Phasor& p = powers_[std::abs(k)];
+        return k >= 0 ? p : Phasor{p.c, -p.s};
+    }
+
+  private:
+    Phasor powers_[kMaxMultiple + 1];
+};
+
+// Julian centuries from J2000.0.
+Extended CenturiesSinceJ2000(TDateTime instant) {
+    return (DateTimeToJulianDay(instant) - kJ2000) / kDaysPerCentury;
+}
+
+struct NutationValue {
+    Extended deltaPsiDeg;
+    Extended epsilonDeg;
+};
+
+// Meeus chapter 22 with the 31 largest terms of the IAU 1980 theory.
+NutationValue ComputeNutation(TDateTime instant) {
+    const Extended T = CenturiesSinceJ2000(instant);
+    const Extended T2 = T * T;
+    const Extended T3 = T2 * T;
+    const Extended D = Normalize360(297.85036L + 445267.11148L * T - 0.0019142L * T2 + T3 / 189474);
+    const Extended M = Normalize360(357.52772L + 35999.05034L * T - 0.0001603L * T2 - T3 / 300000);
+    const Extended Mprime =
+        Normalize360(134.96298L + 477198.867398L * T + 0.0086972L * T2 + T3 / 56250);
+    const Extended F = Normalize360(93.27191L + 483202.017538L * T - 0.0036825L * T2 + T3 / 327270);
+    const Extended Omega =
+        Normalize360(125.04452L - 1934.136261L * T + 0.0020708L * T2 + T3 / 450000);
+
+    const AngleMultiples d(D), m(M), mp(Mprime), f(F), om(Omega);
+    Extended deltaPsi = 0;
+    Extended deltaEps = 0;
+    for (const astro_tables::NutationRow& row : astro_tables::kNutation) {
+        // arg = d D + m M + m' M' + f F + omega Omega
+        const Phasor arg = d[row.D] * m[row.M] * mp[row.Mprime] * f[row.F] * om[row.Omega];
+        deltaPsi += arg.s * (row.A + row.A1 * T * 0.1L);
+        deltaEps += arg.c * (row.B + row.B1 * T * 0.1L);
+    }
+    deltaPsi = deltaPsi * 0.0001L / 3600;
+    deltaEps = deltaEps * 0.0001L / 3600;
+    const Extended epsilon0 =
+        84381.448L - 46.815L * T - 0.00059L * T2 + 0.001813L * T3;  // arc seconds
+    return {deltaPsi, epsilon0 / 3600 + deltaEps};
+}
+
+// Meeus formula 12.4 plus the equation of the equinoxes.
+Extended SiderealTimeWith(TDateTime instant, const NutationValue& nutation) {
+    const Extended daysSinceJ2000 = DateTimeToJulianDay(instant) - kJ2000;
+    const Extended T = daysSinceJ2000 / kDaysPerCentury;
+    const Extended theta0 =
+        280.46061837L + 360.98564736629L * daysSinceJ2000 + T * T * (0.000387933L - T / 38710000);
+    return Normalize360(theta0 + nutation.deltaPsiDeg * CosDeg(nutation.epsilonDeg));
+}
+
+// Meeus formulae 13.3 and 13.4 with the true obliquity.
+void EclipticToEquatorialWith(TCelestialPosition& position, const NutationValue& nutation) {
+    const Extended epsilon = nutation.epsilonDeg;
+    const Extended lambda = Normalize360(position.LongitudeDeg + nutation.deltaPsiDeg);
+    const Extended beta = position.LatitudeDeg;
+    position.LongitudeDeg = lambda;
+    position.RightAscensionDeg = ArcTan2Deg(
+        SinDeg(lambda) * CosDeg(epsilon) - TanDeg(beta) * SinDeg(epsilon), CosDeg(lambda));
+    position.DeclinationDeg =
+        ArcSinDeg(SinDeg(beta) * CosDeg(epsilon) + CosDeg(beta) * SinDeg(epsilon) * SinDeg(lambda));
+}
+
+// Meeus chapter 25, the Earth from VSOP87D turned round, with aberration.
+TCelestialPosition SunPositionWith(TDateTime instant, const NutationValue& nutation) {
+    Extended L = 0;
+    Extended B = 0;
+    Extended R = 0;
+    EarthHeliocentricPosition(instant, L, B, R);
+    Extended Theta = L + 180;
+    const Extended beta = -B;
+    Theta -= 20.4898L / 3600 / R;
+    TCelestialPosition position;
+    position.LongitudeDeg = Normalize360(Theta);
+    position.LatitudeDeg = beta;
+    position.DistanceKm = R * kKmPerAu;
+    EclipticToEquatorialWith(position, nutation);
+    return position;
+}
+
+// The eccentricity factor of a term with the given multiplier of M.
+Extended EccentricityFactor(int multiplierOfM, Extended E) {
+    switch (std::abs(multiplierOfM)) {
+        case 1:
+            return E;
+        case 2:
+            return E * E;
+        default:
+            return 1;
+    }
+}
+
+// Meeus chapter 47 (fundamental arguments of the first edition).
+TCelestialPosition MoonPositionWith(TDateTime instant, const NutationValue& nutation) {
+    const Extended T = CenturiesSinceJ2000(instant);
+    const Extended T2 = T * T;
+    const Extended T3 = T2 * T;
+    const Extended T4 = T3 * T;
+    const Extended Lprime =
+        218.3164591L + 481267.88134236L * T - 0.0013268L * T2 + T3 / 538841 - T4 / 65194000;
+    const Extended D =
+        297.8502042L + 445267.1115168L * T - 0.00163L * T2 + T3 / 545868 - T4 / 113065000;
+    const Extended M = 357.5291092L + 35999.0502909L * T - 0.0001536L * T2 + T3 / 24490000;
+    const Extended Mprime =
+        134.9634114L + 477198.8676313L * T + 0.008997L * T2 + T3 / 69699 - T4 / 14712000;
+    const Extended F =
+        93.2720993L + 483202.0175273L * T - 0.0034029L * T2 - T3 / 3526000 + T4 / 863310000;
+    const Extended E = 1 - 0.002516L * T - 0.0000074L * T2;
+    const Extended A1 = 119.75L + 131.849L * T;
+    const Extended A2 = 53.09L + 479264.29L * T;
+    const Extended A3 = 313.45L + 481266.484L * T;
+
+    const AngleMultiples d(D), m(M), mp(Mprime), f(F);
+    Extended sumL = 0;
+    Extended sumR = 0;
+    for (const astro_tables::MoonLrRow& row : astro_tables::kMoonLongitudeDistance) {
+        // arg = d D + m M + m' M' + f F
+        const Phasor arg = d[row.D] * m[row.M] * mp[row.Mprime] * f[row.F];
+        const Extended e = EccentricityFactor(row.M, E);
+        sumL += row.l * arg.s * e;
+        sumR += row.r * arg.c * e;
+    }
+    Extended sumB = 0;
+    for (const astro_tables::MoonBRow& row : astro_tables::kMoonLatitude) {
+        const Phasor arg = d[row.D] * m[row.M] * mp[row.Mprime] * f[row.F];
+        sumB += row.b * arg.s * EccentricityFactor(row.M, E);
+    }
+    const Phasor a1 = PhasorDeg(A1);
+    const Phasor lp = PhasorDeg(Lprime);
+    const Phasor lpMinusF = lp * f[-1];
+    const Phasor lpMinusMp = lp * mp[-1];
+    const Phasor lpPlusMp = lp * mp[1];
+    sumL += 3958 * a1.s + 1962 * lpMinusF.s + 318 * SinDeg(A2);
+    sumB += -2235 * lp.s + 382 * SinDeg(A3) + 175 * (a1 * f[-1]).s + 175 * (a1 * f[1]).s +
+            127 * lpMinusMp.s - 115 * lpPlusMp.s;
+
+    TCelestialPosition position;
+    position.LongitudeDeg = Lprime + sumL / 1000000;
+    position.LatitudeDeg = sumB / 1000000;
+    position.DistanceKm = 385000.56L + sumR / 1000;
+    EclipticToEquatorialWith(position, nutation);
+    return position;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Time and calendar
+
+Extended DateTimeToJulianDay(TDateTime value) {
+    return static_cast<Extended>(value) + JulianDayOffset;
+}
+
+TDateTime JulianDayToDateTime(Extended julianDay) {
+    return static_cast<TDateTime>(julianDay - JulianDayOffset);
+}
+
+Extended JulianCalendarToJulianDay(std::uint16_t Year, std::uint16_t Month, std::uint16_t Day) {
+    return CalendarDateToJulianDay(Year, Month, Day, Calendar::Julian);
+}
+
+Extended GregorianCalendarToJulianDay(std::uint16_t Year, std::uint16_t Month, std::uint16_t Day) {
+    return CalendarDateToJulianDay(Year, Month, Day, Calendar::Gregorian);
+}
+
+Extended CalendarToJulianDayWithSwitch(std::uint16_t Year, std::uint16_t Month, std::uint16_t Day,
+                                       Extended Switch) {
+    const Extended julian = JulianCalendarToJulianDay(Year, Month, Day);
+    if (julian < Switch) {
+        return julian;
+    }
+    const Extended gregorian = GregorianCalendarToJulianDay(Year, Month, Day);
+    if (gregorian < Switch) {
+        throw EConvertError("Date invalid due to calendar change");
+    }
+    return gregorian;
+}
+
+Extended CalendarToJulianDay(std::uint16_t Year, std::uint16_t Month, std::uint16_t Day) {
+    return CalendarToJulianDayWithSwitch(Year, Month, Day, GregorianSwitchJulianDay);
+}
+
+TDateTime CalendarToDateTime(std::uint16_t Year, std::uint16_t Month, std::uint16_t Day) {
+    return JulianDayToDateTime(CalendarToJulianDay(Year, Month, Day));
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+void Nutation(TDateTime instant, Extended& DeltaPsiDeg, Extended& EpsilonDeg) {
+    const NutationValue nutation = ComputeNutation(instant);
+    DeltaPsiDeg = nutation.deltaPsiDeg;
+    EpsilonDeg = nutation.epsilonDeg;
+}
+
+Extended ApparentSiderealTime(TDateTime instant) {
+    return SiderealTimeWith(instant, ComputeNutation(instant));
+}
+
+void EclipticToEquatorial(TCelestialPosition& position, TDateTime instant) {
+    EclipticToEquatorialWith(position, ComputeNutation(instant));
+}
+
+TCelestialPosition SunPosition(TDateTime instant) {
+    return SunPositionWith(instant, ComputeNutation(instant));
+}
+
+TCelestialPosition MoonPosition(TDateTime instant) {
+    return MoonPositionWith(instant, ComputeNutation(instant));
+}
+
+Extended MoonDistance(TDateTime instant) {
+    return MoonPosition(instant).DistanceKm;
+}
+
+// Meeus chapters 11 and 40.
+void TopocentricCorrection(TCelestialPosition& position, TDateTime instant, Extended LatitudeDeg,
+                           Extended LongitudeWestDeg, Extended HeightM) {
+    constexpr Extended kEarthRadiusM = 6378140;
+    constexpr Extended kPolarRatio = 0.99664719L;  // b / a of the Earth's ellipsoid
+    const Extended u = ArcTanDeg(kPolarRatio * TanDeg(LatitudeDeg));
+    const Extended rhoSinPhi =
+        kPolarRatio * SinDeg(u) + HeightM / kEarthRadiusM * SinDeg(LatitudeDeg);
+    const Extended rhoCosPhi = CosDeg(u) + HeightM / kEarthRadiusM * CosDeg(LatitudeDeg);
+
+    const Extended parallax = ArcSinDeg(SinDeg(8.794L / 3600) / (MoonDistance(instant) / kKmPerAu));
+    position.ParallaxDeg = parallax;
+
+    const Extended alpha = position.RightAscensionDeg;
+    const Extended delta = position.DeclinationDeg;
+    const Extended H = ApparentSiderealTime(instant) - LongitudeWestDeg - alpha;
+    const Extended sinPi = SinDeg(parallax);
+    const Extended denominator = CosDeg(delta) - rhoCosPhi * sinPi * CosDeg(H);
+    const Extended deltaAlpha = ArcTanDeg(-rhoCosPhi * sinPi * SinDeg(H) / denominator);
+    const Extended deltaPrime =
+        ArcTanDeg((SinDeg(delta) - rhoSinPhi * sinPi) * CosDeg(deltaAlpha) / denominator);
+    position.RightAscensionDeg = alpha + deltaAlpha;
+    position.DeclinationDeg = deltaPrime;
+}
+
+// ---------------------------------------------------------------------------
+// Rise, set and transit
+//
+// The day is sampled every hour and each sign change refined by the Illinois
+// method. The geocentric positions at 0h of the days D0 - 1 .. D0 + 2 are
+// interpolated as unit vectors (cubic Lagrange), and the moon's parallax is
+// applied at each instant from the interpolated distance: interpolating
+// positions already corrected to the observer at 0h, as Meeus's chapter 15
+// does for the sun, would freeze the parallax of the wrong hour angle.
+
+namespace {
+
+const char* const kNoRiseSetMessage = "No rises or sets calculable";
+
+constexpr Extended kEarthRadiusKm = 6378.14L;
+constexpr Extended kMoonRadiusRatio = 0.2725L;  // moon's radius / Earth's equatorial radius
+constexpr Extended kSiderealDegPerDay = 360.985647L;
+constexpr int kSamplesPerDay = 24;
+constexpr Extended kRootToleranceDays = 1e-7L;  // under a hundredth of a second
+constexpr int kMaxRefinements = 60;
+
+// Apparent geocentric place at 0h of one day: unit vector in the equatorial
+// frame of date and, for the moon, the distance in Earth radii.
+struct SkyNode {
+    Extended x = 0;
+    Extended y = 0;
+    Extended z = 0;
+    Extended distance = 0;
+};
+
+SkyNode MakeNode(const TCelestialPosition& position) {
+    const Phasor alpha = PhasorDeg(position.RightAscensionDeg);
+    const Phasor delta = PhasorDeg(position.DeclinationDeg);
+    return {delta.c * alpha.c, delta.c * alpha.s, delta.s, position.DistanceKm / kEarthRadiusKm};
+}
+
+struct DayPlace {
+    SkyNode nodes[4];    // 0h of D0 - 1, D0, D0 + 1, D0 + 2
+    Extended theta0Deg;  // apparent sidereal time at 0h of D0
+};
+
+// The 0h place of one body on one day, with the sidereal time of that 0h.
+struct DayNode {
+    TDateTime day = std::numeric_limits<TDateTime>::quiet_NaN();  // never equal: empty
+    TRiseSetBody body = rbSun;
+    SkyNode node;
+    Extended theta0Deg = 0;
+};
+
+DayNode ComputeDayNode(TRiseSetBody body, TDateTime day) {
+    const NutationValue nutation = ComputeNutation(day);
+    DayNode result;
+    result.day = day;
+    result.body = body;
+    result.node =
+        MakeNode(body == rbSun ? SunPositionWith(day, nutation) : MoonPositionWith(day, nutation));
+    result.theta0Deg = SiderealTimeWith(day, nutation);
+    return result;
+}
+
+// The day calculation asks for each event on the day before, the day and the
+// day after, and each answer needs the 0h places of four days: the same few
+// places over and over. The last ones computed are kept, per thread; a hit
+// gives exactly the values that computing them again would.
+class DayNodeCache {
+  public:
+    DayNode Get(TRiseSetBody body, TDateTime day) {
+        for (const DayNode& entry : entries_) {
+            if (entry.day == day && entry.body == body) {
+                return entry;
+            }
+        }
+        DayNode& slot = entries_[next_];
+        next_ = (next_ + 1) % kSize;
+        slot = ComputeDayNode(body, day);
+        return slot;
+    }
+
+  private:
+    static constexpr std::size_t kSize = 16;
+    DayNode entries_[kSize];
+    std::size_t next_ = 0;
+};
+
+DayPlace ComputeDayPlace(TRiseSetBody body, TDateTime D0) {
+    thread_local DayNodeCache cache;
+    DayPlace place;
+    for (int i = 0; i < 4; ++i) {
+        const DayNode node = cache.Get(body, D0 - 1 + i);
+        place.nodes[i] = node.node;
+        if (i == 1) {
+            place.theta0Deg = node.theta0Deg;
+        }
+    }
+    return place;
+}
+
+// How an event is found: the crossing of an altitude (the sun's centre, seen
+// from the Earth's centre; the moon's centre seen by the observer), of the
+// altitude of the moon's upper limb seen by the observer, or of the meridian.
+enum class Crossing { Altitude, MoonUpperLimb, Meridian };
+
+// A function of the day fraction n in [0, 1] that passes from <= 0 to > 0 at
+// the event sought.
+class DaySearch {
+  public:
+    DaySearch(const DayPlace& place, TRiseSetBody body, Crossing crossing, Extended altitudeDeg,
+              bool rising, Extended latitudeDeg, Extended longitudeWestDeg)
+        : body_(body), crossing_(crossing), sign_(rising ? 1 : -1) {
+        const SkyNode(&v)[4] = place.nodes;
+        Cubic(v[0].x, v[1].x, v[2].x, v[3].x, x_);
+        Cubic(v[0].y, v[1].y, v[2].y, v[3].y, y_);
+        Cubic(v[0].z, v[1].z, v[2].z, v[3].z, z_);
+        Cubic(v[0].distance, v[1].distance, v[2].distance, v[3].distance, distance_);
+        SinCosDeg(latitudeDeg, sinPhi_, cosPhi_);
+        // The observer's geocentric place at height 0 (Meeus chapter 11,
+        // with cos u and sin u written out from tan u = b/a tan(phi)).
+        constexpr Extended kPolarRatio = 0.99664719L;  // b / a
+        const Extended n =
+            std::sqrt(cosPhi_ * cosPhi_ + kPolarRatio * kPolarRatio * sinPhi_ * sinPhi_);
+        rhoSinPhi_ = kPolarRatio * kPolarRatio * sinPhi_ / n;
+        rhoCosPhi_ = cosPhi_ / n;
+        localTheta0Deg_ = place.theta0Deg - longitudeWestDeg;
+        altitude_ = PhasorDeg(altitudeDeg);
+    }
+
+    // The function at n, the local sidereal angle given as its phasor.
+    Extended Value(Extended n, const Phasor& localTheta) const {
+        return sign_ * SignedValue(Interpolated(n), localTheta);
+    }
+
+    Extended ValueAt(Extended n) const { return Value(n, PhasorDeg(LocalThetaDeg(n))); }
+
+    Extended LocalThetaDeg(Extended n) const { return localTheta0Deg_ + kSiderealDegPerDay * n; }
+
+  private:
+    Extended SignedValue(const SkyNode& r, const Phasor& localTheta) const {
+        // Turn the equatorial frame into the local one: x' towards the
+        // meridian, y' = -cos(delta) sin(H), z' towards the pole.
+        const Extended xl = r.x * localTheta.c + r.y * localTheta.s;
+        const Extended yl = -r.x * localTheta.s + r.y * localTheta.c;
+        if (crossing_ == Crossing::Meridian) {
+            // cos(delta) sin(H) goes from negative to positive at the upper
+            // transit; the observer's parallax does not change its sign.
+            return -yl;
+        }
+        if (body_ == rbSun) {
+            const Extended norm = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+            return (cosPhi_ * xl + sinPhi_ * r.z) / norm - altitude_.s;
+        }
+        // The moon seen by the observer: its geocentric vector minus the
+        // observer's, in Earth radii (Meeus chapter 40 in vector form).
+        const Extended vx = r.distance * xl - rhoCosPhi_;
+        const Extended vy = r.distance * yl;
+        const Extended vz = r.distance * r.z - rhoSinPhi_;
+        const Extended range = std::sqrt(vx * vx + vy * vy + vz * vz);
+        const Extended sinAltitude = (cosPhi_ * vx + sinPhi_ * vz) / range;
+        if (crossing_ == Crossing::MoonUpperLimb) {
+            // The limb at the altitude puts the centre one semidiameter s lower:
+            // sin(altitude - s).
+            const Extended sinS = kMoonRadiusRatio / range;
+            const Extended cosS = std::sqrt(1 - sinS * sinS);
+            return sinAltitude - (altitude_.s * cosS - altitude_.c * sinS);
+        }
+        return sinAltitude - altitude_.s;
+    }
+
+    SkyNode Interpolated(Extended n) const {
+        const auto horner = [n](const Extended(&c)[4]) {
+            return ((c[3] * n + c[2]) * n + c[1]) * n + c[0];
+        };
+        return {horner(x_), horner(y_), horner(z_), horner(distance_)};
+    }
+
+    // The cubic through the values at the nodes n = -1, 0, 1, 2 as
+    // coefficients of 1, n, n^2, n^3 (Lagrange's formula multiplied out).
+    static void Cubic(Extended fm1, Extended f0, Extended f1, Extended f2, Extended (&c)[4]) {
+        c[0] = f0;
+        c[1] = -fm1 / 3 - f0 / 2 + f1 - f2 / 6;
+        c[2] = fm1 / 2 - f0 + f1 / 2;
+        c[3] = (f2 - fm1) / 6 + (f0 - f1) / 2;
+    }
+
+    Extended x_[4];
+    Extended y_[4];
+    Extended z_[4];
+    Extended distance_[4];
+    TRiseSetBody body_;
+    Crossing crossing_;
+    Extended sign_;
+    Extended sinPhi_ = 0;
+    Extended cosPhi_ = 0;
+    Extended rhoSinPhi_ = 0;
+    Extended rhoCosPhi_ = 0;
+    Extended localTheta0Deg_ = 0;
+    Phasor altitude_;
+};
+
+using DaySamples = Extended[kSamplesPerDay + 1];
+
+void Sample(const DaySearch& search, DaySamples& values) {
+    // The sidereal angle advances by the same step every hour: turn its
+    // phasor instead of computing a sine and cosine per sample.
+    const Phasor step = PhasorDeg(kSiderealDegPerDay / kSamplesPerDay);
+    Phasor theta = PhasorDeg(search.LocalThetaDeg(0));
+    for (int i = 0; i <= kSamplesPerDay; ++i) {
+        values[i] = search.Value(static_cast<Extended>(i) / kSamplesPerDay, theta);
+        theta = theta * step;
+    }
+}
+
+// The root in [a, b) of the search function, <= 0 at a and > 0 at b, by the
+// Illinois variant of regula falsi.
+Extended RefineRoot(const DaySearch& search, Extended a, Extended fa, Extended b, Extended fb) {
+    int side = 0;
+    for (int i = 0; i < kMaxRefinements && b - a > kRootToleranceDays; ++i) {
+        Extended n = (a * fb - b * fa) / (fb - fa);
+        if (!(n > a && n < b)) {
+            n = (a + b) / 2;
+        }
+        const Extended fn = search.ValueAt(n);
+        if (fn <= 0) {
+            a = n;
+            fa = fn;
+            if (side == -1) {
+                fb /= 2;
+            }
+            side = -1;
+        } else {
+            b = n;
+            fb = fn;
+            if (side == 1) {
+                fa /= 2;
+            }
+            side = 1;
+        }
+    }
+    return a;
+}
+
+// The day fraction of the first event of the search in [0, 1), or -1.
+Extended FirstEvent(const DaySearch& search) {
+    DaySamples values;
+    Sample(search, values);
+    for (int i = 0; i < kSamplesPerDay; ++i) {
+        if (values[i] <= 0 && values[i + 1] > 0) {
+            return RefineRoot(search, static_cast<Extended>(i) / kSamplesPerDay, values[i],
+                              static_cast<Extended>(i + 1) / kSamplesPerDay, values[i + 1]);
+        }
+    }
+    return -1;
+}
+
+// Whether the sampled search function takes both signs during the day.
+bool ChangesSign(const DaySearch& search) {
+    DaySamples values;
+    Sample(search, values);
+    bool above = false;
+    bool below = false;
+    for (const Extended v : values) {
+        (v > 0 ? above : below) = true;
+    }
+    return above && below;
+}
+
+Extended TwilightAltitude(TRiseSetKind kind) {
+    switch (kind) {
+        case rkCivilDawn:
+        case rkCivilDusk:
+            return -6;
+        case rkNauticalDawn:
+        case rkNauticalDusk:
+            return -12;
+        case rkAstronomicalDawn:
+        case rkAstronomicalDusk:
+            return -18;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, Extended LatitudeDeg,
+                         Extended LongitudeWestDeg) {
+    if (!std::isfinite(date) || !std::isfinite(LatitudeDeg) || !std::isfinite(LongitudeWestDeg)) {
+        throw E_NoRiseSet(kNoRiseSetMessage);
+    }
+    const TDateTime D0 = std::trunc(date);
+    const DayPlace place = ComputeDayPlace(body, D0);
+    const auto search = [&](Crossing crossing, Extended altitudeDeg, bool rising) {
+        return DaySearch(place, body, crossing, altitudeDeg, rising, LatitudeDeg, LongitudeWestDeg);
+    };
+
+    Extended n = -1;
+    switch (kind) {
+        case rkRise:
+        case rkSet:
+            n = FirstEvent(body == rbSun
+                               ? search(Crossing::Altitude, -0.8333L, kind == rkRise)
+                               : search(Crossing::MoonUpperLimb, -34.0L / 60, kind == rkRise));
+            break;
+        case rkTransit:
+            // The sun's transit counts only on a day on which the sun's centre
+            // crosses the horizon: none in polar day or night.
+            if (body == rbSun && !ChangesSign(search(Crossing::Altitude, 0, true))) {
+                break;
+            }
+            n = FirstEvent(search(Crossing::Meridian, 0, true));
+            break;
+        case rkCivilDawn:
+        case rkNauticalDawn:
+        case rkAstronomicalDawn:
+            n = FirstEvent(search(Crossing::Altitude, TwilightAltitude(kind), true));
+            break;
+        case rkCivilDusk:
+        case rkNauticalDusk:
+        case rkAstronomicalDusk:
+            n = FirstEvent(search(Crossing::Altitude, TwilightAltitude(kind), false));
+            break;
+    }
+    if (n < 0) {
+        throw E_NoRiseSet(kNoRiseSetMessage);
+    }
+    return static_cast<TDateTime>(D0 + n);
+}
+
+// Meeus formula 3.3.
+Extended Interpolate(Extended y1, Extended y2, Extended y3, Extended n) {
+    const auto acrossJump = [](Extended d) {
+        if (d > 100) {
+            d -= 360;
+        }
+        if (d < -100) {
+            d += 360;
+        }
+        return d;
+    };
+    const Extended a = acrossJump(y2 - y1);
+    const Extended b = acrossJump(y3 - y2);
+    return y2 + n / 2 * (a + b + n * (b - a));
+}
+
+TDateTime SunRiseTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    return RiseSetTransit(rbSun, rkRise, date, LatitudeDeg, LongitudeWestDeg);
+}
+
+TDateTime SunSetTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    return RiseSetTransit(rbSun, rkSet, date, LatitudeDeg, LongitudeWestDeg);
+}
+
+TDateTime MoonRiseTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    return RiseSetTransit(rbMoon, rkRise, date, LatitudeDeg, LongitudeWestDeg);
+}
+
+TDateTime MoonSetTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    return RiseSetTransit(rbMoon, rkSet, date, LatitudeDeg, LongitudeWestDeg);
+}
+
+TDateTime MoonTransitTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    return RiseSetTransit(rbMoon, rkTransit, date, LatitudeDeg, LongitudeWestDeg);
+}
