@@ -48,7 +48,7 @@ inline std::string Clock(TDateTime t) {
     }
     const bool negative = t < 0;
     long seconds = std::lround((negative ? -t : t) * kSecondsPerDay);
-    char text[24];
+    char text[64];
     if (seconds % 60 == 0) {
         std::snprintf(text, sizeof text, "%s%02ld:%02ld", negative ? "-" : "", seconds / 3600,
                       seconds / 60 % 60);
