@@ -101,9 +101,12 @@ enum TRiseSetKind : std::uint8_t {
 
 enum TRiseSetBody : std::uint8_t { rbSun, rbMoon };
 
-// The first event of the kind in the Universal Time day [D0, D0 + 1), D0 the
+// The event of the kind in the Universal Time day [D0, D0 + 1), D0 the
 // integral part of date (truncated toward zero); nothing else of date matters.
-// Latitude north positive, longitude west positive, the observer at height 0.
+// Should the day hold two (the moon near the poles), the earlier one. A caller
+// after a local day asks for the UT days that overlap it and keeps the
+// answers that fall on it. Latitude north positive, longitude west positive,
+// the observer at height 0.
 //
 // Altitudes: the sun's centre at -0.8333 degrees for rising and setting and
 // at -6, -12, -18 for the twilights, geocentric; the moon's upper limb at -34'
@@ -135,7 +138,9 @@ TDateTime MoonTransitTime(TDateTime date, Extended LatitudeDeg, Extended Longitu
 
 // ---------------------------------------------------------------------------
 // Moon phases, age and illumination (Meeus, chapters 48 and 49). Instants are
-// read as Universal Time and taken for dynamical time.
+// read as Universal Time and taken for dynamical time. The phase searches
+// raise E_OutOfAlgorithmRange "No TDateTime possible" for an instant that is
+// not finite, and end after a bounded number of steps.
 
 // Eight phases, one eighth of a lunation apart; the even ones are the
 // principal phases. Phase p is the moon's age p x 29.530589 / 8 days.
@@ -184,6 +189,3 @@ TDateTime MoonPhaseTime(TMoonPhase phase, TDateTime instant);
 // The first instant of the phase at or after the instant. Raises
 // E_OutOfAlgorithmRange "No TDateTime possible" for a phase above 7.
 TDateTime NextMoonPhase(TMoonPhase phase, TDateTime instant);
-
-// The phase searches raise E_OutOfAlgorithmRange "No TDateTime possible" for
-// an instant that is not finite, and end after a bounded number of steps.
