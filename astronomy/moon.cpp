@@ -67,11 +67,11 @@ constexpr Extended kKmPerAu = 149597869;
 constexpr Extended kJ2000 = 2451545.0L;
 constexpr Extended kDaysPerCentury = 36525;
 
-// cos and sin of one angle. Sums of periodic terms build the arguments of
-// their terms from a few fundamental angles by the addition theorems
-// (Meeus, Astronomical Algorithms, chapter 47, "Note"): a few products in
-// place of one extended sine or cosine per term, equal to the direct values
-// within a few units of the 19th digit.
+// cos and sin of one angle. The sums of periodic terms (nutation, moon) build
+// the sine and cosine of each term's argument from those of the fundamental
+// angles by the addition theorems: a few products in place of one extended
+// sine or cosine per term. The nutation so summed differs from the term-by-
+// term sum by less than 1e-21 degree.
 struct Phasor {
     Extended c = 1;
     Extended s = 0;
@@ -351,9 +351,10 @@ void TopocentricCorrection(TCelestialPosition& position, TDateTime instant, Exte
 // The day is sampled every hour and each sign change refined by the Illinois
 // method. The geocentric positions at 0h of the days D0 - 1 .. D0 + 2 are
 // interpolated as unit vectors (cubic Lagrange), and the moon's parallax is
-// applied at each instant from the interpolated distance: interpolating
-// positions already corrected to the observer at 0h, as Meeus's chapter 15
-// does for the sun, would freeze the parallax of the wrong hour angle.
+// applied at each instant from the interpolated distance: places corrected to
+// the observer at 0h and then interpolated would carry the parallax of the
+// wrong hour angle, and an altitude compared with a standard altitude that
+// already allows for the parallax would count it twice.
 
 namespace {
 
