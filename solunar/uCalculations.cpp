@@ -119,36 +119,40 @@ bool CanOverlap(const TPlace& Place, int Shift) {
 
 TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDateTime D) {
     const TEventOperation operation = OperationOf(Kind);
-    TDateTime tried[3] = {kNone, kNone, kNone};
-    bool asked[3] = {false, false, false};
+    const auto local = [&Place](TDateTime ut) {
+        return UTToLocalTime(Place.TimeZone, Place.UseDST, false, ut);
+    };
     for (int shift = -1; shift <= 1; ++shift) {
         // A UT day that cannot reach the local day cannot give its event.
         if (shift != 0 && !CanOverlap(Place, shift)) {
             continue;
         }
-        const std::size_t slot = static_cast<std::size_t>(shift + 1);
-        asked[slot] = true;
-        tried[slot] = TryEvent(operation, Place, D + shift);
-        if (tried[slot] == kNone) {
-            continue;
-        }
-        const TDateTime local = UTToLocalTime(Place.TimeZone, Place.UseDST, false, tried[slot]);
-        if (DateOf(local) == D) {
-            return Kind == ekMoonTransit ? tried[slot] : local;
+        const TDateTime ut = TryEvent(operation, Place, D + shift);
+        if (ut != kNone && DateOf(local(ut)) == D) {
+            return Kind == ekMoonTransit ? ut : local(ut);
         }
     }
     if (Kind != ekMoonTransit) {
         return kNone;
     }
-    for (std::size_t slot = 0; slot < 3; ++slot) {
-        if (!asked[slot]) {
-            tried[slot] = TryEvent(operation, Place, D + static_cast<int>(slot) - 1);
+    // A day without a transit: the last transit before it anchors the
+    // periods (the day before's), else the first one after it.
+    TDateTime before = kNone, beforeLocal = 0, after = kNone, afterLocal = 0;
+    for (int shift = -1; shift <= 1; ++shift) {
+        const TDateTime ut = TryEvent(operation, Place, D + shift);
+        if (ut == kNone) {
+            continue;
         }
-        if (tried[slot] != kNone) {
-            return tried[slot];
+        const TDateTime t = local(ut);
+        if (t < D && (before == kNone || t > beforeLocal)) {
+            before = ut;
+            beforeLocal = t;
+        } else if (t >= D && (after == kNone || t < afterLocal)) {
+            after = ut;
+            afterLocal = t;
         }
     }
-    return kNone;
+    return before != kNone ? before : after;
 }
 
 TDateTime PeriodTimeOfDay(TDateTime T, TDateTime D) {
@@ -177,6 +181,77 @@ std::uint8_t MoonPhaseIndex(double Illumination, bool Waxing) {
         return Waxing ? 2 : 8;
     }
     return Waxing ? 4 : 6;
+}
+
+void TDayInfo::Calculate() {
+    SunMessage.clear();
+    MoonMessage.clear();
+    Peak0 = 0;
+    Major1 = Major2 = Minor1 = Minor2 = kNone;
+
+    SunRise = EventLocalTime(ekSunRise, Place, Date);
+    SunSet = EventLocalTime(ekSunSet, Place, Date);
+    if (SunRise == kNone) {
+        SunMessage = "No sunrise.";
+    }
+    if (SunSet == kNone) {
+        SunMessage = "No sunset.";
+    }
+    SunUp = !(SunRise == kNone && SunSet == kNone);
+
+    MoonRise = EventLocalTime(ekMoonRise, Place, Date);
+    MoonSet = EventLocalTime(ekMoonSet, Place, Date);
+    if (MoonRise == kNone) {
+        MoonMessage = "No moonrise.";
+    }
+    if (MoonSet == kNone) {
+        MoonMessage = "No moonset.";
+    }
+    MoonUp = !(MoonRise == kNone && MoonSet == kNone);
+    MoonTransit = EventLocalTime(ekMoonTransit, Place, Date);
+    if (MoonTransit == kNone) {
+        MoonUp = false;
+    }
+
+    // The phase is that of 00:00 of the day's date taken as Universal Time.
+    MoonAge = static_cast<double>(AgeOfMoon(Date));
+    const double f = static_cast<double>(MoonIllumination(Date));
+    const bool waxing = NextMoonPhase(mpNewMoon, Date) > NextMoonPhase(mpFullMoon, Date);
+    MoonIndex = MoonPhaseIndex(f, waxing);
+
+    if (!MoonUp) {
+        Chances.Clear();
+        return;
+    }
+
+    // The moon overhead at the transit, underfoot half a lunar day later, the
+    // minor periods a quarter lunar day after each; the one of each that
+    // falls on the local day, searched two lunar days either way.
+    const auto onTheDay = [this](TDateTime base) {
+        for (int i = -2; i <= 2; ++i) {
+            const TDateTime local =
+                UTToLocalTime(Place.TimeZone, Place.UseDST, false, base + i * LunarDay);
+            if (DateOf(local) == Date) {
+                return local;
+            }
+        }
+        return kNone;
+    };
+    Major1 = onTheDay(MoonTransit);
+    Major2 = onTheDay(MoonTransit + LunarHalfDay);
+    Minor1 = onTheDay(MoonTransit + LunarQuarterDay);
+    Minor2 = onTheDay(MoonTransit + LunarHalfDay + LunarQuarterDay);
+    if (Major1 != kNone) {
+        Peak0 = 1;
+    }
+
+    TDateTime* const periods[] = {&Major1, &Major2, &Minor1, &Minor2};
+    for (TDateTime* period : periods) {
+        if (Place.HasOffset && Place.Offset != 0 && *period != kNone) {
+            *period += Place.Offset / kMinutesPerDay;
+        }
+        *period = PeriodTimeOfDay(*period, Date);
+    }
 }
 
 // ------------------------------------------------------------------ ratings

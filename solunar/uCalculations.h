@@ -116,9 +116,10 @@ enum TEventKind : std::uint8_t {
 // Kinds 0..3: the local date and time of the event, or -1 when no event falls
 // on D. Nothing is averaged from neighbouring days.
 // Kind 4 (moon transit): the UT instant of the transit whose local time falls
-// on D; without one (about once a lunar month), the UT instant of the first
-// transit found on D - 1, D, D + 1 in this order, since it still anchors the
-// peak periods; -1 only when all three fail.
+// on D. A day without one (about once a lunar month) still needs an anchor
+// for its peak periods: the UT instant of the last transit before the day
+// (the previous day's), else of the first one after it; -1 only when the UT
+// days D - 1, D and D + 1 have no transit at all.
 //
 // E_NoRiseSet of the astronomy routines means "no event that UT day"; every
 // other error (an invalid daylight-saving rule) reaches the caller.

@@ -1,8 +1,9 @@
-// Whole local days of real places against an independent ephemeris: the
-// day's sunrise, sunset, moonrise, moonset and moon transit, converted with
-// the program's own delivered time zones, against PyEphem's events of the
-// same local calendar day (tests/data/solunar/local_days_ephem.txt) made
-// local with the system's tzdata.
+// Whole local days of real places against an independent ephemeris: each
+// place loaded from the delivered database and calculated day after day on
+// one day record, as a calculation run does; the day's sunrise, sunset,
+// moonrise, moonset and moon transit against PyEphem's events of the same
+// local calendar day (tests/data/solunar/local_days_ephem.txt) made local
+// with the system's tzdata.
 
 #include <gtest/gtest.h>
 
@@ -143,12 +144,13 @@ class Places {
         dm_->DataModuleCreate();
     }
 
-    // The place of a fixture day (nullptr, with a failure, when its zone is
-    // not delivered).
-    const TPlace* Of(const ReferenceDay& day) {
+    // The day record of a fixture day's place, one per place and used for all
+    // its days in turn as a calculation run uses it (nullptr, with a failure,
+    // when the zone is not delivered).
+    TDayInfo* Of(const ReferenceDay& day) {
         const std::string key = day.name + "|" + day.zone;
         if (const auto found = places_.find(key); found != places_.end()) {
-            return &found->second;
+            return found->second.get();
         }
         const auto zone = zoneIDs_.find(day.zone);
         if (zone == zoneIDs_.end()) {
@@ -162,17 +164,67 @@ class Places {
         t.FieldByName("Lon").SetAsFloat(day.longitudeEast);
         t.FieldByName("TZ").SetAsInteger(zone->second);
         t.Post();
-        TDayInfo loaded;
-        EXPECT_TRUE(LoadPlace(*dm_, loaded, t.FieldByName("ID").AsInteger()));
-        return &places_.emplace(key, loaded.Place).first->second;
+        auto loaded = std::make_unique<TDayInfo>();
+        EXPECT_TRUE(LoadPlace(*dm_, *loaded, t.FieldByName("ID").AsInteger()));
+        return places_.emplace(key, std::move(loaded)).first->second.get();
     }
 
   private:
     qvtest::TempFolder folder_{"/dev/shm"};
     std::unique_ptr<TdmQuorvane> dm_;
     std::map<std::string, int> zoneIDs_ = DeliveredZoneIDs();
-    std::map<std::string, TPlace> places_;
+    std::map<std::string, std::unique_ptr<TDayInfo>> places_;
 };
+
+TDateTime Field(const TDayInfo& day, std::uint8_t kind) {
+    switch (kind) {
+        case ekSunRise:
+            return day.SunRise;
+        case ekSunSet:
+            return day.SunSet;
+        case ekMoonRise:
+            return day.MoonRise;
+        case ekMoonSet:
+            return day.MoonSet;
+        default:
+            return day.MoonTransit;
+    }
+}
+
+// What the day record says beside the events: the messages and flags of the
+// day itself (never of a day before), and the first major period at the
+// day's own transit.
+void CheckDayRecord(const TDayInfo& info, const ReferenceDay& day, const QTimeZone& zone) {
+    const std::string where = day.name + " " + qvtest::Text(day.date).substr(0, 10);
+    EXPECT_EQ(info.SunMessage, info.SunSet == -1    ? "No sunset."
+                               : info.SunRise == -1 ? "No sunrise."
+                                                    : "")
+        << where;
+    EXPECT_EQ(info.MoonMessage, info.MoonSet == -1    ? "No moonset."
+                                : info.MoonRise == -1 ? "No moonrise."
+                                                      : "")
+        << where;
+    EXPECT_EQ(info.SunUp, info.SunRise != -1 || info.SunSet != -1) << where;
+    EXPECT_EQ(info.MoonUp, info.MoonRise != -1 || info.MoonSet != -1) << where;
+    EXPECT_GE(info.MoonIndex, 1);
+    EXPECT_LE(info.MoonIndex, 8);
+    if (!info.MoonUp) {
+        for (const TDateTime period : {info.Major1, info.Major2, info.Minor1, info.Minor2}) {
+            EXPECT_EQ(period, -1) << where << ": a period on a day without the moon's events";
+        }
+        EXPECT_EQ(info.Peak0, 0) << where;
+        return;
+    }
+    const std::vector<ReferenceEvent>& transits = day.events[ekMoonTransit];
+    if (!transits.empty()) {
+        EXPECT_NEAR(info.Major1, TimeOf(SystemLocal(zone, transits[0].ut)), 30 * kSecond)
+            << where << ": major period " << qvtest::Clock(info.Major1);
+        EXPECT_EQ(info.Peak0, 1) << where;
+    }
+    for (const TDateTime period : {info.Major1, info.Major2, info.Minor1, info.Minor2}) {
+        EXPECT_TRUE(period == -1 || (period >= 0 && period < 1)) << where << " " << period;
+    }
+}
 
 struct Category {
     const char* name;
@@ -225,10 +277,15 @@ TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
     Tally tally[5];
     int changeDays = 0;
     for (const ReferenceDay& day : days) {
-        const TPlace* place = places.Of(day);
-        ASSERT_NE(place, nullptr);
-        auto zone = zones.try_emplace(day.zone, QByteArray::fromStdString(day.zone)).first->second;
+        TDayInfo* const info = places.Of(day);
+        ASSERT_NE(info, nullptr);
+        const TPlace* const place = &info->Place;
+        const QTimeZone& zone =
+            zones.try_emplace(day.zone, QByteArray::fromStdString(day.zone)).first->second;
         ASSERT_TRUE(zone.isValid()) << day.zone;
+        info->Date = day.date;
+        info->Calculate();
+        CheckDayRecord(*info, day, zone);
         const double dayLengthH = LocalDayHours(zone, day.date);
         changeDays += std::fabs(dayLengthH - 24) > 0.1 ? 1 : 0;
         const bool high = std::fabs(day.latitude) >= 60;
@@ -237,13 +294,14 @@ TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
             const std::vector<ReferenceEvent>& expected = day.events[category.kind];
             const std::string where = std::string(category.name) + " " + day.name + " " +
                                       qvtest::Text(day.date).substr(0, 10);
-            const TDateTime actual = EventLocalTime(category.kind, *place, day.date);
+            const TDateTime actual = Field(*info, category.kind);
             if (category.kind == ekMoonTransit) {
                 // Compared in UT, which the transit is.
                 if (expected.empty()) {
                     ASSERT_NE(actual, -1) << where;
-                    EXPECT_NE(DateOf(SystemLocal(zone, actual)), day.date)
-                        << where << ": a transit on a day without one";
+                    EXPECT_EQ(DateOf(SystemLocal(zone, actual)), day.date - 1)
+                        << where << ": the anchor of a day without a transit is the day "
+                        << "before's, not " << qvtest::Text(actual) << " UT";
                     ++t.none;
                     continue;
                 }
