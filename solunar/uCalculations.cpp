@@ -95,10 +95,10 @@ TEventOperation OperationOf(std::uint8_t Kind) {
     }
 }
 
-// The UT instant of the first event of the UT day, or -1 when it has none.
-TDateTime TryEvent(TEventOperation operation, const TPlace& Place, TDateTime utDay) {
+// The UT instant of the event of the UT day, or -1 when it has none.
+TDateTime TryEvent(std::uint8_t Kind, const TPlace& Place, TDateTime utDay) {
     try {
-        return operation(utDay, Place.Latitude, Place.Longitude);
+        return OperationOf(Kind)(utDay, Place.Latitude, Place.Longitude);
     } catch (const E_NoRiseSet&) {
         return kNone;
     }
@@ -115,10 +115,11 @@ bool CanOverlap(const TPlace& Place, int Shift) {
     return Shift < 0 ? std::min(standard, daylight) < 0 : std::max(standard, daylight) > 0;
 }
 
-}  // namespace
-
-TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDateTime D) {
-    const TEventOperation operation = OperationOf(Kind);
+// EventLocalTime with the UT days asked through Ask(Kind, UT day), which
+// gives what TryEvent gives.
+template <typename Ask>
+TDateTime LocalEvent(std::uint8_t Kind, const TPlace& Place, TDateTime D, Ask ask) {
+    OperationOf(Kind);  // refuses an unknown kind
     const auto local = [&Place](TDateTime ut) {
         return UTToLocalTime(Place.TimeZone, Place.UseDST, false, ut);
     };
@@ -127,7 +128,7 @@ TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDateTime D) {
         if (shift != 0 && !CanOverlap(Place, shift)) {
             continue;
         }
-        const TDateTime ut = TryEvent(operation, Place, D + shift);
+        const TDateTime ut = ask(Kind, D + shift);
         if (ut != kNone && DateOf(local(ut)) == D) {
             return Kind == ekMoonTransit ? ut : local(ut);
         }
@@ -139,7 +140,7 @@ TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDateTime D) {
     // periods (the day before's), else the first one after it.
     TDateTime before = kNone, beforeLocal = 0, after = kNone, afterLocal = 0;
     for (int shift = -1; shift <= 1; ++shift) {
-        const TDateTime ut = TryEvent(operation, Place, D + shift);
+        const TDateTime ut = ask(Kind, D + shift);
         if (ut == kNone) {
             continue;
         }
@@ -153,6 +154,27 @@ TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDateTime D) {
         }
     }
     return before != kNone ? before : after;
+}
+
+}  // namespace
+
+TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDateTime D) {
+    return LocalEvent(Kind, Place, D, [&Place](std::uint8_t kind, TDateTime utDay) {
+        return TryEvent(kind, Place, utDay);
+    });
+}
+
+TDateTime TDayInfo::AskEvent(std::uint8_t Kind, TDateTime UTDay) {
+    for (const TEventAnswer& a : Answers_) {
+        if (a.Kind == Kind && a.UTDay == UTDay && a.Latitude == Place.Latitude &&
+            a.Longitude == Place.Longitude) {
+            return a.Instant;
+        }
+    }
+    TEventAnswer& slot = Answers_[NextAnswer_];
+    NextAnswer_ = (NextAnswer_ + 1) % Answers_.size();
+    slot = {Kind, UTDay, Place.Latitude, Place.Longitude, TryEvent(Kind, Place, UTDay)};
+    return slot.Instant;
 }
 
 TDateTime PeriodTimeOfDay(TDateTime T, TDateTime D) {
@@ -189,8 +211,12 @@ void TDayInfo::Calculate() {
     Peak0 = 0;
     Major1 = Major2 = Minor1 = Minor2 = kNone;
 
-    SunRise = EventLocalTime(ekSunRise, Place, Date);
-    SunSet = EventLocalTime(ekSunSet, Place, Date);
+    const auto event = [this](std::uint8_t kind) {
+        return LocalEvent(kind, Place, Date,
+                          [this](std::uint8_t k, TDateTime utDay) { return AskEvent(k, utDay); });
+    };
+    SunRise = event(ekSunRise);
+    SunSet = event(ekSunSet);
     if (SunRise == kNone) {
         SunMessage = "No sunrise.";
     }
@@ -199,8 +225,8 @@ void TDayInfo::Calculate() {
     }
     SunUp = !(SunRise == kNone && SunSet == kNone);
 
-    MoonRise = EventLocalTime(ekMoonRise, Place, Date);
-    MoonSet = EventLocalTime(ekMoonSet, Place, Date);
+    MoonRise = event(ekMoonRise);
+    MoonSet = event(ekMoonSet);
     if (MoonRise == kNone) {
         MoonMessage = "No moonrise.";
     }
@@ -208,7 +234,7 @@ void TDayInfo::Calculate() {
         MoonMessage = "No moonset.";
     }
     MoonUp = !(MoonRise == kNone && MoonSet == kNone);
-    MoonTransit = EventLocalTime(ekMoonTransit, Place, Date);
+    MoonTransit = event(ekMoonTransit);
     if (MoonTransit == kNone) {
         MoonUp = false;
     }

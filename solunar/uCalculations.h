@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/datetime.h"
@@ -201,6 +202,21 @@ class TDayInfo {
 
     // Fills all 18 Chances from what Calculate left and from Weather.
     void RateChances(const TRatingOptions& Options);
+
+  private:
+    // The astronomy answers of the last UT days asked, for the place's
+    // coordinates: a run over consecutive days asks for each UT day on up to
+    // three local days. An answer is exactly what asking again would give.
+    struct TEventAnswer {
+        std::uint8_t Kind = 0;
+        TDateTime UTDay = std::numeric_limits<double>::quiet_NaN();  // never equal: empty
+        double Latitude = 0;
+        double Longitude = 0;
+        TDateTime Instant = -1;  // -1: no event that UT day
+    };
+    TDateTime AskEvent(std::uint8_t Kind, TDateTime UTDay);
+    std::array<TEventAnswer, 32> Answers_{};
+    std::size_t NextAnswer_ = 0;
 };
 
 // 0 no time (T = -1), 1 daylight (from 30 minutes before sunrise to one hour

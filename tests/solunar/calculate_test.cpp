@@ -205,6 +205,33 @@ TEST(Calculate, ADayWithoutTheMoonsEventsKeepsNothingOfTheDayBefore) {
     EXPECT_EQ(day.Chances(1, 3, 1), 0);
 }
 
+// A run reuses the astronomy's answers for UT days it asked on the days
+// before; the events must be exactly those asked afresh, also after the
+// place has changed under the same day record.
+TEST(Calculate, GivesExactlyTheEventsAskedAfresh) {
+    TDayInfo day;
+    const auto expectFresh = [&day] {
+        const TDateTime fields[] = {day.SunRise, day.SunSet, day.MoonRise, day.MoonSet,
+                                    day.MoonTransit};
+        for (std::uint8_t kind = ekSunRise; kind <= ekMoonTransit; ++kind) {
+            EXPECT_EQ(fields[kind], EventLocalTime(kind, day.Place, day.Date))
+                << qvtest::Text(day.Date) << " kind " << int{kind};
+        }
+    };
+    day.Place = NewYork();
+    for (int i = 0; i < 40; ++i) {
+        day.Date = At("2025-02-20") + i;
+        day.Calculate();
+        expectFresh();
+    }
+    day.Place = Alert();
+    for (int i = 0; i < 20; ++i) {
+        day.Date = At("2025-03-31") - i;  // the UT days just asked for New York
+        day.Calculate();
+        expectFresh();
+    }
+}
+
 TEST(Calculate, AnInvalidDaylightRuleReachesTheCaller) {
     TDayInfo day;
     day.Place = NewYork();
