@@ -126,6 +126,26 @@ TEST(Calculate, ADayWithoutATransitTakesThePeriodsFromTheDayBefore) {
     EXPECT_NEAR(day.Minor2, TimeOf(anchor + 1117.5 * kMinute), 1e-9);
 }
 
+// New York, 2025-03-19 (EDT): the moon rises at 23:4x the evening before and
+// at 00:47 the morning after; the day itself has no moonrise, and none is
+// made up from its neighbours.
+TEST(Calculate, ADayWithoutAMoonriseHasNone) {
+    TDayInfo day;
+    day.Place = NewYork();
+    day.Date = At("2025-03-18");
+    day.Calculate();
+    EXPECT_EQ(qvtest::Text(day.MoonRise).substr(0, 14), "2025-03-18 23:");
+    day.Date = At("2025-03-20");
+    day.Calculate();
+    EXPECT_EQ(qvtest::Text(day.MoonRise).substr(0, 16), "2025-03-20 00:47");
+    day.Date = At("2025-03-19");
+    day.Calculate();
+    EXPECT_EQ(day.MoonRise, -1) << qvtest::Text(day.MoonRise);
+    EXPECT_NE(day.MoonSet, -1);
+    EXPECT_EQ(day.MoonMessage, "No moonrise.");
+    EXPECT_TRUE(day.MoonUp);
+}
+
 struct PhaseCase {
     const char* date;
     int index;
