@@ -1,0 +1,185 @@
+// The results table at the size of a long season of many places: appending
+// 10,000 days, walking them in three orders and locating 1,000 by identity.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/table.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+
+std::string SchemaSql() {
+    std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/datastore/sql/schema.sql");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Folder {
+  public:
+    Folder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorvane-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        path_ = pattern;
+    }
+    ~Folder() { std::filesystem::remove_all(path_); }
+    std::string File() const { return (path_ / "Quorvane.db").string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// One computed day, as the period calculation stores it.
+void AppendDay(qv::Table& t, int i) {
+    static const char* const kRatings[] = {"011", "012", "021", "022", "031", "032",
+                                           "111", "112", "121", "122", "131", "132",
+                                           "211", "212", "221", "222", "231", "232"};
+    const int location = 1 + i % 20;
+    t.Append();
+    t.FieldByName("IDLocation").SetAsInteger(location);
+    t.FieldByName("Date").SetAsDateTime(45000.0 + i / 20);
+    t.FieldByName("SunRise").SetAsDateTime(45000.25 + i / 20);
+    t.FieldByName("SunSet").SetAsDateTime(45000.75 + i / 20);
+    t.FieldByName("MoonRise").SetAsDateTime(45000.4 + i / 20);
+    t.FieldByName("MoonSet").SetAsDateTime(-1);
+    t.FieldByName("SunUp").SetAsBoolean(true);
+    t.FieldByName("MoonUp").SetAsBoolean(true);
+    t.FieldByName("MoonIndex").SetAsInteger(1 + i % 8);
+    t.FieldByName("MoonAge").SetAsFloat(i % 29 + 0.5);
+    t.FieldByName("Major1").SetAsDateTime(0.3);
+    t.FieldByName("Major2").SetAsDateTime(0.8);
+    t.FieldByName("Minor1").SetAsDateTime(0.05);
+    t.FieldByName("Minor2").SetAsDateTime(0.55);
+    t.FieldByName("Peak0").SetAsInteger(1);
+    t.FieldByName("LocationName").SetAsString("Lake number " + std::to_string(location));
+    for (int k = 0; k < 18; ++k) {
+        t.FieldByName(kRatings[k]).SetAsInteger((i + k) % 5);
+    }
+    t.FieldByName("Chance").SetAsInteger(i % 5);
+    t.Post();
+}
+
+struct Filled {
+    Folder folder;
+    std::unique_ptr<qv::Database> db;
+    qv::Table results{"tblResults"};
+};
+
+// A new database with the program's schema, opened as the program opens it
+// (exclusively, fail-safe writes).
+std::unique_ptr<qv::Database> NewDatabase(const Folder& folder) {
+    qv::Database::Create(folder.File())->ExecuteScript(SchemaSql());
+    return qv::Database::Open(folder.File());
+}
+
+std::unique_ptr<Filled> MakeFilled() {
+    auto f = std::make_unique<Filled>();
+    f->db = NewDatabase(f->folder);
+    f->results.SetDatabase(f->db.get());
+    f->results.Open();
+    qv::Savepoint all(*f->db);
+    for (int i = 0; i < kRows; ++i) {
+        AppendDay(f->results, i);
+    }
+    all.Release();
+    return f;
+}
+
+// Each post its own fail-safe transaction, as the program writes.
+void BM_Append10000_EachPostCommitted(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Folder folder;
+        auto db = NewDatabase(folder);
+        qv::Table t("tblResults");
+        t.SetDatabase(db.get());
+        t.Open();
+        state.ResumeTiming();
+        for (int i = 0; i < kRows; ++i) {
+            AppendDay(t, i);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_Append10000_EachPostCommitted)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same rows in one savepoint: what a caller that groups writes gets.
+void BM_Append10000_OneSavepoint(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Folder folder;
+        auto db = NewDatabase(folder);
+        qv::Table t("tblResults");
+        t.SetDatabase(db.get());
+        t.Open();
+        state.ResumeTiming();
+        qv::Savepoint all(*db);
+        for (int i = 0; i < kRows; ++i) {
+            AppendDay(t, i);
+        }
+        all.Release();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_Append10000_OneSavepoint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void Walk(benchmark::State& state, const char* index) {
+    static const std::unique_ptr<Filled> filled = MakeFilled();
+    qv::Table& t = filled->results;
+    for (auto _ : state) {
+        t.SetIndexName(index);
+        double sum = 0;
+        int rows = 0;
+        t.First();
+        while (!t.Eof()) {
+            sum += t.FieldByName("Date").AsDateTime() + t.FieldByName("Chance").AsInteger();
+            ++rows;
+            t.Next();
+        }
+        benchmark::DoNotOptimize(sum);
+        if (rows != kRows) {
+            state.SkipWithError("wrong row count");
+        }
+        t.SetIndexName("");  // the next iteration reads the order afresh
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+void BM_Walk10000_IdxDLC(benchmark::State& state) {
+    Walk(state, "IdxDLC");
+}
+void BM_Walk10000_IdxLCD(benchmark::State& state) {
+    Walk(state, "IdxLCD");
+}
+void BM_Walk10000_RCLD(benchmark::State& state) {
+    Walk(state, "RCLD");
+}
+BENCHMARK(BM_Walk10000_IdxDLC)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk10000_IdxLCD)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk10000_RCLD)->Unit(benchmark::kMillisecond);
+
+void BM_Locate1000ById(benchmark::State& state) {
+    static const std::unique_ptr<Filled> filled = MakeFilled();
+    qv::Table& t = filled->results;
+    t.SetIndexName("IdxDLC");
+    for (auto _ : state) {
+        for (int k = 0; k < 1000; ++k) {
+            const std::int64_t id = 1 + (k * 7919) % kRows;
+            if (!t.Locate("ID", qv::Value{id}) || t.RecNo() == 0) {
+                state.SkipWithError("not found");
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Locate1000ById)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "uDM.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "uFrameUtils.h"
+#include "uLog.h"
+
+std::unique_ptr<TdmQuorvane> dmQuorvane;
+
+namespace {
+
+// The local date and time now as a TDateTime.
+TDateTime SystemNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const int millis = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000);
+    return ComposeDateTime(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                           EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, millis));
+}
+
+}  // namespace
+
+TdmQuorvane::TdmQuorvane(std::string ProgramDir, TClock Now)
+    : ProgramDir_(std::move(ProgramDir)), Now_(Now ? std::move(Now) : TClock(&SystemNow)) {
+    // Component settings.
+    tblStates.SetIndexName("IdxName");
+    tblTZ.SetIndexName("ixName");
+    tblMaps.SetIndexName("IdxID");
+    tblLocationMaps.SetIndexName("IdxLocation");
+    tblOpt.SetPrimaryIndexName("idxKey");
+    tblResults.SetPrimaryIndexName("IdxDLC");
+    tblWeather.SetPrimaryIndexName("IdxLocDate");
+    tblStateTZ.AddLookupField("loTZ", "IDTZ", "tblTZ", "ID", "Name", 50);
+    tblStateTZ.AddLookupField("loState", "IDState", "tblStates", "ID", "Name", 50);
+
+    // Events bound as in the module's form.
+    tblStates.BeforeDelete = [this](qv::Table& t) { tblStatesBeforeDelete(t); };
+    tblTZ.BeforeDelete = [this](qv::Table& t) { tblTZBeforeDelete(t); };
+    tblLocations.BeforeDelete = [this](qv::Table& t) { tblLocationsBeforeDelete(t); };
+    tblLocationMaps.BeforeDelete = [this](qv::Table& t) { tblLocationMapsBeforeDelete(t); };
+}
+
+TdmQuorvane::~TdmQuorvane() {
+    CloseAll();
+}
+
+std::vector<qv::Table*> TdmQuorvane::TablesInComponentOrder() {
+    return {&tblOpt, &tblBlob,    &tblStates,  &tblStateTZ, &tblLocations,
+            &tblTZ,  &tblResults, &tblWeather, &tblMaps,    &tblLocationMaps};
+}
+
+void TdmQuorvane::CloseAll() noexcept {
+    for (qv::Table* table : TablesInComponentOrder()) {
+        try {
+            table->Close();
+        } catch (...) {
+        }
+        table->SetDatabase(nullptr);
+    }
+    DB.reset();
+}
+
+void TdmQuorvane::DataModuleCreate() {
+    Log("Opening database");
+    CloseAll();
+    AliasPath_ = AddSlash(ProgramDir_) + kDataFolderName;
+    try {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(AliasPath_, ec)) {
+            throw qv::DatabaseError("The database folder \"" + AliasPath_ + "\" does not exist.");
+        }
+        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName);
+        for (qv::Table* table : TablesInComponentOrder()) {
+            table->SetDatabase(DB.get());
+            table->Open();
+        }
+        PurgeWeather();
+        tblWeather.SetIndexName("IdxLocDate");
+    } catch (...) {
+        CloseAll();  // never a half-open module
+        throw;
+    }
+    Log("Database is open");
+}
+
+void TdmQuorvane::PurgeWeather() {
+    // Rows of past days go; today's rows stay whatever their time of day.
+    // A failure ends the purge; what was deleted stays deleted.
+    try {
+        const TDateTime today = DateOf(Now_());
+        tblWeather.SetIndexName("IdxDate");
+        if (tblWeather.IsEmpty()) {
+            return;
+        }
+        tblWeather.First();
+        while (!tblWeather.IsEmpty() && today > tblWeather.FieldByName("Date").AsDateTime()) {
+            tblWeather.Delete();
+            tblWeather.First();
+        }
+    } catch (...) {
+    }
+}
+
+// ------------------------------------------------------------ cascades
+
+void TdmQuorvane::DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID) {
+    Table.SetFiltered(false);
+    while (Table.Locate(Field, qv::Value{ID})) {
+        Table.Delete();
+    }
+}
+
+void TdmQuorvane::tblStatesBeforeDelete(qv::Table& DataSet) {
+    const std::int64_t id = DataSet.FieldByName("ID").AsInteger();
+    DeleteDependants(tblLocations, "IDState", id);
+    DeleteDependants(tblStateTZ, "IDState", id);
+}
+
+void TdmQuorvane::tblTZBeforeDelete(qv::Table& DataSet) {
+    const std::int64_t id = DataSet.FieldByName("ID").AsInteger();
+    DeleteDependants(tblLocations, "TZ", id);
+    DeleteDependants(tblStateTZ, "IDTZ", id);
+}
+
+void TdmQuorvane::tblLocationsBeforeDelete(qv::Table& DataSet) {
+    const std::int64_t id = DataSet.FieldByName("ID").AsInteger();
+    DeleteDependants(tblLocationMaps, "IDLocation", id);
+    DeleteDependants(tblResults, "IDLocation", id);
+    DeleteDependants(tblWeather, "IDLocation", id);
+}
+
+void TdmQuorvane::tblLocationMapsBeforeDelete(qv::Table& DataSet) {
+    DeleteDependants(tblMaps, "ID", DataSet.FieldByName("IDMap").AsInteger());
+}

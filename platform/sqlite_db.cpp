@@ -1,0 +1,354 @@
+#include "sqlite_db.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "text_fold.h"
+
+namespace qv {
+
+namespace {
+
+int NoCaseCollation(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return CompareTextNoCase(
+        std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(lengthA)),
+        std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lengthB)));
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+    if (db != nullptr && sqlite3_errcode(db) == rc) {
+        return sqlite3_errmsg(db);
+    }
+    return sqlite3_errstr(rc);
+}
+
+bool IsBusy(int rc) {
+    return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+}
+
+bool IsDamaged(int rc) {
+    return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT;
+}
+
+}  // namespace
+
+std::string QuoteIdentifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"') {
+            quoted += '"';
+        }
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Database& db, std::string_view sql) : db_(db) {
+    const int rc = sqlite3_prepare_v3(db.Handle(), sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    db.Check(rc, "preparing a statement");
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::Bind(int index1, const Value& value) {
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::monostate>(value)) {
+        rc = sqlite3_bind_null(stmt_, index1);
+    } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        rc = sqlite3_bind_int64(stmt_, index1, *i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(stmt_, index1, *d);
+    } else if (const auto* s = std::get_if<std::string>(&value)) {
+        rc =
+            sqlite3_bind_text64(stmt_, index1, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else {
+        const Bytes& b = std::get<Bytes>(value);
+        // A zero-length blob must stay a blob, not become null.
+        rc = b.empty() ? sqlite3_bind_zeroblob(stmt_, index1, 0)
+                       : sqlite3_bind_blob64(stmt_, index1, b.data(), b.size(), SQLITE_TRANSIENT);
+    }
+    db_.Check(rc, "binding a value");
+}
+
+bool Statement::Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    sqlite3_reset(stmt_);
+    db_.Check(rc, "running a statement");
+    return false;
+}
+
+void Statement::Run() {
+    while (Step()) {
+    }
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::ColumnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+
+Value Statement::Column(int index0) const {
+    switch (sqlite3_column_type(stmt_, index0)) {
+        case SQLITE_INTEGER:
+            return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index0));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt_, index0);
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index0));
+            return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index0)));
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, index0));
+            const int size = sqlite3_column_bytes(stmt_, index0);
+            return data == nullptr ? Bytes{} : Bytes(data, data + size);
+        }
+        default:
+            return std::monostate{};
+    }
+}
+
+std::int64_t Statement::ColumnInt(int index0) const {
+    return sqlite3_column_int64(stmt_, index0);
+}
+
+std::string Statement::ColumnText(int index0) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index0));
+    return text == nullptr
+               ? std::string()
+               : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index0)));
+}
+
+// ----------------------------------------------------------------- Database
+
+Database::Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+
+Database::~Database() {
+    cache_.clear();  // statements must be finalised before the connection closes
+    sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<Database> Database::Open(const std::string& path, OpenOptions options) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        throw DatabaseError("The database file \"" + path + "\" does not exist.");
+    }
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string why = ErrorText(handle, rc);
+        sqlite3_close_v2(handle);
+        throw DatabaseError("The database file \"" + path + "\" cannot be opened: " + why);
+    }
+    std::unique_ptr<Database> db(new Database(handle, path));
+    db->Configure(options.exclusive);
+    return db;
+}
+
+std::unique_ptr<Database> Database::Create(const std::string& path) {
+    // Made here, user-only, before SQLite sees it: the option table holds
+    // connection passwords. SQLite gives its journal the same mode.
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw DatabaseError("The database file \"" + path +
+                            "\" cannot be created: " + std::strerror(errno));
+    }
+    ::fchmod(fd, 0600);  // whatever the umask
+    ::close(fd);
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string why = ErrorText(handle, rc);
+        sqlite3_close_v2(handle);
+        throw DatabaseError("The database file \"" + path + "\" cannot be opened: " + why);
+    }
+    std::unique_ptr<Database> db(new Database(handle, path));
+    db->Configure(false);
+    return db;
+}
+
+void Database::Configure(bool exclusive) {
+    // Another holder of the file makes the open fail at once instead of waiting.
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_extended_result_codes(db_, 1);
+    Check(sqlite3_create_collation_v2(db_, kNoCaseCollation, SQLITE_UTF8, nullptr, &NoCaseCollation,
+                                      nullptr),
+          "registering the case-insensitive collation");
+
+    const auto fail = [this](int rc, const std::string& what) {
+        const std::string why = ErrorText(db_, rc);
+        if (IsBusy(rc)) {
+            throw DatabaseError("The database \"" + path_ + "\" is in use by another program (" +
+                                why + ").");
+        }
+        if (IsDamaged(rc)) {
+            throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + why);
+        }
+        throw DatabaseError("The database \"" + path_ + "\" cannot be opened (" + what +
+                            "): " + why);
+    };
+    const auto exec = [&](const char* sql, const char* what) {
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            fail(rc, what);
+        }
+    };
+
+    // Every commit reaches the disk before the call returns (fail-safe writes).
+    exec("PRAGMA synchronous=FULL", "setting fail-safe writes");
+    if (exclusive) {
+        exec("PRAGMA locking_mode=EXCLUSIVE", "setting exclusive access");
+        // A real write takes the exclusive lock, which the connection then
+        // keeps until it closes: no other process can open the file meanwhile.
+        exec("BEGIN EXCLUSIVE", "locking the database");
+        sqlite3_stmt* version = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr);
+        if (rc != SQLITE_OK) {
+            fail(rc, "locking the database");
+        }
+        rc = sqlite3_step(version);
+        const std::int64_t userVersion = rc == SQLITE_ROW ? sqlite3_column_int64(version, 0) : 0;
+        sqlite3_finalize(version);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            fail(rc, "locking the database");
+        }
+        // The number is our own, read just above: writing it back is the probe.
+        exec(("PRAGMA user_version=" + std::to_string(userVersion)).c_str(),
+             "locking the database");
+        exec("COMMIT", "locking the database");
+    }
+    // The header alone does not prove the pages are sound.
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc, "checking the file");
+    }
+    std::string verdict;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        verdict = text == nullptr ? "" : text;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        fail(rc, "checking the file");
+    }
+    if (rc == SQLITE_ROW && verdict != "ok") {
+        throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + verdict);
+    }
+}
+
+void Database::Check(int rc, std::string_view what) const {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        return;
+    }
+    const std::string why = ErrorText(db_, rc);
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+        throw DatabaseError("Key violation: " + why);
+    }
+    if (IsDamaged(rc)) {
+        throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + why);
+    }
+    throw DatabaseError("Database error while " + std::string(what) + ": " + why);
+}
+
+void Database::ExecuteScript(const std::string& sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const std::string why = message != nullptr ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        throw DatabaseError("Database script failed: " + why);
+    }
+    TouchAll();
+}
+
+Statement& Database::Cached(const std::string& sql) {
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        it = cache_.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    }
+    it->second->Reset();
+    return *it->second;
+}
+
+bool Database::TableExists(const std::string& table) {
+    Statement& s = Cached("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+    s.Bind(1, table);
+    const bool found = s.Step();
+    s.Reset();
+    return found;
+}
+
+std::uint64_t Database::Generation(const std::string& table) const {
+    const auto it = generations_.find(table);
+    return globalGeneration_ + (it == generations_.end() ? 0 : it->second);
+}
+
+std::int64_t Database::LastInsertRowId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void Database::Touch(const std::string& table) {
+    ++generations_[table];
+}
+
+void Database::TouchAll() {
+    ++globalGeneration_;
+}
+
+// ---------------------------------------------------------------- Savepoint
+
+Savepoint::Savepoint(Database& db) : db_(db) {
+    // Named by nesting depth: SQLite releases the innermost of equal names.
+    name_ = "qv_sp_" + std::to_string(++db_.savepointDepth_);
+    try {
+        db_.Cached("SAVEPOINT " + name_).Run();
+    } catch (...) {
+        --db_.savepointDepth_;
+        throw;
+    }
+}
+
+Savepoint::~Savepoint() {
+    if (done_) {
+        return;
+    }
+    // Undo everything since the savepoint; cached cursors must forget rows.
+    sqlite3_exec(db_.Handle(), ("ROLLBACK TO " + name_).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_.Handle(), ("RELEASE " + name_).c_str(), nullptr, nullptr, nullptr);
+    --db_.savepointDepth_;
+    db_.TouchAll();
+}
+
+void Savepoint::Release() {
+    db_.Cached("RELEASE " + name_).Run();
+    --db_.savepointDepth_;
+    done_ = true;
+}
+
+}  // namespace qv

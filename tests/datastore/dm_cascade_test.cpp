@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/dm_fixture.h"
+
+namespace {
+
+class Cascades : public qvtest::DataModuleTest {
+  protected:
+    // Two states with a zone each, two locations in each, every location
+    // with a map, two results and two weather rows.
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        ohio_ = AddState("Ohio", 0);
+        maine_ = AddState("Maine", 0);
+        eastern_ = AddZone("Eastern");
+        central_ = AddZone("Central");
+        Link(ohio_, eastern_);
+        Link(maine_, central_);
+        Link(maine_, eastern_);
+        const TDateTime day = EncodeDate(2024, 3, 11);
+        for (const auto& [name, state, zone] :
+             {std::tuple{"Erie", ohio_, eastern_}, std::tuple{"Grand", ohio_, central_},
+              std::tuple{"Sebago", maine_, central_}, std::tuple{"Moose", maine_, central_}}) {
+            const int id = AddLocationRow(name, state, zone);
+            locations_.push_back(id);
+            maps_.push_back(AddLinkedMap(id));
+            AddResult(id, day);
+            AddResult(id, day + 1);
+            AddWeather(id, day, 2);
+            AddWeather(id, day + 1, 3);
+        }
+    }
+
+    void ExpectLocationGone(int index) {
+        const int id = locations_[index];
+        EXPECT_EQ(Count(dm_->tblLocations, "ID", id), 0);
+        EXPECT_EQ(Count(dm_->tblLocationMaps, "IDLocation", id), 0);
+        EXPECT_EQ(Count(dm_->tblMaps, "ID", maps_[index]), 0);
+        EXPECT_EQ(Count(dm_->tblResults, "IDLocation", id), 0);
+        EXPECT_EQ(Count(dm_->tblWeather, "IDLocation", id), 0);
+    }
+    void ExpectLocationKept(int index) {
+        const int id = locations_[index];
+        EXPECT_EQ(Count(dm_->tblLocations, "ID", id), 1);
+        EXPECT_EQ(Count(dm_->tblLocationMaps, "IDLocation", id), 1);
+        EXPECT_EQ(Count(dm_->tblMaps, "ID", maps_[index]), 1);
+        EXPECT_EQ(Count(dm_->tblResults, "IDLocation", id), 2);
+        EXPECT_EQ(Count(dm_->tblWeather, "IDLocation", id), 2);
+    }
+
+    int ohio_ = 0, maine_ = 0, eastern_ = 0, central_ = 0;
+    std::vector<int> locations_, maps_;
+};
+
+TEST_F(Cascades, ALocationTakesItsMapsResultsAndWeather) {
+    // A filter on a dependant table must not hide rows from the cascade.
+    dm_->tblResults.SetFilter("IDLocation = 0");
+    dm_->tblResults.SetFiltered(true);
+    ASSERT_TRUE(dm_->tblLocations.Locate("ID", qv::Value{std::int64_t{locations_[0]}}));
+    dm_->tblLocations.Delete();
+    ExpectLocationGone(0);
+    for (int i = 1; i < 4; ++i) {
+        ExpectLocationKept(i);
+    }
+    EXPECT_FALSE(dm_->tblResults.Filtered()) << "the cascade leaves the filter off";
+}
+
+TEST_F(Cascades, AMapLinkTakesItsMap) {
+    ASSERT_TRUE(dm_->tblLocationMaps.Locate("IDLocation", qv::Value{std::int64_t{locations_[1]}}));
+    dm_->tblLocationMaps.Delete();
+    EXPECT_EQ(Count(dm_->tblMaps, "ID", maps_[1]), 0);
+    EXPECT_EQ(Count(dm_->tblLocations, "ID", locations_[1]), 1);
+    EXPECT_EQ(Count(dm_->tblMaps, "ID", maps_[0]), 1);
+}
+
+TEST_F(Cascades, AStateTakesItsLocationsAndLinks) {
+    ASSERT_TRUE(dm_->tblStates.Locate("ID", qv::Value{std::int64_t{ohio_}}));
+    dm_->tblStates.Delete();
+    ExpectLocationGone(0);
+    ExpectLocationGone(1);
+    ExpectLocationKept(2);
+    ExpectLocationKept(3);
+    EXPECT_EQ(Count(dm_->tblStateTZ, "IDState", ohio_), 0);
+    EXPECT_EQ(Count(dm_->tblStateTZ, "IDState", maine_), 2);
+    EXPECT_EQ(Count(dm_->tblTZ, "ID", eastern_), 1) << "zones stay";
+}
+
+TEST_F(Cascades, AZoneTakesItsLocationsAndLinks) {
+    ASSERT_TRUE(dm_->tblTZ.Locate("ID", qv::Value{std::int64_t{central_}}));
+    dm_->tblTZ.Delete();
+    ExpectLocationKept(0);
+    ExpectLocationGone(1);
+    ExpectLocationGone(2);
+    ExpectLocationGone(3);
+    EXPECT_EQ(Count(dm_->tblStateTZ, "IDTZ", central_), 0);
+    EXPECT_EQ(Count(dm_->tblStateTZ, "IDTZ", eastern_), 2);
+    EXPECT_EQ(Count(dm_->tblStates, "ID", maine_), 1) << "states stay";
+}
+
+TEST_F(Cascades, AFailureInsideTheCascadeLeavesEverything) {
+    // The weather step fails after maps and results were deleted.
+    dm_->tblWeather.BeforeDelete = [](qv::Table&) { throw Exception("disk gone"); };
+    ASSERT_TRUE(dm_->tblStates.Locate("ID", qv::Value{std::int64_t{ohio_}}));
+    EXPECT_THROW(dm_->tblStates.Delete(), Exception);
+    for (int i = 0; i < 4; ++i) {
+        ExpectLocationKept(i);
+    }
+    EXPECT_EQ(Count(dm_->tblStates, "ID", ohio_), 1);
+    EXPECT_EQ(Count(dm_->tblStateTZ, "IDState", ohio_), 1);
+}
+
+}  // namespace

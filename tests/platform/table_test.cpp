@@ -1,0 +1,588 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/table.h"
+#include "platform/table_filter.h"
+#include "platform/text_fold.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using qv::Table;
+using qv::Value;
+
+// A small table with what the layer must cope with: a text of limited size,
+// a case-insensitive unique index, a reversed index, a column named by
+// digits, a blob, and a second table for lookups.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE "Items" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Name" VARCHAR(8),
+  "Group" INTEGER,
+  "Small" WORD,
+  "Flag" BOOLEAN,
+  "When" DATETIME,
+  "121" WORD,
+  "Data" BLOB,
+  "KindID" INTEGER
+);
+CREATE UNIQUE INDEX "Items.ByName" ON "Items" ("Name" COLLATE UNICODE_NOCASE);
+CREATE INDEX "Items.ByGroup" ON "Items" ("Group");
+CREATE INDEX "Items.ByGroupDesc" ON "Items" ("Group" DESC);
+CREATE INDEX "Items.ByGroupWhen" ON "Items" ("Group", "When");
+CREATE TABLE "Kinds" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "Name" VARCHAR(20));
+INSERT INTO "Kinds" ("ID", "Name") VALUES (1, 'Lake'), (2, 'River');
+)sql";
+
+class TableTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db_ = qv::Database::Create(folder_ / "test.db");
+        db_->ExecuteScript(kSchema);
+        items_.SetDatabase(db_.get());
+        items_.AddLookupField("loKind", "KindID", "Kinds", "ID", "Name", 20);
+        items_.Open();
+    }
+
+    // Appends rows of (Name, Group).
+    void Add(const std::vector<std::pair<std::string, int>>& rows) {
+        for (const auto& [name, group] : rows) {
+            items_.Append();
+            items_.FieldByName("Name").SetAsString(name);
+            items_.FieldByName("Group").SetAsInteger(group);
+            items_.Post();
+        }
+    }
+
+    std::vector<std::string> Walk() {
+        std::vector<std::string> names;
+        items_.First();
+        while (!items_.Eof()) {
+            names.push_back(items_.FieldByName("Name").AsString());
+            items_.Next();
+        }
+        return names;
+    }
+
+    qvtest::TempFolder folder_;
+    std::unique_ptr<qv::Database> db_;
+    Table items_{"Items"};
+};
+
+TEST_F(TableTest, IndexOrdersAreTotalAndEndInRecordOrder) {
+    Add({{"d", 2}, {"a", 1}, {"c", 2}, {"b", 1}});
+    using ::testing::ElementsAre;
+    EXPECT_THAT(Walk(), ElementsAre("d", "a", "c", "b"));  // record order
+    items_.SetIndexName("ByName");
+    EXPECT_THAT(Walk(), ElementsAre("a", "b", "c", "d"));
+    items_.SetIndexName("ByGroup");  // ties keep record order
+    EXPECT_THAT(Walk(), ElementsAre("a", "b", "d", "c"));
+    items_.SetIndexName("ByGroupDesc");  // the exact reverse, ties included
+    EXPECT_THAT(Walk(), ElementsAre("c", "d", "b", "a"));
+    items_.SetIndexName(qv::kSequentialAccessIndex);
+    EXPECT_THAT(Walk(), ElementsAre("d", "a", "c", "b"));
+    EXPECT_THROW(items_.SetIndexName("NoSuchIndex"), qv::DatabaseError);
+}
+
+TEST_F(TableTest, ChangingTheIndexKeepsTheCurrentRow) {
+    Add({{"d", 2}, {"a", 1}, {"c", 2}});
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("c")}));
+    items_.SetIndexName("ByName");
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "c");
+    EXPECT_EQ(items_.RecNo(), 2);
+}
+
+TEST_F(TableTest, NavigationFlagsAndPositions) {
+    EXPECT_TRUE(items_.Eof());
+    EXPECT_TRUE(items_.Bof());
+    EXPECT_EQ(items_.RecordCount(), 0);
+    EXPECT_EQ(items_.RecNo(), 0);
+    Add({{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}});
+    items_.First();
+    EXPECT_TRUE(items_.Bof());
+    EXPECT_FALSE(items_.Eof());
+    EXPECT_EQ(items_.RecNo(), 1);
+    EXPECT_EQ(items_.MoveBy(2), 2);
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "c");
+    EXPECT_EQ(items_.MoveBy(5), 1);  // stops at the last row
+    EXPECT_TRUE(items_.Eof());
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "d");
+    items_.Prior();
+    EXPECT_FALSE(items_.Eof());
+    EXPECT_EQ(items_.RecNo(), 3);
+    items_.Last();
+    EXPECT_TRUE(items_.Eof());
+    EXPECT_EQ(items_.RecordCount(), 4);
+    EXPECT_EQ(items_.MoveBy(-10), -3);
+    EXPECT_TRUE(items_.Bof());
+    EXPECT_EQ(items_.RecNo(), 1);
+}
+
+TEST_F(TableTest, FilterOnAndOff) {
+    Add({{"a", 1}, {"b", 2}, {"c", 1}, {"x'y", 3}});
+    items_.SetFilter("Group = 1");
+    EXPECT_EQ(items_.RecordCount(), 4) << "the text alone filters nothing";
+    items_.SetFiltered(true);
+    EXPECT_EQ(items_.RecordCount(), 2);
+    EXPECT_THAT(Walk(), ::testing::ElementsAre("a", "c"));
+    // A row hidden by the filter cannot be located.
+    EXPECT_FALSE(items_.Locate("Name", Value{std::string("b")}));
+    items_.SetFilter("[Group] >= 2 and Name <> 'b'");
+    EXPECT_THAT(Walk(), ::testing::ElementsAre("x'y"));
+    items_.SetFilter("Name = 'x''y'");  // quotes are values, never SQL
+    EXPECT_EQ(items_.RecordCount(), 1);
+    items_.SetFiltered(false);
+    EXPECT_EQ(items_.RecordCount(), 4);
+    EXPECT_EQ(items_.Filter(), "Name = 'x''y'");
+}
+
+TEST_F(TableTest, FilterIsCheckedAgainstTheSchema) {
+    items_.SetFilter("Group = 1");
+    EXPECT_THROW(items_.SetFilter("Nope = 1"), qv::DatabaseError);
+    EXPECT_THROW(items_.SetFilter("Group = 1; DROP TABLE Items"), qv::DatabaseError);
+    EXPECT_EQ(items_.Filter(), "Group = 1") << "a refused filter changes nothing";
+}
+
+TEST_F(TableTest, SwitchingTheFilterKeepsAVisibleCurrentRow) {
+    Add({{"a", 1}, {"b", 2}, {"c", 1}});
+    items_.SetFilter("Group = 1");
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("c")}));
+    items_.SetFiltered(true);
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "c");
+    items_.SetFiltered(false);
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("b")}));
+    items_.SetFiltered(true);  // b is hidden: the first visible row
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "a");
+}
+
+TEST_F(TableTest, LocateExactCaseInsensitiveAndOnTwoFields) {
+    Add({{"Québec", 1}, {"ohio", 2}, {"Ohio2", 2}});
+    EXPECT_FALSE(items_.Locate("Name", Value{std::string("QUÉBEC")}));
+    EXPECT_TRUE(items_.Locate("Name", Value{std::string("QUÉBEC")}, {.caseInsensitive = true}));
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "Québec");
+    EXPECT_TRUE(items_.Locate("Group;Name", {Value{std::int64_t{2}}, Value{std::string("Ohio2")}}));
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "Ohio2");
+    // Not found: the current row stays.
+    EXPECT_FALSE(items_.Locate("Group;Name", {Value{std::int64_t{1}}, Value{std::string("ohio")}}));
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "Ohio2");
+    EXPECT_THROW(items_.Locate("Group;Name", {Value{std::int64_t{1}}}), qv::DatabaseError);
+}
+
+TEST_F(TableTest, LocateFindsTheFirstRowInTheCurrentOrder) {
+    Add({{"b", 7}, {"a", 7}});
+    items_.SetIndexName("ByName");
+    ASSERT_TRUE(items_.Locate("Group", Value{std::int64_t{7}}));
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "a");
+    EXPECT_EQ(items_.RecNo(), 1);
+}
+
+TEST_F(TableTest, EventsRunInOrder) {
+    std::vector<std::string> events;
+    const auto record = [&](const char* name) {
+        return [&events, name](Table&) { events.push_back(name); };
+    };
+    items_.BeforeScroll = record("BeforeScroll");
+    items_.AfterScroll = record("AfterScroll");
+    items_.BeforePost = record("BeforePost");
+    items_.AfterPost = record("AfterPost");
+    items_.BeforeDelete = record("BeforeDelete");
+    items_.AfterDelete = record("AfterDelete");
+
+    items_.Append();
+    items_.FieldByName("Name").SetAsString("a");
+    items_.Post();
+    EXPECT_THAT(events,
+                ::testing::ElementsAre("BeforeScroll", "AfterScroll", "BeforePost", "AfterPost"));
+    events.clear();
+    items_.Edit();
+    items_.FieldByName("Group").SetAsInteger(4);
+    items_.Next();  // a modified row is posted before the move
+    EXPECT_THAT(events,
+                ::testing::ElementsAre("BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"));
+    EXPECT_EQ(items_.FieldByName("Group").AsInteger(), 4);
+    events.clear();
+    items_.Delete();
+    EXPECT_THAT(events, ::testing::ElementsAre("BeforeDelete", "BeforeScroll", "AfterDelete",
+                                               "AfterScroll"));
+    EXPECT_TRUE(items_.IsEmpty());
+}
+
+TEST_F(TableTest, CancelDiscardsTheBufferAndReturnsToTheRow) {
+    Add({{"a", 1}});
+    items_.Edit();
+    items_.FieldByName("Name").SetAsString("changed");
+    items_.Cancel();
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "a");
+    items_.Append();
+    items_.FieldByName("Name").SetAsString("never");
+    items_.Cancel();
+    EXPECT_EQ(items_.RecordCount(), 1);
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "a");
+    EXPECT_EQ(items_.State(), qv::DataSetState::Browse);
+}
+
+TEST_F(TableTest, FieldsCannotBeSetOutsideEditState) {
+    Add({{"a", 1}});
+    EXPECT_THROW(items_.FieldByName("Name").SetAsString("b"), qv::DatabaseError);
+    items_.Edit();
+    EXPECT_THROW(items_.FieldByName("ID").SetAsInteger(99), qv::DatabaseError);
+}
+
+TEST_F(TableTest, AFailedPostStaysInEditStateWithItsValues) {
+    Add({{"taken", 1}});
+    items_.Append();
+    items_.FieldByName("Name").SetAsString("TAKEN");  // equal without regard to case
+    items_.FieldByName("Group").SetAsInteger(5);
+    try {
+        items_.Post();
+        FAIL() << "a duplicate name was posted";
+    } catch (const qv::DatabaseError& e) {
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("Key violation"));
+    }
+    EXPECT_EQ(items_.State(), qv::DataSetState::Insert);
+    EXPECT_EQ(items_.FieldByName("Group").AsInteger(), 5);
+    // The caller fixes the row and posts it.
+    items_.FieldByName("Name").SetAsString("free");
+    items_.Post();
+    EXPECT_EQ(items_.RecordCount(), 2);
+    // Or gives up on an edit.
+    items_.Edit();
+    items_.FieldByName("Name").SetAsString("Taken");
+    EXPECT_THROW(items_.Post(), qv::DatabaseError);
+    EXPECT_EQ(items_.State(), qv::DataSetState::Edit);
+    items_.Cancel();
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "free");
+    EXPECT_EQ(items_.RecordCount(), 2);
+}
+
+TEST_F(TableTest, AnEventThatRaisesStopsThePost) {
+    items_.BeforePost = [](Table&) { throw Exception("refused"); };
+    items_.Append();
+    items_.FieldByName("Name").SetAsString("a");
+    EXPECT_THROW(items_.Post(), Exception);
+    EXPECT_EQ(items_.State(), qv::DataSetState::Insert);
+    items_.Cancel();
+    EXPECT_EQ(items_.RecordCount(), 0);
+}
+
+TEST_F(TableTest, ADeleteIsOneUnitWithItsCascade) {
+    Add({{"a", 1}, {"b", 2}});
+    Table other("Items");
+    other.SetDatabase(db_.get());
+    other.Open();
+    // The handler deletes another row first and then fails.
+    items_.BeforeDelete = [&](Table&) {
+        ASSERT_TRUE(other.Locate("Name", Value{std::string("b")}));
+        other.Delete();
+        throw Exception("failed half-way");
+    };
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("a")}));
+    EXPECT_THROW(items_.Delete(), Exception);
+    EXPECT_EQ(items_.RecordCount(), 2) << "the cascade's delete must be undone";
+    EXPECT_EQ(other.RecordCount(), 2);
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "a");
+}
+
+TEST_F(TableTest, DeletingMovesToTheNextRowOrSetsEof) {
+    Add({{"a", 1}, {"b", 1}, {"c", 1}});
+    items_.First();
+    items_.Delete();
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "b");
+    EXPECT_FALSE(items_.Eof());
+    items_.Last();
+    items_.Delete();
+    EXPECT_TRUE(items_.Eof());
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "b");
+    // The usual loop: delete some rows while walking.
+    Add({{"d", 2}, {"e", 1}, {"f", 2}});
+    items_.First();
+    while (!items_.Eof()) {
+        if (items_.FieldByName("Group").AsInteger() == 2) {
+            items_.Delete();
+        } else {
+            items_.Next();
+        }
+    }
+    EXPECT_THAT(Walk(), ::testing::ElementsAre("b", "e"));
+}
+
+TEST_F(TableTest, IdentitiesAreNeverReused) {
+    Add({{"a", 1}, {"b", 1}});
+    items_.Last();
+    const int last = items_.FieldByName("ID").AsInteger();
+    items_.Delete();
+    Add({{"c", 1}});
+    EXPECT_EQ(items_.FieldByName("ID").AsInteger(), last + 1);
+    items_.EmptyTable();
+    EXPECT_TRUE(items_.IsEmpty());
+    Add({{"d", 1}});
+    EXPECT_EQ(items_.FieldByName("ID").AsInteger(), last + 2);
+}
+
+TEST_F(TableTest, TextIsCutToTheFieldSizeByCharacters) {
+    items_.Append();
+    items_.FieldByName("Name").SetAsString("ÉÉÉÉÉÉÉÉÉÉ");  // ten characters, twenty bytes
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "ÉÉÉÉÉÉÉÉ");
+    items_.Post();
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "ÉÉÉÉÉÉÉÉ");
+    EXPECT_EQ(items_.FieldByName("Name").Size(), 8);
+}
+
+TEST_F(TableTest, NumbersAreRangeCheckedAndConverted) {
+    items_.Append();
+    EXPECT_THROW(items_.FieldByName("Small").SetAsInteger(-1), EConvertError);
+    EXPECT_THROW(items_.FieldByName("Small").SetAsInteger(65536), EConvertError);
+    EXPECT_THROW(items_.FieldByName("Group").SetAsString("twelve"), EConvertError);
+    items_.FieldByName("Group").SetAsString("12");
+    items_.FieldByName("Flag").SetAsBoolean(true);
+    items_.FieldByName("When").SetAsDateTime(45351.75);
+    items_.Post();
+    EXPECT_EQ(items_.FieldByName("Group").AsInteger(), 12);
+    EXPECT_TRUE(items_.FieldByName("Flag").AsBoolean());
+    EXPECT_EQ(items_.FieldByName("Flag").AsString(), "True");
+    EXPECT_DOUBLE_EQ(items_.FieldByName("When").AsDateTime(), 45351.75);
+    EXPECT_TRUE(items_.FieldByName("Small").IsNull());
+    EXPECT_EQ(items_.FieldByName("Small").AsInteger(), 0);
+}
+
+TEST_F(TableTest, AColumnNamedByDigitsStaysAColumn) {
+    items_.Append();
+    items_.FieldByName("Name").SetAsString("a");
+    items_.FieldByName("121").SetAsInteger(3);
+    items_.Post();
+    EXPECT_EQ(items_.FieldByName("121").AsInteger(), 3);
+    items_.SetFilter("[121] = 3");
+    items_.SetFiltered(true);
+    EXPECT_EQ(items_.RecordCount(), 1);
+    items_.SetFilter("\"121\" = 121");
+    EXPECT_EQ(items_.RecordCount(), 0) << "\"121\" must compare the column, not the number";
+    items_.SetFiltered(false);
+    EXPECT_TRUE(items_.Locate("121", Value{std::int64_t{3}}));
+    EXPECT_FALSE(items_.Locate("121", Value{std::int64_t{121}}));
+}
+
+TEST_F(TableTest, BlobsRoundTripWholeAndEmpty) {
+    qv::Bytes bytes(70000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    bytes[5] = 0;
+    items_.Append();
+    items_.FieldByName("Name").SetAsString("pic");
+    items_.FieldByName("Data").SetAsBytes(bytes);
+    items_.Post();
+    items_.Append();
+    items_.FieldByName("Name").SetAsString("empty");
+    items_.FieldByName("Data").SetAsBytes({});
+    items_.Post();
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("pic")}));
+    EXPECT_EQ(items_.FieldByName("Data").AsBytes(), bytes);
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("empty")}));
+    EXPECT_FALSE(items_.FieldByName("Data").IsNull()) << "an empty blob is not a missing one";
+    EXPECT_TRUE(items_.FieldByName("Data").AsBytes().empty());
+}
+
+TEST_F(TableTest, LookupFieldsReadAndSetTheirKey) {
+    items_.Append();
+    items_.FieldByName("Name").SetAsString("a");
+    items_.FieldByName("KindID").SetAsInteger(2);
+    EXPECT_EQ(items_.FieldByName("loKind").AsString(), "River");
+    items_.FieldByName("loKind").SetAsString("Lake");
+    EXPECT_EQ(items_.FieldByName("KindID").AsInteger(), 1);
+    items_.Post();
+    EXPECT_EQ(items_.FieldByName("loKind").AsString(), "Lake");
+    items_.Edit();
+    items_.FieldByName("loKind").SetAsString("Sea");  // no such kind: the key is cleared
+    EXPECT_TRUE(items_.FieldByName("KindID").IsNull());
+    EXPECT_EQ(items_.FieldByName("loKind").AsString(), "Sea");
+    items_.Cancel();
+}
+
+TEST_F(TableTest, EditingWhileWalkingVisitsEveryRowOnce) {
+    Add({{"a", 3}, {"b", 1}, {"c", 2}});
+    items_.SetIndexName("ByGroup");
+    // Changing a non-key field keeps the order.
+    std::vector<std::string> seen;
+    items_.First();
+    while (!items_.Eof()) {
+        seen.push_back(items_.FieldByName("Name").AsString());
+        items_.Edit();
+        items_.FieldByName("Small").SetAsInteger(1);
+        items_.Post();
+        items_.Next();
+    }
+    EXPECT_THAT(seen, ::testing::ElementsAre("b", "c", "a"));
+    // Changing a key field: the row moves and the cursor follows it.
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("b")}));
+    items_.Edit();
+    items_.FieldByName("Group").SetAsInteger(9);
+    items_.Post();
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "b");
+    EXPECT_EQ(items_.RecNo(), 3);
+}
+
+TEST_F(TableTest, DataSourcesHearOfChanges) {
+    Add({{"a", 1}, {"b", 1}});
+    qv::DataSource source(&items_);
+    int rows = 0;
+    std::vector<std::string> fields;
+    source.OnDataChange = [&](qv::Field* f) {
+        if (f == nullptr) {
+            ++rows;
+        } else {
+            fields.push_back(f->FieldName());
+        }
+    };
+    items_.First();
+    items_.Next();
+    EXPECT_EQ(rows, 2);
+    items_.Edit();
+    items_.FieldByName("Group").SetAsInteger(2);
+    EXPECT_THAT(fields, ::testing::ElementsAre("Group"));
+    items_.Cancel();
+}
+
+TEST_F(TableTest, FieldNamesCompareWithoutRegardToCase) {
+    Add({{"a", 1}});
+    EXPECT_EQ(items_.FieldByName("nAmE").FieldName(), "Name");
+    EXPECT_THROW(items_.FieldByName("Missing"), qv::DatabaseError);
+    EXPECT_EQ(items_.FindField("Missing"), nullptr);
+}
+
+// ------------------------------------------------------ opening failures
+
+class OpenFailures : public ::testing::Test {
+  protected:
+    qvtest::TempFolder folder_;
+};
+
+TEST_F(OpenFailures, AMissingTableIsNamed) {
+    auto db = qv::Database::Create(folder_ / "a.db");
+    Table t("tblNothing");
+    t.SetDatabase(db.get());
+    try {
+        t.Open();
+        FAIL();
+    } catch (const qv::DatabaseError& e) {
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("tblNothing"));
+    }
+    EXPECT_FALSE(t.Active());
+}
+
+TEST_F(OpenFailures, AMissingFileIsNamedAndNotCreated) {
+    const std::string path = folder_ / "missing.db";
+    try {
+        qv::Database::Open(path);
+        FAIL();
+    } catch (const qv::DatabaseError& e) {
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("does not exist"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(OpenFailures, ADamagedFileIsReported) {
+    const std::string path = folder_ / "damaged.db";
+    std::ofstream(path) << std::string(4096, 'x');
+    try {
+        qv::Database::Open(path);
+        FAIL();
+    } catch (const qv::DatabaseError& e) {
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("damaged"));
+    }
+}
+
+TEST_F(OpenFailures, ANewFileIsForItsOwnerOnly) {
+    const std::string path = folder_ / "new.db";
+    qv::Database::Create(path);
+    const auto perms = std::filesystem::status(path).permissions();
+    using std::filesystem::perms;
+    EXPECT_EQ(perms & (perms::group_all | perms::others_all), perms::none);
+}
+
+// ---------------------------------------------------------- pure helpers
+
+struct FoldCase {
+    const char* a;
+    const char* b;
+    int sign;
+};
+
+class CompareTextNoCase : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(CompareTextNoCase, ComparesByFoldedCharacters) {
+    const FoldCase c = GetParam();
+    const int r = qv::CompareTextNoCase(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    const int back = qv::CompareTextNoCase(c.b, c.a);
+    EXPECT_EQ((back > 0) - (back < 0), -c.sign) << "the order must be antisymmetric";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CompareTextNoCase,
+    ::testing::Values(FoldCase{"Québec", "QUÉBEC", 0}, FoldCase{"ohio", "OHIO", 0},
+                      FoldCase{"", "", 0}, FoldCase{"a", "B", -1}, FoldCase{"ab", "A", 1},
+                      FoldCase{"Straße", "STRASSE", 1},  // simple folding: ß stays ß
+                      FoldCase{"Ärger", "ärger", 0}, FoldCase{"Z", "é", -1},
+                      FoldCase{"Москва", "МОСКВА", 0}));
+
+TEST(CutToChars, NeverSplitsACharacter) {
+    EXPECT_EQ(qv::CutToChars("abc", 2), "ab");
+    EXPECT_EQ(qv::CutToChars("aé", 2), "aé");
+    EXPECT_EQ(qv::CutToChars("éé", 1), "é");
+    EXPECT_EQ(qv::CutToChars("abc", 0), "");
+    EXPECT_EQ(qv::CutToChars("a", 50), "a");
+    EXPECT_EQ(qv::CharCount("Québec"), 6u);
+}
+
+struct FilterCase {
+    const char* text;
+    std::size_t conditions;
+    const char* firstField;
+    const char* firstOp;
+};
+
+class ParseSimpleFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(ParseSimpleFilter, Parses) {
+    const FilterCase c = GetParam();
+    const auto parsed = qv::ParseSimpleFilter(c.text);
+    ASSERT_EQ(parsed.size(), c.conditions) << c.text;
+    if (c.conditions > 0) {
+        EXPECT_EQ(parsed[0].field, c.firstField);
+        EXPECT_EQ(parsed[0].op, c.firstOp);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseSimpleFilter,
+                         ::testing::Values(FilterCase{"", 0, "", ""}, FilterCase{"   ", 0, "", ""},
+                                           FilterCase{"CountryCode = 4", 1, "CountryCode", "="},
+                                           FilterCase{"IDState = -12", 1, "IDState", "="},
+                                           FilterCase{"[121]<>3 AND Name='x'", 2, "121", "<>"},
+                                           FilterCase{"\"My Field\" >= 2.5 and a<=1 and b>0", 3,
+                                                      "My Field", ">="}));
+
+TEST(ParseSimpleFilterValues, KeepTheirTypes) {
+    const auto parsed = qv::ParseSimpleFilter("a = 4 and b = 2.5 and c = 'it''s'");
+    ASSERT_EQ(parsed.size(), 3u);
+    EXPECT_EQ(std::get<std::int64_t>(parsed[0].value), 4);
+    EXPECT_DOUBLE_EQ(std::get<double>(parsed[1].value), 2.5);
+    EXPECT_EQ(std::get<std::string>(parsed[2].value), "it's");
+}
+
+class ParseSimpleFilterFaults : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ParseSimpleFilterFaults, AreRefused) {
+    EXPECT_THROW(qv::ParseSimpleFilter(GetParam()), qv::DatabaseError) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseSimpleFilterFaults,
+                         ::testing::Values("CountryCode", "CountryCode =", "= 4", "a = 4 b = 5",
+                                           "a = 4 or b = 5", "a = 'open", "a = 4x",
+                                           "a = 1; DROP TABLE t", "[a = 1"));
+
+}  // namespace
