@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "web/sites.h"
+
 class THTTP;
 
 // The remote-options file: settings that the maker may change after the
@@ -14,15 +16,15 @@ inline constexpr const char* kRemoteOptionsFileName = "quorvane.txt";
 inline constexpr const char* kRemoteOptionsFileID = "Quorvane upgrade info";
 
 // Where the outside files live: scheme and host (and port), without a final
-// "/". The built-in hosts are placeholders under reserved example domains; a
-// deployment or a test points them at real servers.
+// "/". The defaults are set when the build is configured (web/sites.h); tests
+// pass their own.
 struct TRemoteSites {
     // The maker's site: the remote-options file and the program installer.
-    std::string Maker = "https://www.velmora.example";
+    std::string Maker = kMakerSite;
     // The download server of the Google Earth installer.
-    std::string GEDownload = "https://dl.google.example";
+    std::string GEDownload = kGEDownloadSite;
     // The map search that answers a place name with KML.
-    std::string MapSearch = "https://maps.google.example";
+    std::string MapSearch = kMapSearchSite;
 };
 
 // The address of the maker's current remote-options file.
