@@ -26,6 +26,18 @@ void BM_Event(benchmark::State& state) {
 BENCHMARK(BM_Event<SunRiseTime>)->Name("SunRiseTime/stride_days")->Arg(1)->Arg(31);
 BENCHMARK(BM_Event<MoonRiseTime>)->Name("MoonRiseTime/stride_days")->Arg(1)->Arg(31);
 
+// The next full moon (a principal phase) and the next waxing crescent (an
+// intermediate one, an iteration on the moon's age) from successive days.
+void BM_NextMoonPhase(benchmark::State& state) {
+    const auto phase = static_cast<TMoonPhase>(state.range(0));
+    TDateTime date = EncodeDate(2025, 1, 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(NextMoonPhase(phase, date));
+        date += 1;
+    }
+}
+BENCHMARK(BM_NextMoonPhase)->Name("NextMoonPhase/phase")->Arg(mpFullMoon)->Arg(mpWaxingCrescent);
+
 // A year of the five events asked the way the day calculation asks: for each
 // event of each day, the UT days before, of and after it.
 void BM_YearOfEvents(benchmark::State& state) {
