@@ -38,13 +38,16 @@ import zlib
 MOON_RADIUS_KM = 1737.4
 
 # Disc of each size, in pixel-index coordinates: every pixel whose centre lies
-# in the ellipse belongs to the disc. The 64-pixel disc covers x 5..58,
-# y 2..54; the 32-pixel one x 2..29, y 1..27; the 16-pixel one x 1..14,
-# y 1..14.
+# in the ellipse (cx, cy, ax, ay) belongs to the disc, provided that the
+# component's shadow, a circle (shadow_cx, shadow_cy, shadow_r) painted row by
+# row, reaches it; so a new moon is black at every size. The 64-pixel disc
+# covers x 5..58, y 2..54; the 32-pixel one x 2..29, y 1..27; the 16-pixel
+# one x 1..14, y 1..14 (its bottom row shrinks to the one pixel that the
+# shadow reaches).
 DISCS = {
-    "large": dict(side=64, cx=31.5, cy=28.0, ax=27.3, ay=26.8),
-    "small": dict(side=32, cx=15.5, cy=14.0, ax=13.8, ay=13.3),
-    "tiny": dict(side=16, cx=7.5, cy=7.5, ax=6.8, ay=6.8),
+    "large": dict(side=64, cx=31.5, cy=28.0, ax=27.3, ay=26.8, shadow_cx=31, shadow_cy=28, shadow_r=28),
+    "small": dict(side=32, cx=15.5, cy=14.0, ax=13.8, ay=13.3, shadow_cx=15, shadow_cy=14, shadow_r=14),
+    "tiny": dict(side=16, cx=7.5, cy=7.5, ax=6.8, ay=6.8, shadow_cx=7, shadow_cy=7, shadow_r=7),
 }
 
 # Maria as round patches: latitude, longitude (east positive), radius in km.
@@ -211,7 +214,10 @@ class MoonAlbedo:
 def in_disc(disc, px, py):
     u = (px - disc["cx"]) / disc["ax"]
     v = (py - disc["cy"]) / disc["ay"]
-    return u * u + v * v <= 1.0
+    i, r = abs(py - disc["shadow_cy"]), disc["shadow_r"]
+    # The shadow's half-width of a row; round() is halves-to-even, as there.
+    shadow_reach = i <= r and abs(px - disc["shadow_cx"]) <= round(math.sqrt(r * r - i * i))
+    return u * u + v * v <= 1.0 and shadow_reach
 
 
 def tone_map(disc, albedo, samples=8):
