@@ -13,6 +13,20 @@ constexpr Extended kPi = std::numbers::pi_v<Extended>;
 // exact 64-bit integer and an exact extended value.
 constexpr Extended kIntegerTurnsLimit = 9007199254740992.0L;  // 2^53
 
+// An angle as r + 90 q degrees with r in [-45, 45] and q in 0..3. The
+// subtraction is exact, and the extended sine and cosine of glibc are about
+// three times as fast within +-pi/4 as outside it.
+struct Octant {
+    Extended radians;
+    int quadrant;
+};
+
+Octant ReduceToOctant(Extended degrees) {
+    const Extended x = Normalize360(degrees);
+    const std::int64_t q = std::llrint(x / 90);  // 0..4; NaN never reaches here as an index
+    return {DegreesToRadians(x - static_cast<Extended>(q * 90)), static_cast<int>(q & 3)};
+}
+
 }  // namespace
 
 Extended DegreesToRadians(Extended degrees) {
@@ -40,11 +54,66 @@ Extended ArcCosRadians(Extended x) {
 }
 
 Extended SinDeg(Extended degrees) {
-    return std::sin(DegreesToRadians(Normalize360(degrees)));
+    if (!std::isfinite(degrees)) {
+        return std::numeric_limits<Extended>::quiet_NaN();
+    }
+    const Octant o = ReduceToOctant(degrees);
+    switch (o.quadrant) {
+        case 0:
+            return std::sin(o.radians);
+        case 1:
+            return std::cos(o.radians);
+        case 2:
+            return -std::sin(o.radians);
+        default:
+            return -std::cos(o.radians);
+    }
 }
 
 Extended CosDeg(Extended degrees) {
-    return std::cos(DegreesToRadians(Normalize360(degrees)));
+    if (!std::isfinite(degrees)) {
+        return std::numeric_limits<Extended>::quiet_NaN();
+    }
+    const Octant o = ReduceToOctant(degrees);
+    switch (o.quadrant) {
+        case 0:
+            return std::cos(o.radians);
+        case 1:
+            return -std::sin(o.radians);
+        case 2:
+            return -std::cos(o.radians);
+        default:
+            return std::sin(o.radians);
+    }
+}
+
+void SinCosDeg(Extended degrees, Extended& sine, Extended& cosine) {
+    if (!std::isfinite(degrees)) {
+        sine = cosine = std::numeric_limits<Extended>::quiet_NaN();
+        return;
+    }
+    const Octant o = ReduceToOctant(degrees);
+    Extended s = 0;
+    Extended c = 0;
+    ::sincosl(o.radians, &s, &c);
+    switch (o.quadrant) {
+        case 0:
+            sine = s;
+            cosine = c;
+            break;
+        case 1:
+            sine = c;
+            cosine = -s;
+            break;
+        case 2:
+            sine = -s;
+            cosine = -c;
+            break;
+        default:
+            sine = -c;
+            cosine = s;
+            break;
+    }
 }
 
 Extended TanDeg(Extended degrees) {

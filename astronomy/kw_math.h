@@ -19,6 +19,8 @@ Extended ArcCosRadians(Extended x);
 Extended SinDeg(Extended degrees);
 Extended CosDeg(Extended degrees);
 Extended TanDeg(Extended degrees);
+// SinDeg and CosDeg of one angle at once.
+void SinCosDeg(Extended degrees, Extended& sine, Extended& cosine);
 
 // In (-180, 180]; y comes first.
 Extended ArcTan2Deg(Extended y, Extended x);

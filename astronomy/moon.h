@@ -83,3 +83,109 @@ Extended MoonDistance(TDateTime instant);  // km
 // longitude west positive, height in metres.
 void TopocentricCorrection(TCelestialPosition& position, TDateTime instant, Extended LatitudeDeg,
                            Extended LongitudeWestDeg, Extended HeightM);
+
+// ---------------------------------------------------------------------------
+// Rise, set and transit
+
+enum TRiseSetKind : std::uint8_t {
+    rkRise,
+    rkSet,
+    rkTransit,
+    rkCivilDawn,
+    rkNauticalDawn,
+    rkAstronomicalDawn,
+    rkCivilDusk,
+    rkNauticalDusk,
+    rkAstronomicalDusk
+};
+
+enum TRiseSetBody : std::uint8_t { rbSun, rbMoon };
+
+// The event of the kind in the Universal Time day [D0, D0 + 1), D0 the
+// integral part of date (truncated toward zero); nothing else of date matters.
+// Should the day hold two (the moon near the poles), the earlier one. A caller
+// after a local day asks for the UT days that overlap it and keeps the
+// answers that fall on it. Latitude north positive, longitude west positive,
+// the observer at height 0.
+//
+// Altitudes: the sun's centre at -0.8333 degrees for rising and setting and
+// at -6, -12, -18 for the twilights, geocentric; the moon's upper limb at -34'
+// as seen by the observer (its centre for the twilight kinds), with its
+// parallax and semidiameter of each instant. A transit is the upper meridian
+// crossing; the moon makes it nearly every day, whether or not it rises.
+//
+// Raises E_NoRiseSet "No rises or sets calculable" when the day has no such
+// event: polar day and night; the one day in about a month without a moonrise,
+// moonset or moon transit; for the sun's transit, a day on which the sun's
+// centre stays above or below the horizon (altitude 0). The day is searched in
+// hourly steps, so a body that rises and sets again between two whole hours
+// can go unseen.
+TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, Extended LatitudeDeg,
+                         Extended LongitudeWestDeg);
+
+// Three-point interpolation (Meeus formula 3.3) at n (-1..1 between the
+// outer values); differences beyond 100 degrees are taken across the jump of
+// a right ascension between -180 and 180.
+Extended Interpolate(Extended y1, Extended y2, Extended y3, Extended n);
+
+// RiseSetTransit for the sun's and the moon's rising and setting and the
+// moon's transit.
+TDateTime SunRiseTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg);
+TDateTime SunSetTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg);
+TDateTime MoonRiseTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg);
+TDateTime MoonSetTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg);
+TDateTime MoonTransitTime(TDateTime date, Extended LatitudeDeg, Extended LongitudeWestDeg);
+
+// ---------------------------------------------------------------------------
+// Moon phases, age and illumination (Meeus, chapters 48 and 49). Instants are
+// read as Universal Time and taken for dynamical time. The phase searches
+// raise E_OutOfAlgorithmRange "No TDateTime possible" for an instant that is
+// not finite, and end after a bounded number of steps.
+
+// Eight phases, one eighth of a lunation apart; the even ones are the
+// principal phases. Phase p is the moon's age p x 29.530589 / 8 days.
+enum TMoonPhase : std::uint8_t {
+    mpNewMoon,
+    mpWaxingCrescent,
+    mpFirstQuarter,
+    mpWaxingGibbous,
+    mpFullMoon,
+    mpWaningGibbous,
+    mpLastQuarter,
+    mpWaningCrescent
+};
+
+// The arguments of Meeus's chapter 49 for a principal phase near an instant:
+// lunation number k (the integral part counts from the new moon of
+// 2000-01-06), the mean phase JDE and the angles in degrees (not reduced).
+struct TPhaseArguments {
+    Extended k = 0;
+    Extended JDE = 0;
+    Extended M = 0;
+    Extended Mprime = 0;
+    Extended F = 0;
+    Extended Omega = 0;
+    Extended E = 0;  // eccentricity factor of the instant itself
+};
+
+// Days since the last new moon by elongation, in [0, 29.530589).
+Extended AgeOfMoon(TDateTime instant);
+// Phase angle in degrees: positive while waxing, negative while waning; 0 at
+// full moon, about 180 at new moon.
+Extended MoonPhaseAngle(TDateTime instant);
+// Illuminated fraction of the disc, 0 to 1.
+Extended MoonIllumination(TDateTime instant);
+
+TPhaseArguments PhaseArguments(TMoonPhase phase, TDateTime instant);
+// The principal phase of the lunation nearest the instant, before or after
+// it. Raises E_OutOfAlgorithmRange "Invalid TMoonPhase" for an odd phase.
+TDateTime PrincipalPhaseTime(TMoonPhase phase, TDateTime instant);
+// An instant at which the age equals the phase's age, found from the instant
+// by steps of the age difference: backwards when the age is ahead of the
+// phase by up to half a lunation, else forwards.
+TDateTime IntermediatePhaseTime(TMoonPhase phase, TDateTime instant);
+// Principal or intermediate phase time; 0 for a phase above 7.
+TDateTime MoonPhaseTime(TMoonPhase phase, TDateTime instant);
+// The first instant of the phase at or after the instant. Raises
+// E_OutOfAlgorithmRange "No TDateTime possible" for a phase above 7.
+TDateTime NextMoonPhase(TMoonPhase phase, TDateTime instant);

@@ -107,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, Positions,
                              PositionCase{"moon", MoonPosition(33706.0), 133.167270, -3.229127,
                                           368409.68, 2, 134.688474, 13.768365}));
 
+TEST(Positions, NegativeRightAscensionReduced) {
+    ExpectDigits(Normalize360(SunPosition(33890.0).RightAscensionDeg), 198.378119, 6, "alpha");
+}
+
 TEST(Positions, MoonDistanceIsTheDistanceField) {
     EXPECT_EQ(MoonDistance(33706.0), MoonPosition(33706.0).DistanceKm);
 }
