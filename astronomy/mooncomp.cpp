@@ -55,6 +55,20 @@ void SetPixelClipped(QImage& canvas, int x, int y, QRgb colour) {
     }
 }
 
+// Pixels of the bottom-left pixel's colour made fully transparent.
+QImage WithTransparentGround(const QImage& picture) {
+    QImage result = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb ground = result.pixel(0, result.height() - 1);
+    for (int y = 0; y < result.height(); ++y) {
+        for (int x = 0; x < result.width(); ++x) {
+            if (result.pixel(x, y) == ground) {
+                result.setPixel(x, y, ground & RGB_MASK);
+            }
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 TMoonGeometry MoonGeometry(TMoonSize size) {
@@ -142,4 +156,134 @@ QImage RotateMoonPicture(const QImage& source, TRotate rotation) {
         }
     }
     return target;
+}
+
+namespace {
+
+// The local date and time, as the class library's Now gives it.
+TDateTime CurrentDateTime() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return ComposeDateTime(EncodeDate(d.year(), d.month(), d.day()),
+                           EncodeTime(t.hour(), t.minute(), t.second(), t.msec()));
+}
+
+}  // namespace
+
+TMoon::TMoon(QWidget* AOwner) : QWidget(AOwner) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The first drawing uses the initial settings: a 64-pixel classic face,
+    // not turned, and no landing mark (ShowApollo11 is only set below).
+    SetDate(CurrentDateTime());
+    FDateSet = false;
+    SetMoonSize(TMoonSize::ms64);
+    FAlign = alNone;
+    FShowApollo11 = true;
+    FLandingTime = ComposeDateTime(EncodeDate(1969, 7, 20), EncodeTime(20, 17, 43, 0));
+}
+
+TMoon::~TMoon() = default;
+
+void TMoon::SetMoonSize(TMoonSize Value) {
+    FMoonSize = Value;
+    const int side = MoonGeometry(Value).Side;
+    FImageWidth = side;
+    FImageHeight = side;
+    resize(side, side);
+    updateGeometry();
+    Redraw();
+}
+
+void TMoon::SetDate(TDateTime Value) {
+    if (!std::isfinite(Value)) {
+        throw EConvertError("Invalid date");
+    }
+    // Computed first, so that a failure leaves the moon as it was.
+    const Extended phaseAngle = Normalize360(MoonPhaseAngle(Value));
+    FDate = Value;
+    FPhaseAngle = phaseAngle;
+    Redraw();
+    FDateSet = true;
+}
+
+void TMoon::SetRotation(TRotate Value) {
+    if (Value != FRotation) {
+        FRotation = Value;
+        Redraw();
+    }
+}
+
+void TMoon::SetMoonStyle(TMoonStyle Value) {
+    if (Value != FMoonStyle) {
+        FMoonStyle = Value;
+        Redraw();
+    }
+}
+
+void TMoon::SetTransparent(bool Value) {
+    if (Value != FTransparent) {
+        FTransparent = Value;
+        Redraw();
+    }
+}
+
+void TMoon::Redraw() {
+    FMoonBitmap = LoadMoonFace(FMoonStyle, FMoonSize);
+    QImage picture = FMoonBitmap.copy();
+    PaintMoonShadow(picture, MoonGeometry(FMoonSize), FPhaseAngle,
+                    FShowApollo11 && FLandingTime < FDate);
+    picture = RotateMoonPicture(picture, FRotation);
+    FPicture = FTransparent ? WithTransparentGround(picture) : picture;
+    update();
+}
+
+QSize TMoon::SystemIconSize() const {
+    const int side = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+    return {side, side};
+}
+
+QIcon TMoon::Icon() {
+    return Icon(SystemIconSize());
+}
+
+QIcon TMoon::Icon(QSize iconSize) {
+    TMoonSize size = TMoonSize::ms32;
+    if (iconSize.width() == iconSize.height()) {
+        if (iconSize.width() == 16) {
+            size = TMoonSize::ms16;
+        } else if (iconSize.width() == 64) {
+            size = TMoonSize::ms64;
+        }
+    }
+    // Outside the face the mask is white (transparent) and the colour black.
+    QImage mask(iconSize, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    QImage colour(iconSize, QImage::Format_RGB32);
+    colour.fill(Qt::black);
+    FMoonBitmap = LoadMoonFace(FMoonStyle, size);
+    {
+        QPainter maskPainter(&mask);
+        maskPainter.drawImage(0, 0, LoadMoonMask(size));
+        QPainter colourPainter(&colour);
+        colourPainter.drawImage(0, 0, FMoonBitmap);
+    }
+    PaintMoonShadow(colour, MoonGeometry(size), FPhaseAngle, FShowApollo11 && FLandingTime < FDate);
+    colour = RotateMoonPicture(colour, FRotation);
+    mask = RotateMoonPicture(mask, FRotation);
+    // In a QBitmap black is opaque and white transparent, as in an icon's mask.
+    QPixmap pixmap = QPixmap::fromImage(colour);
+    pixmap.setMask(
+        QBitmap::fromImage(mask.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)));
+    FIcon = QIcon(pixmap);
+    return FIcon;
+}
+
+QSize TMoon::sizeHint() const {
+    return {FImageWidth, FImageHeight};
+}
+
+void TMoon::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, FPicture);
 }

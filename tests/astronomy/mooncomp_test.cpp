@@ -42,6 +42,11 @@ constexpr QRgb kRed = 0xffff0000;
 
 const TDateTime kLandingTime = ComposeDateTime(EncodeDate(1969, 7, 20), EncodeTime(20, 17, 43, 0));
 constexpr double kOneSecond = 1.0 / 86400.0;
+constexpr double kOneHour = 1.0 / 24.0;
+// Moons with a lit landing site (phase angles 355.1 and 356.3 degrees), the
+// full moons before and after the landing.
+const TDateTime kFullMoonBeforeLanding = EncodeDate(1969, 6, 29) + 21 * kOneHour;
+const TDateTime kFullMoonAfterLanding = EncodeDate(1969, 7, 29) + 3 * kOneHour;
 
 std::string SizeName(TMoonSize size) {
     switch (size) {
@@ -307,6 +312,246 @@ TEST(MoonRotation, TurnsAMonochromeMaskByItsIndexes) {
     EXPECT_EQ(turned.format(), QImage::Format_Mono);
     EXPECT_EQ(turned.pixel(0, 0), mask.pixel(31, 0));
     EXPECT_EQ(RotateMoonPicture(turned, TRotate::rot_270), mask);
+}
+
+// ---------------------------------------------------------------------------
+// TMoon
+
+// Dates with known phase angles (Meeus, Astronomical Algorithms, example 48.a;
+// a waning gibbous moon of 2000).
+constexpr TDateTime k1992April12 = 33706.0;  // 69.0756 degrees, waxing
+constexpr double k1992April12Phase = 69.0756;
+const TDateTime k2000January25 = EncodeDate(2000, 1, 25);  // -50.57, waning
+constexpr double k2000January25Phase = 360 - 50.57;
+
+// The picture that the paint path gives for a moon's settings.
+QImage Expected(const TMoon& moon) {
+    QImage picture = LoadMoonFace(moon.MoonStyle(), moon.MoonSize());
+    PaintMoonShadow(picture, MoonGeometry(moon.MoonSize()), moon.PhaseAngle(),
+                    moon.ShowApollo11() && kLandingTime < moon.Date());
+    return RotateMoonPicture(picture, moon.Rotation());
+}
+
+TEST(TMoonControl, StartsAsA64PixelClassicMoonWithoutLandingMark) {
+    TMoon moon;
+    EXPECT_EQ(moon.Align(), alNone);
+    EXPECT_EQ(moon.MoonSize(), TMoonSize::ms64);
+    EXPECT_EQ(moon.MoonStyle(), TMoonStyle::msClassic);
+    EXPECT_EQ(moon.Rotation(), TRotate::rot_none);
+    EXPECT_TRUE(moon.ShowApollo11());
+    EXPECT_FALSE(moon.DateSet());
+    EXPECT_EQ(moon.size(), QSize(64, 64));
+    EXPECT_EQ(moon.ImageWidth(), 64);
+    EXPECT_EQ(moon.Picture().size(), QSize(64, 64));
+    // Both drawings of the construction come before ShowApollo11 is set.
+    EXPECT_EQ(CountPixels(moon.Picture(), kRed), 0);
+    moon.SetDate(k1992April12);
+    EXPECT_TRUE(moon.DateSet());
+}
+
+TEST(TMoonControl, DateGivesThePhaseAngleAndItsShadow) {
+    TMoon moon;
+    moon.SetDate(k1992April12);
+    EXPECT_NEAR(moon.PhaseAngle(), k1992April12Phase, 1e-3);
+    EXPECT_EQ(moon.Picture(), Expected(moon));
+    EXPECT_EQ(moon.Picture().pixel(10, 28), kBlack);  // waxing: the west limb is dark
+    moon.SetDate(k2000January25);
+    EXPECT_NEAR(moon.PhaseAngle(), k2000January25Phase, 0.01);
+    EXPECT_EQ(moon.Picture(), Expected(moon));
+    EXPECT_EQ(moon.Picture().pixel(55, 28), kBlack);  // waning: the east limb is dark
+    EXPECT_NE(moon.Picture().pixel(10, 28), kBlack);
+}
+
+TEST(TMoonControl, RefusesADateThatIsNoNumberAndKeepsItsPicture) {
+    TMoon moon;
+    moon.SetDate(k1992April12);
+    const QImage picture = moon.Picture();
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_THROW(moon.SetDate(bad), EConvertError);
+        EXPECT_EQ(moon.Date(), k1992April12);
+        EXPECT_EQ(moon.Picture(), picture);
+    }
+}
+
+TEST(TMoonControl, MarksTheLandingSiteOnlyAfterTheLanding) {
+    TMoon moon;
+    const QImage face = LoadMoonFace(TMoonStyle::msClassic, TMoonSize::ms64);
+    moon.SetDate(kFullMoonBeforeLanding);
+    EXPECT_EQ(moon.Picture().pixel(41, 29), face.pixel(41, 29));
+    EXPECT_EQ(CountPixels(moon.Picture(), kRed), 0);
+    moon.SetDate(kFullMoonAfterLanding);
+    EXPECT_EQ(moon.Picture().pixel(41, 29), kRed);
+    EXPECT_EQ(CountPixels(moon.Picture(), kRed), 1);
+    // The landing came soon after sunrise there: at that instant (phase
+    // angle 109.89 degrees) the shadow of row 29 still reaches x = 41 and
+    // paints over the mark; an hour later (109.40) the site is lit.
+    for (const TDateTime date :
+         {kLandingTime - kOneSecond, kLandingTime, kLandingTime + kOneSecond}) {
+        moon.SetDate(date);
+        EXPECT_EQ(moon.Picture().pixel(41, 29), kBlack);
+        EXPECT_EQ(moon.Picture().pixel(42, 29), face.pixel(42, 29));
+    }
+    moon.SetDate(kLandingTime + kOneHour);
+    EXPECT_EQ(moon.Picture().pixel(41, 29), kRed);
+    // ShowApollo11 takes effect at the next redraw only.
+    moon.SetShowApollo11(false);
+    EXPECT_EQ(moon.Picture().pixel(41, 29), kRed);
+    moon.SetDate(kFullMoonAfterLanding);
+    EXPECT_EQ(CountPixels(moon.Picture(), kRed), 0);
+}
+
+TEST(TMoonControl, EachRotationTurnsThePicture) {
+    const struct {
+        TRotate rotation;
+        QPoint landingSite;
+    } cases[] = {{TRotate::rot_none, {41, 29}},
+                 {TRotate::rot_90, {29, 63 - 41}},
+                 {TRotate::rot_180, {63 - 41, 63 - 29}},
+                 {TRotate::rot_270, {63 - 29, 41}}};
+    TMoon moon;
+    moon.SetDate(kFullMoonAfterLanding);
+    const QImage upright = moon.Picture();
+    for (const auto& c : cases) {
+        moon.SetRotation(c.rotation);
+        EXPECT_EQ(moon.Picture(), RotateMoonPicture(upright, c.rotation));
+        EXPECT_EQ(moon.Picture().pixel(c.landingSite), kRed);
+    }
+}
+
+TEST(TMoonControl, SettersRedraw) {
+    TMoon moon;
+    moon.SetDate(kFullMoonAfterLanding);
+    moon.SetMoonStyle(TMoonStyle::msColor);
+    EXPECT_EQ(moon.Picture(), Expected(moon));
+    EXPECT_NE(CountPixels(moon.Picture(), qRgb(222, 239, 255)), 0);
+
+    moon.SetMoonSize(TMoonSize::ms32);
+    EXPECT_EQ(moon.size(), QSize(32, 32));
+    EXPECT_EQ(moon.ImageHeight(), 32);
+    EXPECT_EQ(moon.Picture(), Expected(moon));
+    EXPECT_EQ(moon.Picture().pixel(20, 15), kRed);
+
+    // The same size again still sizes the control and redraws.
+    moon.resize(100, 80);
+    moon.SetShowApollo11(false);
+    moon.SetMoonSize(TMoonSize::ms32);
+    EXPECT_EQ(moon.size(), QSize(32, 32));
+    EXPECT_EQ(CountPixels(moon.Picture(), kRed), 0);
+
+    // Style, rotation and transparency redraw only on a change.
+    moon.SetShowApollo11(true);
+    moon.SetMoonStyle(TMoonStyle::msColor);
+    moon.SetRotation(TRotate::rot_none);
+    moon.SetTransparent(false);
+    EXPECT_EQ(CountPixels(moon.Picture(), kRed), 0);
+    moon.SetMoonStyle(TMoonStyle::msClassic);
+    EXPECT_EQ(CountPixels(moon.Picture(), kRed), 1);
+}
+
+TEST(TMoonControl, PictureAndIconCannotBeAssigned) {
+    TMoon moon;
+    moon.SetDate(k1992April12);
+    const QImage picture = moon.Picture();
+    QImage other(64, 64, QImage::Format_RGB32);
+    other.fill(Qt::green);
+    moon.SetPicture(other);
+    EXPECT_EQ(moon.Picture(), picture);
+    const QImage icon = moon.Icon(QSize(32, 32)).pixmap(32, 32).toImage();
+    QPixmap green(32, 32);
+    green.fill(Qt::green);
+    moon.SetIcon(QIcon(green));
+    EXPECT_EQ(moon.Icon(QSize(32, 32)).pixmap(32, 32).toImage(), icon);
+}
+
+TEST(TMoonControl, TransparentLeavesGroundAndShadowOut) {
+    TMoon moon;
+    moon.SetDate(kFullMoonAfterLanding);
+    const QImage opaque = moon.Picture();
+    moon.SetTransparent(true);
+    const QImage& picture = moon.Picture();
+    EXPECT_EQ(picture.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const QRgb p = opaque.pixel(x, y);
+            ASSERT_EQ(picture.pixel(x, y), p == kBlack ? 0u : p) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(picture.pixel(41, 29), kRed);
+}
+
+TEST(TMoonControl, PaintsItsPicture) {
+    TMoon moon;
+    moon.SetDate(kFullMoonAfterLanding);
+    moon.SetRotation(TRotate::rot_90);
+    const QImage shown = moon.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, moon.Picture());
+}
+
+// Opaque pixels of an icon image, as a mask of alpha.
+QRect OpaqueBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+TEST(TMoonControl, IconOf48PixelsHoldsThe32PixelMoonInItsTopLeftCorner) {
+    TMoon moon;
+    moon.SetDate(kFullMoonAfterLanding);
+    const QImage picture = moon.Picture();
+    const QIcon icon = moon.Icon(QSize(48, 48));
+    ASSERT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
+    const QImage image = icon.pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(48, 48));
+    // The picture is left alone.
+    EXPECT_EQ(moon.Picture(), picture);
+
+    QImage expected = LoadMoonFace(TMoonStyle::msClassic, TMoonSize::ms32);
+    PaintMoonShadow(expected, MoonGeometry(TMoonSize::ms32), moon.PhaseAngle(), true);
+    const QImage mask = LoadMoonMask(TMoonSize::ms32);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            const bool opaque = x < 32 && y < 32 && mask.pixel(x, y) == kBlack;
+            if (opaque) {
+                ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+            } else {
+                ASSERT_EQ(qAlpha(image.pixel(x, y)), 0) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(image.pixel(20, 15), kRed);
+}
+
+TEST(TMoonControl, IconSizeChoosesTheFaceAndRotationTurnsIt) {
+    TMoon moon;
+    moon.SetDate(k1992April12);
+    const struct {
+        QSize iconSize;
+        QRect opaque;
+    } cases[] = {
+        {QSize(16, 16), QRect(QPoint(1, 1), QPoint(14, 14))},
+        {QSize(32, 32), QRect(QPoint(2, 1), QPoint(29, 27))},
+        {QSize(64, 64), QRect(QPoint(5, 2), QPoint(58, 54))},
+        {QSize(64, 32), QRect(QPoint(2, 1), QPoint(29, 27))},  // not square: 32
+        {QSize(24, 24), QRect(QPoint(2, 1), QPoint(23, 23))},  // 32, cut off
+    };
+    for (const auto& c : cases) {
+        const QImage image = moon.Icon(c.iconSize).pixmap(c.iconSize).toImage();
+        EXPECT_EQ(image.size(), c.iconSize);
+        EXPECT_EQ(OpaqueBounds(image), c.opaque)
+            << c.iconSize.width() << "x" << c.iconSize.height();
+    }
+    moon.SetRotation(TRotate::rot_90);
+    const QImage turned = moon.Icon(QSize(48, 48)).pixmap(48, 48).toImage();
+    // (x, y) goes to (y, 47 - x): the moon lies in the bottom-left corner.
+    EXPECT_EQ(OpaqueBounds(turned), QRect(QPoint(1, 47 - 29), QPoint(27, 47 - 2)));
+    // The system's icon size is the default.
+    EXPECT_EQ(moon.Icon().pixmap(moon.SystemIconSize()).size(), moon.SystemIconSize());
 }
 
 }  // namespace
