@@ -298,7 +298,7 @@ void THTTP::HTTPDocData(const char*, std::size_t Len) {
     }
 }
 
-bool THTTP::Get(const std::string& URL, const Sink& sink) {
+bool THTTP::Get(const std::string& URL, const Sink& sink, TSchemes schemes) {
     // Settings that could smuggle a header or a second address into the
     // request, or silently turn a proxied request into a direct one, fail it.
     const std::string* const all[] = {&LocalAddr_,       &Password_,      &Proxy_,
@@ -309,8 +309,9 @@ bool THTTP::Get(const std::string& URL, const Sink& sink) {
                     [](const std::string* s) { return hasLineBreakOrNul(*s); })) {
         return false;
     }
+    const bool httpsOnly = schemes == TSchemes::HttpsOnly;
     if (hasBlankOrControl(URL) ||
-        !(startsWithNoCase(URL, "http://") || startsWithNoCase(URL, "https://"))) {
+        !(startsWithNoCase(URL, "https://") || (!httpsOnly && startsWithNoCase(URL, "http://")))) {
         return false;
     }
     const bool useProxy = !Proxy_.empty();
@@ -342,8 +343,15 @@ bool THTTP::Get(const std::string& URL, const Sink& sink) {
         ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK;
     };
     set(CURLOPT_URL, URL.c_str());
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* const protocols = httpsOnly ? "https" : "http,https";
+    set(CURLOPT_PROTOCOLS_STR, protocols);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!CAFile_.empty()) {
+        set(CURLOPT_CAINFO, CAFile_.c_str());
+        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, kMaxRedirects);
     // A login is for the host it was given for, never for a redirect target.
@@ -420,7 +428,7 @@ void THTTP::ShowNetworkMessage() const {
 }
 
 bool THTTP::DownloadToFile(const std::string& URL, const std::string& FileName, bool Silent,
-                           TProgressEvent OnProgress) {
+                           TProgressEvent OnProgress, TSchemes Schemes) {
     bool result = false;
     // A request started from a handler while another one waits fails at
     // once and leaves the waiting one alone.
@@ -435,7 +443,7 @@ bool THTTP::DownloadToFile(const std::string& URL, const std::string& FileName, 
             const Sink sink = [&file](const char* data, std::size_t size) {
                 return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
             };
-            result = Get(URL, sink) && file.commit();
+            result = Get(URL, sink, Schemes) && file.commit();
             if (!result) {
                 file.cancelWriting();
             }
@@ -447,7 +455,7 @@ bool THTTP::DownloadToFile(const std::string& URL, const std::string& FileName, 
     return result;
 }
 
-bool THTTP::GetToString(const std::string& URL, std::string& S, bool Silent) {
+bool THTTP::GetToString(const std::string& URL, std::string& S, bool Silent, TSchemes Schemes) {
     S.clear();
     bool result = false;
     if (!Busy_) {
@@ -463,7 +471,7 @@ bool THTTP::GetToString(const std::string& URL, std::string& S, bool Silent) {
             body.append(data, size);
             return true;
         };
-        result = Get(URL, sink);
+        result = Get(URL, sink, Schemes);
         if (result) {
             S = std::move(body);
         }
@@ -474,9 +482,10 @@ bool THTTP::GetToString(const std::string& URL, std::string& S, bool Silent) {
     return result;
 }
 
-bool THTTP::GetToStrings(const std::string& URL, std::vector<std::string>& List, bool Silent) {
+bool THTTP::GetToStrings(const std::string& URL, std::vector<std::string>& List, bool Silent,
+                         TSchemes Schemes) {
     std::string text;
-    const bool result = GetToString(URL, text, Silent);
+    const bool result = GetToString(URL, text, Silent, Schemes);
     List.clear();
     if (!result) {
         return false;

@@ -22,6 +22,14 @@ struct THTTPLimits {
     std::size_t MaxTextBytes = 16 * 1024 * 1024;
 };
 
+// Which address schemes a request may use, redirects included.
+enum class TSchemes {
+    HttpOrHttps,
+    // For files that later decide what the program runs: only https, with
+    // the server's certificate checked.
+    HttpsOnly,
+};
+
 // Every web request of the programs: synchronous GETs over libcurl with fixed
 // request settings and twelve user-adjustable connection settings. A request
 // blocks its caller but keeps the Qt event loop running (windows repaint,
@@ -46,12 +54,14 @@ class THTTP {
     // arrived, so a failure leaves FileName as it was. OnProgress (may be
     // empty) is called after each received block.
     bool DownloadToFile(const std::string& URL, const std::string& FileName, bool Silent,
-                        TProgressEvent OnProgress);
+                        TProgressEvent OnProgress, TSchemes Schemes = TSchemes::HttpOrHttps);
     // The response body in S; S is empty after a failure.
-    bool GetToString(const std::string& URL, std::string& S, bool Silent);
+    bool GetToString(const std::string& URL, std::string& S, bool Silent,
+                     TSchemes Schemes = TSchemes::HttpOrHttps);
     // The body split into lines at CR LF, LF or CR; the list is empty after
     // a failure.
-    bool GetToStrings(const std::string& URL, std::vector<std::string>& List, bool Silent);
+    bool GetToStrings(const std::string& URL, std::vector<std::string>& List, bool Silent,
+                      TSchemes Schemes = TSchemes::HttpOrHttps);
 
     // Bytes of response body received in the current (or last) request.
     std::int32_t Total() const { return Total_; }
@@ -88,6 +98,13 @@ class THTTP {
     const THTTPLimits& Limits() const { return Limits_; }
     void SetLimits(const THTTPLimits& limits) { Limits_ = limits; }
 
+    // A PEM file of the certificate authorities that https servers are
+    // checked against, in place of the system's; empty (the default) means
+    // the system's. Server certificates and host names are always checked.
+    // Not a user setting: tests point it at their loopback server's.
+    const std::string& CAFile() const { return CAFile_; }
+    void SetCAFile(std::string file) { CAFile_ = std::move(file); }
+
     // Called with each received block of body data.
     void HTTPDocData(const char* Buffer, std::size_t Len);
 
@@ -96,11 +113,12 @@ class THTTP {
     using Sink = std::function<bool(const char* data, std::size_t size)>;
 
     // Runs one GET into `sink`; false on any failure.
-    bool Get(const std::string& URL, const Sink& sink);
+    bool Get(const std::string& URL, const Sink& sink, TSchemes schemes);
     void ShowNetworkMessage() const;
 
     qv::DialogService& Dialogs_;
     THTTPLimits Limits_;
+    std::string CAFile_;
     TProgressEvent OnProgress_;
     std::int32_t Total_ = 0;
     bool Busy_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/datetime.h"
+#include "web/sites.h"
 #include "web/zqHTMLParser.h"
 
 class THTTP;
@@ -22,11 +23,11 @@ inline constexpr const char* kMobileTemplate =
     "/cgi-bin/findweather/getForecast?brand=mobile&query={City}%2C{State}";
 
 // Where the two pages live: scheme and host (and port), without a final "/".
-// The built-in hosts are placeholders under a reserved example domain; a
-// deployment or a test points them at real servers.
+// The defaults are set when the build is configured (web/sites.h); tests pass
+// their own.
 struct TWeatherPages {
-    std::string FiveDay = "https://weather.example.com";
-    std::string Mobile = "https://mobile.weather.example.com";
+    std::string FiveDay = kFiveDayWeatherSite;
+    std::string Mobile = kMobileWeatherSite;
 };
 
 // One classification of a forecast text.

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/launcher.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// Waits (bounded) for the started program to finish writing its file.
+std::string waitForFile(const std::string& path) {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string text = readFile(path);
+        if (!text.empty() && text.back() == '.') {
+            return text;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return "<nothing written>";
+}
+
+TEST(ProcessLauncher, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
+    qvtest::TempFolder dir;
+    // A program that writes each of its arguments on a line of its own.
+    const std::string program = dir / "install me";
+    {
+        QFile f(QString::fromStdString(program));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "#!/bin/sh\nout=\"$(dirname \"$0\")/args.txt\"\n"
+            "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$out\"; done\n"
+            "printf '.' >> \"$out\"\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qv::ProcessLauncher launcher;
+    ASSERT_TRUE(launcher.startDetached(program, {"a b", "$(touch x);y", "", "*"}));
+    EXPECT_EQ(waitForFile(dir / "args.txt"), "[a b]\n[$(touch x);y]\n[]\n[*]\n.");
+}
+
+TEST(ProcessLauncher, AMissingProgramIsReported) {
+    qvtest::TempFolder dir;
+    qv::ProcessLauncher launcher;
+    EXPECT_FALSE(launcher.startDetached(dir / "no such installer", {}));
+}
+
+}  // namespace

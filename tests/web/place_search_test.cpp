@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+
+#include <memory>
+#include <string>
+
+#include "datastore/uReg.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
+#include "web/uGESearch.h"
+#include "web/uHTTP.h"
+#include "web/uRemoteOpt.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qv::test::CannedResponse;
+using qv::test::LoopbackHttpServer;
+
+const std::string kKML =
+    "<?xml version=\"1.0\"?><kml><Placemark><name>Moab</name>"
+    "<Point><coordinates>-109.5498,38.5733,0</coordinates></Point></Placemark></kml>";
+const char* kSearchKey = "\\Software\\Google\\CustomSearch\\GoogleEarth";
+
+class PlaceSearch : public ::testing::Test {
+  protected:
+    PlaceSearch() : http(dialogs) {
+        THTTPLimits limits;
+        limits.ConnectTimeout = 5s;
+        limits.StallTime = 5s;
+        http.SetLimits(limits);
+        QGuiApplication::setApplicationDisplayName("Quorvane 6");
+        SetCurrentUserRegistryFile(dir / "registry.ini");
+        server.route("/maps", CannedResponse::ok(kKML, "application/vnd.google-earth.kml+xml"));
+        server.route("/custom", CannedResponse::ok(kKML));
+    }
+
+    // The remote options as read from a file that names only its FileID,
+    // the map search being the loopback server.
+    void withRemoteOptionsFile() {
+        QFile f(QString::fromStdString(dir / "quorvane.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("FileID=Quorvane upgrade info\r\n");
+        f.close();
+        makeModules();
+    }
+
+    void makeModules() {
+        remote = std::make_unique<TdmRemoteOpt>(http, dir.Path().string() + "/",
+                                                TRemoteSites{"", "", server.url("")});
+        search = std::make_unique<TdmGESearch>(*remote, http);
+    }
+
+    // Google Earth configured with a search address of its own.
+    void customTemplate(const std::string& url) {
+        TRegistry registry(dir / "registry.ini");
+        ASSERT_TRUE(registry.OpenKey(kSearchKey, true));
+        registry.WriteString("Url", url);
+        registry.CloseKey();
+        SetCurrentUserRegistryFile(dir / "registry.ini");
+    }
+
+    // The one request target the server saw.
+    std::string requested() const {
+        const auto requests = server.requests();
+        return requests.size() == 1 ? requests[0].target
+                                    : "<" + std::to_string(requests.size()) + " requests>";
+    }
+
+    qvtest::TempFolder dir;
+    qv::test::ScriptedDialogs dialogs;
+    THTTP http;
+    LoopbackHttpServer server;
+    std::unique_ptr<TdmRemoteOpt> remote;
+    std::unique_ptr<TdmGESearch> search;
+};
+
+TEST_F(PlaceSearch, DefaultTemplateGetsTheEncodedQueryAndReturnsTheKML) {
+    withRemoteOptionsFile();
+    std::string kml = "left over";
+    search->Search("Moab,Utah", kml);
+    EXPECT_EQ(kml, kKML);
+    EXPECT_EQ(requested(), "/maps?q=Moab%2CUtah&output=kml");
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+struct QueryCase {
+    const char* query;
+    const char* sent;  // the query value the server receives
+};
+
+class PlaceSearchQuery : public PlaceSearch, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(PlaceSearchQuery, EveryCharacterThatIsNotPlainIsPercentEncoded) {
+    withRemoteOptionsFile();
+    std::string kml;
+    search->Search(GetParam().query, kml);
+    EXPECT_EQ(kml, kKML);
+    EXPECT_EQ(requested(), std::string("/maps?q=") + GetParam().sent + "&output=kml");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, PlaceSearchQuery,
+    ::testing::Values(QueryCase{"Moab,Utah", "Moab%2CUtah"},
+                      QueryCase{"Salt Lake City,Utah", "Salt%20Lake%20City%2CUtah"},
+                      QueryCase{"Sainte-Anne-des-Monts,Qu\xc3\xa9"
+                                "bec",
+                                "Sainte-Anne-des-Monts%2CQu%C3%A9bec"},
+                      QueryCase{"A&output=json#x+y", "A%26output%3Djson%23x%2By"},
+                      QueryCase{"100% {query}", "100%25%20%7Bquery%7D"},
+                      QueryCase{"St. John's_~", "St.%20John%27s_~"}));
+
+TEST_F(PlaceSearch, ConfiguredTemplateWinsAndItsMarkerIsFoundInAnyCase) {
+    withRemoteOptionsFile();
+    customTemplate(server.url("/custom?where={QUERY}&ll=1,2 3"));
+    std::string url;
+    search->BuildSearchURL("Moab,Utah", url);
+    EXPECT_EQ(url, server.url("/custom?where=Moab%2CUtah&ll=1,2 3")) << "before EncodeURLChars";
+    std::string kml;
+    search->Search("Moab,Utah", kml);
+    EXPECT_EQ(kml, kKML);
+    EXPECT_EQ(requested(), "/custom?where=Moab%2CUtah&ll=1%2C2%203");
+}
+
+TEST_F(PlaceSearch, OnlyTheFirstMarkerIsFilledAndATemplateWithoutOneStays) {
+    withRemoteOptionsFile();
+    customTemplate("https://maps.example/s?a={Query}&b={query}");
+    std::string url;
+    search->BuildSearchURL("x y", url);
+    EXPECT_EQ(url, "https://maps.example/s?a=x%20y&b={query}");
+    customTemplate("https://maps.example/fixed");
+    search->BuildSearchURL("x y", url);
+    EXPECT_EQ(url, "https://maps.example/fixed");
+}
+
+TEST(EncodeURLChars, BlanksAndCommasOnly) {
+    EXPECT_EQ(TdmGESearch::EncodeURLChars("a b,c d,,&#+\xc3\xa9%"),
+              "a%20b%2Cc%20d%2C%2C&#+\xc3\xa9%");
+}
+
+TEST_F(PlaceSearch, WithoutTheRemoteOptionsFileTheSearchFailsWithTheNetworkMessage) {
+    makeModules();
+    std::string url = "left over";
+    search->BuildSearchURL("Moab,Utah", url);
+    EXPECT_EQ(url, "");
+    std::string kml = "left over";
+    search->Search("Moab,Utah", kml);
+    EXPECT_EQ(kml, "");
+    EXPECT_EQ(server.requestCount(), 0u);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, NetworkMessageText("Quorvane 6"));
+}
+
+TEST_F(PlaceSearch, AFailedRequestLeavesTheKMLEmpty) {
+    withRemoteOptionsFile();
+    server.route("/maps", CannedResponse::withStatus(500, "<kml>error</kml>"));
+    std::string kml = "left over";
+    search->Search("Moab,Utah", kml);
+    EXPECT_EQ(kml, "");
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+class THTTP;
+class TdmRemoteOpt;
+
+// The place search: a place name goes to a map search on the web, which
+// answers with a KML text describing the place found. The address template
+// is the one Google Earth has been configured with in the current user's
+// registry, or else the remote options' default; "{query}" marks where the
+// searched text goes.
+class TdmGESearch {
+  public:
+    TdmGESearch(const TdmRemoteOpt& RemoteOpt, THTTP& HTTP);
+    TdmGESearch(const TdmGESearch&) = delete;
+    TdmGESearch& operator=(const TdmGESearch&) = delete;
+
+    // KML receives the answer, or an empty text when the request failed
+    // (the network message has then been shown).
+    void Search(const std::string& Query, std::string& KML);
+    // The search address: the template with its first "{query}" (found
+    // without regard to case) replaced by the query, percent-encoded as
+    // UTF-8 (all but letters, digits and "-._~"). Before EncodeURLChars.
+    void BuildSearchURL(const std::string& Query, std::string& URL);
+    // Every blank as "%20", then every comma as "%2C".
+    static std::string EncodeURLChars(const std::string& Text);
+
+  private:
+    const TdmRemoteOpt& RemoteOpt_;
+    THTTP& HTTP_;
+};
