@@ -516,11 +516,20 @@ std::int64_t Table::CurrentRowId() {
     return current_;
 }
 
-void Table::DoMove(const std::function<void()>& move) {
-    CheckBrowseMode();
+void Table::DoBeforeScroll() {
     if (BeforeScroll) {
         BeforeScroll(*this);
     }
+    // The row buffer belongs to the row being left: an edit that the handler
+    // opened and could not post is dropped, never written into the next row.
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+        Cancel();
+    }
+}
+
+void Table::DoMove(const std::function<void()>& move) {
+    CheckBrowseMode();
+    DoBeforeScroll();
     EnsureRows();
     move();
     if (AfterScroll) {
@@ -635,9 +644,7 @@ bool Table::Locate(std::string_view fieldNames, const std::vector<Value>& values
         terms.push_back(std::move(term));
     }
     CheckBrowseMode();
-    if (BeforeScroll) {
-        BeforeScroll(*this);
-    }
+    DoBeforeScroll();
     Statement& s = db_->Cached("SELECT rowid FROM " + QuoteIdentifier(tableName_) + Where(terms) +
                                OrderBy() + " LIMIT 1");
     int next = 1;
@@ -671,9 +678,7 @@ void Table::Append() {
 
 void Table::Insert() {
     CheckBrowseMode();
-    if (BeforeScroll) {
-        BeforeScroll(*this);
-    }
+    DoBeforeScroll();
     beforeInsert_ = current_;
     buffer_.assign(defs_.size(), std::monostate{});
     changed_.assign(defs_.size(), false);
@@ -902,9 +907,7 @@ void Table::Delete() {
         if (BeforeDelete) {
             BeforeDelete(*this);
         }
-        if (BeforeScroll) {
-            BeforeScroll(*this);
-        }
+        DoBeforeScroll();
         Statement& s =
             db_->Cached("DELETE FROM " + QuoteIdentifier(tableName_) + " WHERE rowid = ?1");
         s.Bind(1, rowid);

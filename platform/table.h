@@ -173,7 +173,9 @@ class Table {
     bool Filtered() const { return filtered_; }
 
     // Navigation: a pending edit is posted first when modified, else
-    // cancelled; BeforeScroll and AfterScroll run around every move.
+    // cancelled; BeforeScroll and AfterScroll run around every move. An edit
+    // that BeforeScroll opens and leaves unposted is cancelled: the move goes
+    // on without it.
     void First();
     void Last();
     void Next();
@@ -247,6 +249,7 @@ class Table {
     void LoadCurrent();
     void SetCurrentRow(std::int64_t rowid);
     int PositionOf(std::int64_t rowid);
+    void DoBeforeScroll();
     void DoMove(const std::function<void()>& move);
     void Notify(Field* field);
     void NotifyState();
