@@ -831,7 +831,8 @@ void Table::Post() {
         }
         s.Run();
         db_->Touch(tableName_);
-        SetCurrentRow(db_->LastInsertRowId());
+        lastInsert_ = db_->LastInsertRowId();
+        SetCurrentRow(lastInsert_);
         posKnown_ = false;
     } else if (!columns.empty()) {
         std::string sets;

@@ -220,6 +220,10 @@ class Table {
 
     // The engine's identity of the current row (0 without one).
     std::int64_t CurrentRowId();
+    // The engine's identity of the row that the last insert posted through
+    // this table wrote (0 before any): the new row's AutoInc value, whatever
+    // AfterPost did with the current row.
+    std::int64_t LastInsertRowId() const { return lastInsert_; }
 
     Event BeforePost, AfterPost, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
     // Free integer of the component.
@@ -296,6 +300,7 @@ class Table {
     std::vector<bool> changed_;
     bool modified_ = false;
     std::int64_t beforeInsert_ = 0;
+    std::int64_t lastInsert_ = 0;
 
     std::vector<DataSource*> sources_;
 };

@@ -371,6 +371,8 @@ TEST_F(TableTest, IdentitiesAreNeverReused) {
     items_.Delete();
     Add({{"c", 1}});
     EXPECT_EQ(items_.FieldByName("ID").AsInteger(), last + 1);
+    items_.First();
+    EXPECT_EQ(items_.LastInsertRowId(), last + 1) << "the insert's identity, wherever the row is";
     items_.EmptyTable();
     EXPECT_TRUE(items_.IsEmpty());
     Add({{"d", 1}});
