@@ -163,13 +163,13 @@ Database::~Database() {
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<Database> Database::Open(const std::string& path, OpenOptions options) {
+std::unique_ptr<Database> Database::Open(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw DatabaseError("The database file \"" + path + "\" does not exist.");
     }
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(options.exclusive);
+    db->Configure(true);
     return db;
 }
 
