@@ -1,7 +1,5 @@
 #include "uDM.h"
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 
 #include <cmath>
@@ -14,25 +12,8 @@
 
 std::unique_ptr<TdmQuorvane> dmQuorvane;
 
-namespace {
-
-// The local date and time now as a TDateTime.
-TDateTime SystemNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const int millis = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000);
-    return ComposeDateTime(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                           EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, millis));
-}
-
-}  // namespace
-
 TdmQuorvane::TdmQuorvane(std::string ProgramDir, TClock Now)
-    : ProgramDir_(std::move(ProgramDir)), Now_(Now ? std::move(Now) : TClock(&SystemNow)) {
+    : ProgramDir_(std::move(ProgramDir)), Now_(Now ? std::move(Now) : TClock(&::Now)) {
     // Component settings.
     tblStates.SetIndexName("IdxName");
     tblTZ.SetIndexName("ixName");

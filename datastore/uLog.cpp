@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
+
+#include "platform/datetime.h"
 
 namespace {
 
@@ -26,14 +26,9 @@ std::string JoinPath(const std::string& folder, const char* name) {
 }
 
 long long LocalMillisecondsOfDay() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    return ((local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec) * 1000LL + millis;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    DecodeTime(Now(), hour, minute, second, millisecond);
+    return ((hour * 60LL + minute) * 60LL + second) * 1000LL + millisecond;
 }
 
 }  // namespace

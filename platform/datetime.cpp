@@ -1,6 +1,8 @@
 #include "datetime.h"
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "exception.h"
 
@@ -165,4 +167,16 @@ double TimeOf(TDateTime value) {
 
 TDateTime ComposeDateTime(TDateTime date, TDateTime time) {
     return date < 0 ? date - time : date + time;
+}
+
+TDateTime Now() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto millis = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000);
+    return ComposeDateTime(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                           EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, millis));
 }

@@ -37,6 +37,10 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day);
 // Time of day of a value, rounded to the millisecond.
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
 
+// The local date and time now, to the millisecond. Computation code takes
+// its instants as arguments; only the edges of the program read the clock.
+TDateTime Now();
+
 // Day of the week: 1 = Sunday .. 7 = Saturday.
 int DayOfWeek(TDateTime value);
 
