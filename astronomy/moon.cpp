@@ -348,8 +348,9 @@ void TopocentricCorrection(TCelestialPosition& position, TDateTime instant, Exte
 // ---------------------------------------------------------------------------
 // Rise, set and transit
 //
-// The day is sampled every hour and each sign change refined by the Illinois
-// method. The geocentric positions at 0h of the days D0 - 1 .. D0 + 2 are
+// The day is sampled every hour, more closely where the body culminates near
+// the altitude sought, and each sign change refined by the Illinois method.
+// The geocentric positions at 0h of the days D0 - 1 .. D0 + 2 are
 // interpolated as unit vectors (cubic Lagrange), and the moon's parallax is
 // applied at each instant from the interpolated distance: places corrected to
 // the observer at 0h and then interpolated would carry the parallax of the
@@ -366,6 +367,8 @@ constexpr Extended kSiderealDegPerDay = 360.985647L;
 constexpr int kSamplesPerDay = 24;
 constexpr Extended kRootToleranceDays = 1e-7L;  // under a hundredth of a second
 constexpr int kMaxRefinements = 60;
+// Golden-section steps for a turning point within two hours: to half a second.
+constexpr int kTurningPointSteps = 20;
 
 // Apparent geocentric place at 0h of one day: unit vector in the equatorial
 // frame of date and, for the moon, the distance in Earth radii.
@@ -544,18 +547,114 @@ class DaySearch {
     Phasor altitude_;
 };
 
-using DaySamples = Extended[kSamplesPerDay + 1];
-
-void Sample(const DaySearch& search, DaySamples& values) {
-    // The sidereal angle advances by the same step every hour: turn its
-    // phasor instead of computing a sine and cosine per sample.
-    const Phasor step = PhasorDeg(kSiderealDegPerDay / kSamplesPerDay);
-    Phasor theta = PhasorDeg(search.LocalThetaDeg(0));
-    for (int i = 0; i <= kSamplesPerDay; ++i) {
-        values[i] = search.Value(static_cast<Extended>(i) / kSamplesPerDay, theta);
-        theta = theta * step;
-    }
+// The day fraction of hour i.
+Extended Hour(int i) {
+    return static_cast<Extended>(i) / kSamplesPerDay;
 }
+
+// One value of the search function.
+struct SamplePoint {
+    Extended n;
+    Extended value;
+};
+
+// The extremum of the search function in [a, b], which holds one, a minimum
+// when minimum is set; by golden-section search.
+SamplePoint TurningPoint(const DaySearch& search, Extended a, Extended b, bool minimum) {
+    constexpr Extended kInverseGolden = 0.618033988749894848205L;
+    const auto beyond = [minimum](Extended u, Extended v) { return minimum ? u < v : u > v; };
+    Extended c = b - kInverseGolden * (b - a);
+    Extended d = a + kInverseGolden * (b - a);
+    Extended fc = search.ValueAt(c);
+    Extended fd = search.ValueAt(d);
+    for (int i = 0; i < kTurningPointSteps; ++i) {
+        if (beyond(fc, fd)) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - kInverseGolden * (b - a);
+            fc = search.ValueAt(c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + kInverseGolden * (b - a);
+            fd = search.ValueAt(d);
+        }
+    }
+    return beyond(fc, fd) ? SamplePoint{c, fc} : SamplePoint{d, fd};
+}
+
+// The search function over the day in time order: every whole hour from 0h
+// to 24h and, between two hours of the same sign, the turning point of a
+// short excursion to the other sign that neither hour shows (a night or an
+// appearance shorter than an hour near the poles). The function follows the
+// hour angle closely, so over two hours it is nearly a parabola: only where
+// the parabola through three hours turns near zero is the turning point
+// looked for.
+class DaySamples {
+  public:
+    explicit DaySamples(const DaySearch& search) {
+        // v[i + 1] is the value at hour i, from one hour before the day to
+        // one after it.
+        Extended v[kSamplesPerDay + 3];
+        // The sidereal angle advances by the same step every hour: turn its
+        // phasor instead of computing a sine and cosine per sample.
+        const Phasor step = PhasorDeg(kSiderealDegPerDay / kSamplesPerDay);
+        const Phasor start = PhasorDeg(search.LocalThetaDeg(0));
+        Phasor theta = start;
+        for (int i = 0; i <= kSamplesPerDay; ++i) {
+            v[i + 1] = search.Value(Hour(i), theta);
+            theta = theta * step;
+        }
+        v[kSamplesPerDay + 2] = search.Value(Hour(kSamplesPerDay + 1), theta);
+        v[0] = search.Value(Hour(-1), start * Phasor{step.c, -step.s});
+
+        // A hidden turning point between hours j and j + 1, per j.
+        SamplePoint hidden[kSamplesPerDay];
+        bool isHidden[kSamplesPerDay] = {};
+        for (int i = 0; i <= kSamplesPerDay; ++i) {
+            const Extended before = v[i];
+            const Extended here = v[i + 1];
+            const Extended after = v[i + 2];
+            const Extended second = before - 2 * here + after;
+            if ((here - before) * (after - here) > 0 || second == 0) {
+                continue;  // no turn within an hour of hour i
+            }
+            const Extended slope = (after - before) / 2;
+            const Extended vertex = here - slope * slope / (2 * second);
+            // The parabola's vertex is off the true turning point by far
+            // less than the second difference.
+            if ((vertex > 0) == (here > 0) && std::fabs(vertex) >= std::fabs(second)) {
+                continue;
+            }
+            const SamplePoint turn = TurningPoint(search, Hour(i - 1), Hour(i + 1), second > 0);
+            if (!(turn.n > 0 && turn.n < 1)) {
+                continue;
+            }
+            const auto j = static_cast<int>(std::floor(turn.n * kSamplesPerDay));
+            const bool above = turn.value > 0;
+            if (above != (v[j + 1] > 0) && above != (v[j + 2] > 0)) {
+                hidden[j] = turn;
+                isHidden[j] = true;
+            }
+        }
+
+        for (int j = 0; j <= kSamplesPerDay; ++j) {
+            points_[count_++] = {Hour(j), v[j + 1]};
+            if (j < kSamplesPerDay && isHidden[j]) {
+                points_[count_++] = hidden[j];
+            }
+        }
+    }
+
+    const SamplePoint* begin() const { return points_; }
+    const SamplePoint* end() const { return points_ + count_; }
+
+  private:
+    SamplePoint points_[2 * kSamplesPerDay + 1];
+    int count_ = 0;
+};
 
 // The root in [a, b) of the search function, <= 0 at a and > 0 at b, by the
 // Illinois variant of regula falsi.
@@ -588,25 +687,21 @@ Extended RefineRoot(const DaySearch& search, Extended a, Extended fa, Extended b
 
 // The day fraction of the first event of the search in [0, 1), or -1.
 Extended FirstEvent(const DaySearch& search) {
-    DaySamples values;
-    Sample(search, values);
-    for (int i = 0; i < kSamplesPerDay; ++i) {
-        if (values[i] <= 0 && values[i + 1] > 0) {
-            return RefineRoot(search, static_cast<Extended>(i) / kSamplesPerDay, values[i],
-                              static_cast<Extended>(i + 1) / kSamplesPerDay, values[i + 1]);
+    const DaySamples samples(search);
+    for (const SamplePoint* p = samples.begin(); p + 1 != samples.end(); ++p) {
+        if (p[0].value <= 0 && p[1].value > 0) {
+            return RefineRoot(search, p[0].n, p[0].value, p[1].n, p[1].value);
         }
     }
     return -1;
 }
 
-// Whether the sampled search function takes both signs during the day.
+// Whether the search function takes both signs during the day.
 bool ChangesSign(const DaySearch& search) {
-    DaySamples values;
-    Sample(search, values);
     bool above = false;
     bool below = false;
-    for (const Extended v : values) {
-        (v > 0 ? above : below) = true;
+    for (const SamplePoint& p : DaySamples(search)) {
+        (p.value > 0 ? above : below) = true;
     }
     return above && below;
 }
