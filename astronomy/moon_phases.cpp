@@ -3,7 +3,6 @@
 #include "moon.h"
 
 #include <cmath>
-#include <cstddef>
 
 #include "kw_math.h"
 #include "moon_internal.h"
@@ -29,50 +28,86 @@ void RequireFinite(TDateTime instant) {
     }
 }
 
-// One periodic term of Meeus's chapter 49: coefficient (days) times E to a
-// power times the sine of a combination of M', M, 2F... as multipliers.
-struct PhaseTerm {
-    Extended coefficient;
+// The argument of a periodic term of Meeus's chapter 49: E to the power
+// ePower times the sine of m' M' + m M + f F + omega Omega.
+struct PhaseArgument {
     int ePower;
     int mPrime, m, f, omega;
 };
 
-// Meeus, Astronomical Algorithms, 2nd ed., chapter 49.
-constexpr PhaseTerm kNewMoonTerms[] = {
-    {-0.40720L, 0, 1, 0, 0, 0}, {0.17241L, 1, 0, 1, 0, 0},    {0.01608L, 0, 2, 0, 0, 0},
-    {0.01039L, 0, 0, 0, 2, 0},  {0.00739L, 1, 1, -1, 0, 0},   {-0.00514L, 1, 1, 1, 0, 0},
-    {0.00208L, 2, 0, 2, 0, 0},  {-0.00111L, 0, 1, 0, -2, 0},  {-0.00057L, 0, 1, 0, 2, 0},
-    {0.00056L, 1, 2, 1, 0, 0},  {-0.00042L, 0, 3, 0, 0, 0},   {0.00042L, 1, 0, 1, 2, 0},
-    {0.00038L, 1, 0, 1, -2, 0}, {-0.00024L, 1, 2, -1, 0, 0},  {-0.00017L, 0, 0, 0, 0, 1},
-    {-0.00007L, 0, 1, 2, 0, 0}, {0.00004L, 0, 2, 0, -2, 0},   {0.00004L, 0, 0, 3, 0, 0},
-    {0.00003L, 0, 1, 1, -2, 0}, {0.00003L, 0, 2, 0, 2, 0},    {-0.00003L, 0, 1, 1, 2, 0},
-    {0.00003L, 0, 1, -1, 2, 0}, {-0.00002L, 0, 1, -1, -2, 0}, {-0.00002L, 0, 3, 1, 0, 0},
-    {0.00002L, 0, 4, 0, 0, 0},
+// The new and the full moon have the same arguments with coefficients of
+// their own (days), side by side as Meeus prints them (2nd ed., chapter 49).
+struct NewAndFullMoonTerm {
+    Extended newMoon;
+    Extended fullMoon;
+    PhaseArgument argument;
 };
 
-constexpr PhaseTerm kFullMoonTerms[] = {
-    {-0.40614L, 0, 1, 0, 0, 0}, {0.17302L, 1, 0, 1, 0, 0},    {0.01614L, 0, 2, 0, 0, 0},
-    {0.01043L, 0, 0, 0, 2, 0},  {0.00734L, 1, 1, -1, 0, 0},   {-0.00515L, 1, 1, 1, 0, 0},
-    {0.00209L, 2, 0, 2, 0, 0},  {-0.00111L, 0, 1, 0, -2, 0},  {-0.00057L, 0, 1, 0, 2, 0},
-    {0.00056L, 1, 2, 1, 0, 0},  {-0.00042L, 0, 3, 0, 0, 0},   {0.00042L, 1, 0, 1, 2, 0},
-    {0.00038L, 1, 0, 1, -2, 0}, {-0.00024L, 1, 2, -1, 0, 0},  {-0.00017L, 0, 0, 0, 0, 1},
-    {-0.00007L, 0, 1, 2, 0, 0}, {0.00004L, 0, 2, 0, -2, 0},   {0.00004L, 0, 0, 3, 0, 0},
-    {0.00003L, 0, 1, 1, -2, 0}, {0.00003L, 0, 2, 0, 2, 0},    {-0.00003L, 0, 1, 1, 2, 0},
-    {0.00003L, 0, 1, -1, 2, 0}, {-0.00002L, 0, 1, -1, -2, 0}, {-0.00002L, 0, 3, 1, 0, 0},
-    {0.00002L, 0, 4, 0, 0, 0},
+// clang-format off
+constexpr NewAndFullMoonTerm kNewAndFullMoonTerms[] = {
+    {-0.40720L, -0.40614L, {0, 1, 0, 0, 0}},
+    {0.17241L, 0.17302L, {1, 0, 1, 0, 0}},
+    {0.01608L, 0.01614L, {0, 2, 0, 0, 0}},
+    {0.01039L, 0.01043L, {0, 0, 0, 2, 0}},
+    {0.00739L, 0.00734L, {1, 1, -1, 0, 0}},
+    {-0.00514L, -0.00515L, {1, 1, 1, 0, 0}},
+    {0.00208L, 0.00209L, {2, 0, 2, 0, 0}},
+    {-0.00111L, -0.00111L, {0, 1, 0, -2, 0}},
+    {-0.00057L, -0.00057L, {0, 1, 0, 2, 0}},
+    {0.00056L, 0.00056L, {1, 2, 1, 0, 0}},
+    {-0.00042L, -0.00042L, {0, 3, 0, 0, 0}},
+    {0.00042L, 0.00042L, {1, 0, 1, 2, 0}},
+    {0.00038L, 0.00038L, {1, 0, 1, -2, 0}},
+    {-0.00024L, -0.00024L, {1, 2, -1, 0, 0}},
+    {-0.00017L, -0.00017L, {0, 0, 0, 0, 1}},
+    {-0.00007L, -0.00007L, {0, 1, 2, 0, 0}},
+    {0.00004L, 0.00004L, {0, 2, 0, -2, 0}},
+    {0.00004L, 0.00004L, {0, 0, 3, 0, 0}},
+    {0.00003L, 0.00003L, {0, 1, 1, -2, 0}},
+    {0.00003L, 0.00003L, {0, 2, 0, 2, 0}},
+    {-0.00003L, -0.00003L, {0, 1, 1, 2, 0}},
+    {0.00003L, 0.00003L, {0, 1, -1, 2, 0}},
+    {-0.00002L, -0.00002L, {0, 1, -1, -2, 0}},
+    {-0.00002L, -0.00002L, {0, 3, 1, 0, 0}},
+    {0.00002L, 0.00002L, {0, 4, 0, 0, 0}},
+};
+// clang-format on
+
+// The first and last quarters (days).
+struct QuarterTerm {
+    Extended coefficient;
+    PhaseArgument argument;
 };
 
-constexpr PhaseTerm kQuarterTerms[] = {
-    {-0.62801L, 0, 1, 0, 0, 0}, {0.17172L, 1, 0, 1, 0, 0},    {-0.01183L, 1, 1, 1, 0, 0},
-    {0.00862L, 0, 2, 0, 0, 0},  {0.00804L, 0, 0, 0, 2, 0},    {0.00454L, 1, 1, -1, 0, 0},
-    {0.00204L, 2, 0, 2, 0, 0},  {-0.00180L, 0, 1, 0, -2, 0},  {-0.00070L, 0, 1, 0, 2, 0},
-    {-0.00040L, 0, 3, 0, 0, 0}, {-0.00034L, 1, 2, -1, 0, 0},  {0.00032L, 1, 0, 1, 2, 0},
-    {0.00032L, 1, 0, 1, -2, 0}, {-0.00028L, 2, 1, 2, 0, 0},   {0.00027L, 1, 2, 1, 0, 0},
-    {-0.00017L, 0, 0, 0, 0, 1}, {-0.00005L, 0, 1, -1, -2, 0}, {0.00004L, 0, 2, 0, 2, 0},
-    {-0.00004L, 0, 1, 1, 2, 0}, {0.00004L, 0, 1, -2, 0, 0},   {0.00003L, 0, 1, 1, -2, 0},
-    {0.00003L, 0, 0, 3, 0, 0},  {0.00002L, 0, 2, 0, -2, 0},   {0.00002L, 0, 1, -1, 2, 0},
-    {-0.00002L, 0, 3, 1, 0, 0},
+// clang-format off
+constexpr QuarterTerm kQuarterTerms[] = {
+    {-0.62801L, {0, 1, 0, 0, 0}},
+    {0.17172L, {1, 0, 1, 0, 0}},
+    {-0.01183L, {1, 1, 1, 0, 0}},
+    {0.00862L, {0, 2, 0, 0, 0}},
+    {0.00804L, {0, 0, 0, 2, 0}},
+    {0.00454L, {1, 1, -1, 0, 0}},
+    {0.00204L, {2, 0, 2, 0, 0}},
+    {-0.00180L, {0, 1, 0, -2, 0}},
+    {-0.00070L, {0, 1, 0, 2, 0}},
+    {-0.00040L, {0, 3, 0, 0, 0}},
+    {-0.00034L, {1, 2, -1, 0, 0}},
+    {0.00032L, {1, 0, 1, 2, 0}},
+    {0.00032L, {1, 0, 1, -2, 0}},
+    {-0.00028L, {2, 1, 2, 0, 0}},
+    {0.00027L, {1, 2, 1, 0, 0}},
+    {-0.00017L, {0, 0, 0, 0, 1}},
+    {-0.00005L, {0, 1, -1, -2, 0}},
+    {0.00004L, {0, 2, 0, 2, 0}},
+    {-0.00004L, {0, 1, 1, 2, 0}},
+    {0.00004L, {0, 1, -2, 0, 0}},
+    {0.00003L, {0, 1, 1, -2, 0}},
+    {0.00003L, {0, 0, 3, 0, 0}},
+    {0.00002L, {0, 2, 0, -2, 0}},
+    {0.00002L, {0, 1, -1, 2, 0}},
+    {-0.00002L, {0, 3, 1, 0, 0}},
 };
+// clang-format on
 
 // The planetary arguments A1..A14: constant and rate per lunation (degrees),
 // and the coefficient of their sines (days). A1 also has -0.009173 T^2.
@@ -90,18 +125,14 @@ constexpr PlanetaryTerm kPlanetaryTerms[] = {
     {239.56L, 25.513099L, 0.000035L}, {331.55L, 3.592518L, 0.000023L},
 };
 
-template <std::size_t N>
-Extended PeriodicSum(const PhaseTerm (&terms)[N], const TPhaseArguments& a) {
-    Extended sum = 0;
-    for (const PhaseTerm& t : terms) {
-        Extended e = 1;
-        for (int i = 0; i < t.ePower; ++i) {
-            e *= a.E;
-        }
-        sum += t.coefficient * e *
-               SinDeg(t.mPrime * a.Mprime + t.m * a.M + t.f * a.F + t.omega * a.Omega);
+// coefficient x E^ePower x sin(argument), in days.
+Extended PeriodicTerm(Extended coefficient, const PhaseArgument& x, const TPhaseArguments& a) {
+    Extended e = 1;
+    for (int i = 0; i < x.ePower; ++i) {
+        e *= a.E;
     }
-    return sum;
+    return coefficient * e *
+           SinDeg(x.mPrime * a.Mprime + x.m * a.M + x.f * a.F + x.omega * a.Omega);
 }
 
 bool IsPrincipal(TMoonPhase phase) {
@@ -171,15 +202,18 @@ TDateTime PrincipalPhaseTime(TMoonPhase phase, TDateTime instant) {
     RequireFinite(instant);
     const TPhaseArguments a = PhaseArguments(phase, instant);
     Extended correction = 0;
-    if (phase == mpNewMoon) {
-        correction = PeriodicSum(kNewMoonTerms, a);
-    } else if (phase == mpFullMoon) {
-        correction = PeriodicSum(kFullMoonTerms, a);
+    if (phase == mpNewMoon || phase == mpFullMoon) {
+        for (const NewAndFullMoonTerm& t : kNewAndFullMoonTerms) {
+            correction += PeriodicTerm(phase == mpNewMoon ? t.newMoon : t.fullMoon, t.argument, a);
+        }
     } else {
+        for (const QuarterTerm& t : kQuarterTerms) {
+            correction += PeriodicTerm(t.coefficient, t.argument, a);
+        }
         const Extended W = 0.00306L - 0.00038L * a.E * CosDeg(a.M) + 0.00026L * CosDeg(a.Mprime) -
                            0.00002L * CosDeg(a.Mprime - a.M) + 0.00002L * CosDeg(a.Mprime + a.M) +
                            0.00002L * CosDeg(2 * a.F);
-        correction = PeriodicSum(kQuarterTerms, a) + (phase == mpFirstQuarter ? W : -W);
+        correction += phase == mpFirstQuarter ? W : -W;
     }
     const Extended T = a.k / 1236.85L;
     Extended planetary = 0;
