@@ -114,8 +114,8 @@ DayPlace ComputeDayPlace(TRiseSetBody body, TDateTime D0) {
 // altitude of the moon's upper limb seen by the observer, or of the meridian.
 enum class Crossing { Altitude, MoonUpperLimb, Meridian };
 
-// A function of the day fraction n in [0, 1] that passes from <= 0 to > 0 at
-// the event sought.
+// A function of the day fraction n that passes from <= 0 to > 0 at the event
+// sought; good for n from an hour before the day to an hour after it.
 class DaySearch {
   public:
     DaySearch(const DayPlace& place, TRiseSetBody body, Crossing crossing, Extended altitudeDeg,
