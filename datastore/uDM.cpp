@@ -564,8 +564,8 @@ int TdmQuorvane::AddLocation(std::string& Name, const std::string& City, int IDS
     tblLocations.FieldByName("Offset").SetAsInteger(Offset);
     tblLocations.FieldByName("WeatherOK").SetAsBoolean(false);
     PostOrCancel(tblLocations);
-    // The posted row is the current one: its own identity.
-    return tblLocations.FieldByName("ID").AsInteger();
+    // The insert's own identity: the after-post handler may have moved the row.
+    return static_cast<int>(tblLocations.LastInsertRowId());
 }
 
 void TdmQuorvane::SetLocationWeatherOK(int ID, bool OK) {
@@ -620,7 +620,7 @@ int TdmQuorvane::AddMap(const TGraphic& Graphic) {
     tblMaps.Append();
     tblMaps.FieldByName("Map").SetAsBytes(GraphicBytes(Graphic));
     PostOrCancel(tblMaps);
-    return tblMaps.FieldByName("ID").AsInteger();
+    return static_cast<int>(tblMaps.LastInsertRowId());
 }
 
 void TdmQuorvane::UpdateMap(int ID, const TGraphic& Graphic) {

@@ -73,6 +73,7 @@ void TLogFile::Close() {
         ::close(fd_);  // releases the lock
         fd_ = -1;
     }
+    enabled_ = false;  // logging ends with the file; a later Log does nothing
 }
 
 void TLogFile::Write(const std::string& text) noexcept {

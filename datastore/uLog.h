@@ -22,6 +22,7 @@ class TLogFile {
     // running program holds the file, this one runs without a log and leaves
     // the other's lines alone.
     void Open(const std::string& folder);
+    // Releases the file and switches logging off.
     void Close();
 
     bool Enabled() const { return enabled_; }
@@ -44,5 +45,6 @@ void OpenLog(const std::string& folder);
 void CloseLog();
 // Appends one line while logging is on; otherwise does nothing. Never throws.
 void Log(const std::string& text) noexcept;
-// Whether "Logging.txt" existed when the log was opened.
+// Whether "Logging.txt" existed when the log was opened (false once it is
+// closed).
 bool LoggingEnabled();

@@ -37,6 +37,19 @@ bool IsDamaged(int rc) {
     return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT;
 }
 
+// A connection to an existing file, read-write; never creates the file.
+sqlite3* OpenHandle(const std::string& path) {
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string why = ErrorText(handle, rc);
+        sqlite3_close_v2(handle);
+        throw DatabaseError("The database file \"" + path + "\" cannot be opened: " + why);
+    }
+    return handle;
+}
+
 }  // namespace
 
 std::string QuoteIdentifier(std::string_view name) {
@@ -150,21 +163,13 @@ Database::~Database() {
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<Database> Database::Open(const std::string& path, OpenOptions options) {
+std::unique_ptr<Database> Database::Open(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw DatabaseError("The database file \"" + path + "\" does not exist.");
     }
-    sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string why = ErrorText(handle, rc);
-        sqlite3_close_v2(handle);
-        throw DatabaseError("The database file \"" + path + "\" cannot be opened: " + why);
-    }
-    std::unique_ptr<Database> db(new Database(handle, path));
-    db->Configure(options.exclusive);
+    std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
+    db->Configure(true);
     return db;
 }
 
@@ -178,15 +183,7 @@ std::unique_ptr<Database> Database::Create(const std::string& path) {
     }
     ::fchmod(fd, 0600);  // whatever the umask
     ::close(fd);
-    sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string why = ErrorText(handle, rc);
-        sqlite3_close_v2(handle);
-        throw DatabaseError("The database file \"" + path + "\" cannot be opened: " + why);
-    }
-    std::unique_ptr<Database> db(new Database(handle, path));
+    std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
     db->Configure(false);
     return db;
 }
@@ -217,6 +214,25 @@ void Database::Configure(bool exclusive) {
             fail(rc, what);
         }
     };
+    // The first column of a pragma's first row as text.
+    const auto firstValue = [&](const char* sql, const char* what) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            fail(rc, what);
+        }
+        rc = sqlite3_step(stmt);
+        std::string value;
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            value = text == nullptr ? "" : text;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW) {
+            fail(rc, what);
+        }
+        return value;
+    };
 
     // Every commit reaches the disk before the call returns (fail-safe writes).
     exec("PRAGMA synchronous=FULL", "setting fail-safe writes");
@@ -225,39 +241,14 @@ void Database::Configure(bool exclusive) {
         // A real write takes the exclusive lock, which the connection then
         // keeps until it closes: no other process can open the file meanwhile.
         exec("BEGIN EXCLUSIVE", "locking the database");
-        sqlite3_stmt* version = nullptr;
-        int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr);
-        if (rc != SQLITE_OK) {
-            fail(rc, "locking the database");
-        }
-        rc = sqlite3_step(version);
-        const std::int64_t userVersion = rc == SQLITE_ROW ? sqlite3_column_int64(version, 0) : 0;
-        sqlite3_finalize(version);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            fail(rc, "locking the database");
-        }
-        // The number is our own, read just above: writing it back is the probe.
-        exec(("PRAGMA user_version=" + std::to_string(userVersion)).c_str(),
-             "locking the database");
+        // The number is SQLite's own, read just above: writing it back is the probe.
+        const std::string userVersion = firstValue("PRAGMA user_version", "locking the database");
+        exec(("PRAGMA user_version=" + userVersion).c_str(), "locking the database");
         exec("COMMIT", "locking the database");
     }
     // The header alone does not prove the pages are sound.
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        fail(rc, "checking the file");
-    }
-    std::string verdict;
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        verdict = text == nullptr ? "" : text;
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        fail(rc, "checking the file");
-    }
-    if (rc == SQLITE_ROW && verdict != "ok") {
+    const std::string verdict = firstValue("PRAGMA quick_check", "checking the file");
+    if (verdict != "ok") {
         throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + verdict);
     }
 }

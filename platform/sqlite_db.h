@@ -71,18 +71,11 @@ class Statement {
 // tool and tests create fresh files with Create.
 class Database {
   public:
-    struct OpenOptions {
-        // Hold an exclusive lock for the connection's whole life, so no other
-        // process can read or write the file meanwhile.
-        bool exclusive = true;
-    };
-
-    // Opens an existing file; never creates one. Raises DatabaseError naming
-    // the cause: missing file, damaged file, or a file held by another process.
-    static std::unique_ptr<Database> Open(const std::string& path, OpenOptions options);
-    static std::unique_ptr<Database> Open(const std::string& path) {
-        return Open(path, OpenOptions{});
-    }
+    // Opens an existing file; never creates one. The connection holds an
+    // exclusive lock for its whole life, so no other process can read or write
+    // the file meanwhile. Raises DatabaseError naming the cause: missing file,
+    // damaged file, or a file held by another process.
+    static std::unique_ptr<Database> Open(const std::string& path);
     // Creates a new, empty database file, readable and writable by its owner
     // only. Raises DatabaseError when the file exists or cannot be made.
     static std::unique_ptr<Database> Create(const std::string& path);

@@ -173,7 +173,9 @@ class Table {
     bool Filtered() const { return filtered_; }
 
     // Navigation: a pending edit is posted first when modified, else
-    // cancelled; BeforeScroll and AfterScroll run around every move.
+    // cancelled; BeforeScroll and AfterScroll run around every move. An edit
+    // that BeforeScroll opens and leaves unposted is cancelled: the move goes
+    // on without it.
     void First();
     void Last();
     void Next();
@@ -218,6 +220,10 @@ class Table {
 
     // The engine's identity of the current row (0 without one).
     std::int64_t CurrentRowId();
+    // The engine's identity of the row that the last insert posted through
+    // this table wrote (0 before any): the new row's AutoInc value, whatever
+    // AfterPost did with the current row.
+    std::int64_t LastInsertRowId() const { return lastInsert_; }
 
     Event BeforePost, AfterPost, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
     // Free integer of the component.
@@ -247,6 +253,7 @@ class Table {
     void LoadCurrent();
     void SetCurrentRow(std::int64_t rowid);
     int PositionOf(std::int64_t rowid);
+    void DoBeforeScroll();
     void DoMove(const std::function<void()>& move);
     void Notify(Field* field);
     void NotifyState();
@@ -293,6 +300,7 @@ class Table {
     std::vector<bool> changed_;
     bool modified_ = false;
     std::int64_t beforeInsert_ = 0;
+    std::int64_t lastInsert_ = 0;
 
     std::vector<DataSource*> sources_;
 };

@@ -2,41 +2,19 @@
 // 10,000 days, walking them in three orders and locating 1,000 by identity.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <string>
 
 #include "platform/table.h"
+#include "tests/support/database_fixture.h"
 
 namespace {
 
 constexpr int kRows = 10000;
 
-std::string SchemaSql() {
-    std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/datastore/sql/schema.sql");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class Folder {
-  public:
-    Folder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvane-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    std::string File() const { return (path_ / "Quorvane.db").string(); }
-
-  private:
-    std::filesystem::path path_;
-};
+// On the system's temporary folder, not in memory: the fail-safe commits
+// are part of what is measured.
+using Folder = qvtest::TempFolder;
 
 // One computed day, as the period calculation stores it.
 void AppendDay(qv::Table& t, int i) {
@@ -68,24 +46,27 @@ void AppendDay(qv::Table& t, int i) {
     t.Post();
 }
 
-struct Filled {
-    Folder folder;
-    std::unique_ptr<qv::Database> db;
-    qv::Table results{"tblResults"};
-};
-
 // A new database with the program's schema, opened as the program opens it
 // (exclusively, fail-safe writes).
 std::unique_ptr<qv::Database> NewDatabase(const Folder& folder) {
-    qv::Database::Create(folder.File())->ExecuteScript(SchemaSql());
-    return qv::Database::Open(folder.File());
+    const std::string file = folder / "Quorvane.db";
+    qv::Database::Create(file)->ExecuteScript(qvtest::ReadSchemaSql());
+    return qv::Database::Open(file);
 }
 
-std::unique_ptr<Filled> MakeFilled() {
-    auto f = std::make_unique<Filled>();
-    f->db = NewDatabase(f->folder);
-    f->results.SetDatabase(f->db.get());
-    f->results.Open();
+// The results table of a new database, open.
+struct ResultsTable {
+    Folder folder;
+    std::unique_ptr<qv::Database> db = NewDatabase(folder);
+    qv::Table results{"tblResults"};
+    ResultsTable() {
+        results.SetDatabase(db.get());
+        results.Open();
+    }
+};
+
+std::unique_ptr<ResultsTable> MakeFilled() {
+    auto f = std::make_unique<ResultsTable>();
     qv::Savepoint all(*f->db);
     for (int i = 0; i < kRows; ++i) {
         AppendDay(f->results, i);
@@ -98,14 +79,10 @@ std::unique_ptr<Filled> MakeFilled() {
 void BM_Append10000_EachPostCommitted(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder;
-        auto db = NewDatabase(folder);
-        qv::Table t("tblResults");
-        t.SetDatabase(db.get());
-        t.Open();
+        ResultsTable fresh;
         state.ResumeTiming();
         for (int i = 0; i < kRows; ++i) {
-            AppendDay(t, i);
+            AppendDay(fresh.results, i);
         }
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -116,15 +93,11 @@ BENCHMARK(BM_Append10000_EachPostCommitted)->Unit(benchmark::kMillisecond)->Iter
 void BM_Append10000_OneSavepoint(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder;
-        auto db = NewDatabase(folder);
-        qv::Table t("tblResults");
-        t.SetDatabase(db.get());
-        t.Open();
+        ResultsTable fresh;
         state.ResumeTiming();
-        qv::Savepoint all(*db);
+        qv::Savepoint all(*fresh.db);
         for (int i = 0; i < kRows; ++i) {
-            AppendDay(t, i);
+            AppendDay(fresh.results, i);
         }
         all.Release();
     }
@@ -133,7 +106,7 @@ void BM_Append10000_OneSavepoint(benchmark::State& state) {
 BENCHMARK(BM_Append10000_OneSavepoint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Walk(benchmark::State& state, const char* index) {
-    static const std::unique_ptr<Filled> filled = MakeFilled();
+    static const std::unique_ptr<ResultsTable> filled = MakeFilled();
     qv::Table& t = filled->results;
     for (auto _ : state) {
         t.SetIndexName(index);
@@ -167,7 +140,7 @@ BENCHMARK(BM_Walk10000_IdxLCD)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk10000_RCLD)->Unit(benchmark::kMillisecond);
 
 void BM_Locate1000ById(benchmark::State& state) {
-    static const std::unique_ptr<Filled> filled = MakeFilled();
+    static const std::unique_ptr<ResultsTable> filled = MakeFilled();
     qv::Table& t = filled->results;
     t.SetIndexName("IdxDLC");
     for (auto _ : state) {

@@ -101,6 +101,22 @@ TEST_F(Locations, ALongNameIsCutBeforeItsUniquenessIsTested) {
     EXPECT_EQ(dm_->GetLocationName(b), second) << "the ID is the new row's own";
 }
 
+TEST_F(Locations, TheIDIsTheNewRowsOwnWhateverTheAfterPostHandlerDoes) {
+    const int erie = Add("Erie");
+    // The main window refills its location list after every post, walking the table.
+    dm_->tblLocations.AfterPost = [](qv::Table& t) { t.First(); };
+    const int huron = Add("Huron");
+    EXPECT_NE(huron, erie);
+    EXPECT_EQ(dm_->GetLocationName(huron), "Huron");
+    dm_->tblMaps.AfterPost = [](qv::Table& t) { t.First(); };
+    const int first = dm_->AddMap(FakeGraphic({1}));
+    const int second = dm_->AddMap(FakeGraphic({2}));
+    EXPECT_NE(second, first);
+    FakeGraphic loaded;
+    dm_->LoadMap(second, loaded);
+    EXPECT_EQ(loaded.bytes, std::vector<std::uint8_t>{2});
+}
+
 TEST_F(Locations, ARenameToATakenNameIsRefused) {
     Add("Erie");
     const int id = Add("Huron");

@@ -234,4 +234,26 @@ TEST_F(States, MovingTheZoneTableStoresAPendingEditorChange) {
     EXPECT_EQ(dm_->tblTZ.FieldByName("OffsetHour").AsInteger(), 5);
 }
 
+TEST_F(States, AnEditorChangeThatCannotBeStoredStaysOffTheNextZone) {
+    bool fail = true;
+    dm_->tblTZ.BeforePost = [&](qv::Table& t) {
+        t.FieldByName("OffsetHour").SetAsInteger(5);
+        if (fail) {
+            throw Exception("cannot store");
+        }
+    };
+    ASSERT_TRUE(dm_->tblTZ.Locate("ID", qv::Value{std::int64_t{central_}}));
+    dm_->tblTZ.Tag = 1;
+    dm_->tblTZ.Last();  // the failure is not reported; the move goes on
+    EXPECT_EQ(dm_->tblTZ.FieldByName("Name").AsString(), "Mountain");
+    EXPECT_EQ(dm_->tblTZ.State(), qv::DataSetState::Browse);
+    fail = false;
+    dm_->tblTZ.BeforePost = nullptr;
+    dm_->tblTZ.First();
+    for (const int id : {central_, mountain_}) {
+        ASSERT_TRUE(dm_->tblTZ.Locate("ID", qv::Value{std::int64_t{id}}));
+        EXPECT_TRUE(dm_->tblTZ.FieldByName("OffsetHour").IsNull()) << id;
+    }
+}
+
 }  // namespace

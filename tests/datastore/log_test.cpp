@@ -106,4 +106,20 @@ TEST_F(LogFileTest, TheProgramLogWritesThroughTheGlobalFunctions) {
     EXPECT_THAT(ReadFile(LogPath()), ::testing::EndsWith(": one line\r\n"));
 }
 
+TEST_F(LogFileTest, ClosingSwitchesLoggingOff) {
+    Mark();
+    OpenLog(folder_.Path().string());
+    ASSERT_TRUE(LoggingEnabled());
+    CloseLog();
+    EXPECT_FALSE(LoggingEnabled()) << "no log is kept after the end";
+    EXPECT_NO_THROW(Log("after the end"));
+    // The next start finds the file free and empties it.
+    std::filesystem::remove(folder_ / kLogMarkerFileName);
+    TLogFile next;
+    next.Open(folder_.Path().string());
+    EXPECT_TRUE(next.IsOpen());
+    EXPECT_FALSE(next.Enabled());
+    EXPECT_EQ(ReadFile(LogPath()), "");
+}
+
 }  // namespace

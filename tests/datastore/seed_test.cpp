@@ -1,7 +1,8 @@
 // The delivered states, time zones and links (datastore/sql/seed.sql): loads
-// the file into a fresh in-memory database and checks what the program relies
-// on: names that its lookups can find, links that point somewhere, copies that
-// agree, rules that the time-zone editor can show and the conversion can read.
+// the schema and the file into a fresh database, as the build does, and checks
+// what the program relies on: rows that fit the real table definitions, names
+// that its lookups can find, links that point somewhere, copies that agree,
+// rules that the time-zone editor can show and the conversion can read.
 
 #include <sqlite3.h>
 
@@ -18,6 +19,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "platform/table.h"
+#include "platform/text_fold.h"
+#include "tests/support/database_fixture.h"
 
 namespace {
 
@@ -48,33 +53,21 @@ std::string WithoutLeadingComments(std::string text) {
     }
 }
 
-// Only the three tables that seed.sql fills, with the columns of the
-// delivered database. Once datastore/sql/schema.sql is on this branch, this
-// copy goes and the test loads that file first, as the build does.
-constexpr const char* kTables = R"sql(
-CREATE TABLE "tblStates" (
-  "ID" INTEGER PRIMARY KEY AUTOINCREMENT, "Name" TEXT, "CountryCode" INTEGER,
-  "IsEditable" INTEGER, "Abbreviation" TEXT, "Type" TEXT);
-CREATE TABLE "tblStateTZ" (
-  "IDState" INTEGER, "IDTZ" INTEGER, "StateName" TEXT, "TZName" TEXT, "CountryCode" INTEGER);
-CREATE TABLE "tblTZ" (
-  "ID" INTEGER PRIMARY KEY AUTOINCREMENT, "IsEditable" INTEGER, "Name" TEXT, "FullName" TEXT,
-  "OffsetAhead" INTEGER, "OffsetHour" INTEGER, "OffsetMinute" INTEGER,
-  "UseDST" INTEGER, "DSTName" TEXT,
-  "DSTOffsetAhead" INTEGER, "DSTOffsetHour" INTEGER, "DSTOffsetMinute" INTEGER,
-  "DSTStartWhich" INTEGER, "DSTStartDOW" INTEGER, "DSTStartMonth" INTEGER,
-  "DSTStartHour" INTEGER, "DSTStartMinute" INTEGER,
-  "DSTEndWhich" INTEGER, "DSTEndDOW" INTEGER, "DSTEndMonth" INTEGER,
-  "DSTEndHour" INTEGER, "DSTEndMinute" INTEGER);
-)sql";
+// A test name made of the letters and digits of a row's name.
+template <typename Info>
+std::string TestNameOf(const Info& info) {
+    std::string name;
+    for (const char c : std::string(info.param.name)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += c;
+        }
+    }
+    return name;
+}
 
-struct DbClose {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
 struct StmtFinalize {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 };
-using Db = std::unique_ptr<sqlite3, DbClose>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
 using Row = std::vector<std::string>;
@@ -82,26 +75,20 @@ using Row = std::vector<std::string>;
 class SeedTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
-        db_.reset(raw);
-        Exec(kTables);
-        Exec(ReadFile(kSourceDir + "/datastore/sql/seed.sql"));
+        // Through the program's own layer: the schema's case-insensitive
+        // indexes need its collation, and its unique indexes must accept the rows.
+        db_ = qv::Database::Create(folder_ / "seed.db");
+        db_->ExecuteScript("BEGIN;\n" + qvtest::ReadSchemaSql() + "\n;\n" +
+                           ReadFile(kSourceDir + "/datastore/sql/seed.sql") + "\n;\nCOMMIT;");
     }
 
-    void Exec(const std::string& sql) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        ASSERT_EQ(rc, SQLITE_OK) << message;
-    }
+    sqlite3* Handle() const { return db_->Handle(); }
 
     // Every row of a query, each column as text (NULL as "<null>").
     std::vector<Row> Query(const std::string& sql) {
         sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(db_.get()) << " in " << sql;
+        if (sqlite3_prepare_v2(Handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(Handle()) << " in " << sql;
             return {};
         }
         const Stmt stmt(raw);
@@ -126,7 +113,8 @@ class SeedTest : public ::testing::Test {
         return values;
     }
 
-    Db db_;
+    qvtest::TempFolder folder_{"/dev/shm"};
+    std::unique_ptr<qv::Database> db_;
 };
 
 TEST_F(SeedTest, HoldsOnlyInsertsIntoTheThreeTables) {
@@ -135,7 +123,7 @@ TEST_F(SeedTest, HoldsOnlyInsertsIntoTheThreeTables) {
     int statements = 0;
     while (*tail) {
         sqlite3_stmt* raw = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db_.get(), tail, -1, &raw, &tail), SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(Handle(), tail, -1, &raw, &tail), SQLITE_OK);
         if (!raw) {
             break;  // only comments and blanks were left
         }
@@ -148,6 +136,50 @@ TEST_F(SeedTest, HoldsOnlyInsertsIntoTheThreeTables) {
         ++statements;
     }
     EXPECT_GT(statements, 0);
+}
+
+// Read through the program's table layer: every value has its field's type
+// and fits its size or range.
+TEST_F(SeedTest, RowsFitTheTableDefinitions) {
+    for (const char* name : {"tblStates", "tblTZ", "tblStateTZ"}) {
+        SCOPED_TRACE(name);
+        qv::Table table(name);
+        table.SetDatabase(db_.get());
+        table.Open();
+        EXPECT_GT(table.RecordCount(), 0);
+        for (table.First(); !table.Eof(); table.Next()) {
+            for (int i = 0; i < table.FieldCount(); ++i) {
+                const qv::Field& f = table.Fields(i);
+                const qv::Value v = f.AsValue();
+                switch (f.DataType()) {
+                    case qv::FieldType::String:
+                        ASSERT_TRUE(std::holds_alternative<std::string>(v)) << f.FieldName();
+                        EXPECT_LE(qv::CharCount(f.AsString()), static_cast<std::size_t>(f.Size()))
+                            << f.FieldName() << " " << f.AsString();
+                        break;
+                    case qv::FieldType::AutoInc:
+                    case qv::FieldType::Integer:
+                        ASSERT_TRUE(std::holds_alternative<std::int64_t>(v)) << f.FieldName();
+                        break;
+                    case qv::FieldType::Word:
+                        ASSERT_TRUE(std::holds_alternative<std::int64_t>(v)) << f.FieldName();
+                        EXPECT_TRUE(std::get<std::int64_t>(v) >= 0 &&
+                                    std::get<std::int64_t>(v) <= 65535)
+                            << f.FieldName();
+                        break;
+                    case qv::FieldType::Boolean:
+                        ASSERT_TRUE(std::holds_alternative<std::int64_t>(v)) << f.FieldName();
+                        EXPECT_TRUE(std::get<std::int64_t>(v) == 0 ||
+                                    std::get<std::int64_t>(v) == 1)
+                            << f.FieldName();
+                        break;
+                    default:
+                        ADD_FAILURE()
+                            << f.FieldName() << " has a type the delivered rows never use";
+                }
+            }
+        }
+    }
 }
 
 // The program finds states and zones by name without regard to case.
@@ -287,15 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         KnownZone{
             "ACWST",
             {"0", "8", "45", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.name)) {
-            if (std::isalnum(static_cast<unsigned char>(c))) {
-                name += c;
-            }
-        }
-        return name;
-    });
+    [](const auto& info) { return TestNameOf(info); });
 
 struct KnownState {
     const char* name;
@@ -340,15 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
         KnownState{"Quebec", "QC", {"EST", "AST", "AST (no DST)"}},
         KnownState{"Nunavut", "NU", {"EST", "CST", "MST", "EST (no DST)"}},
         KnownState{"Yukon", "YT", {"MST (no DST)"}}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.name)) {
-            if (std::isalnum(static_cast<unsigned char>(c))) {
-                name += c;
-            }
-        }
-        return name;
-    });
+    [](const auto& info) { return TestNameOf(info); });
 
 // zones.csv names the tzdata zone whose clock each delivered zone keeps; the
 // conversion tests read it, so it must describe exactly the delivered rows.

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,57 @@ TEST_F(TableTest, EventsRunInOrder) {
     EXPECT_TRUE(items_.IsEmpty());
 }
 
+// A scroll handler that tries to store a change and fails leaves the row it
+// was on in edit state; the move goes on, and that row's buffer must not be
+// written into the row the cursor lands on.
+struct LeftEditCase {
+    const char* name;
+    std::function<void(Table&)> move;
+    std::vector<int> groups;  // by name afterwards
+};
+
+void PrintTo(const LeftEditCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnEditLeftOpenBeforeAMove : public TableTest,
+                                  public ::testing::WithParamInterface<LeftEditCase> {};
+
+TEST_P(AnEditLeftOpenBeforeAMove, StaysWithItsOwnRow) {
+    Add({{"a", 1}, {"b", 2}, {"c", 3}});
+    items_.First();
+    items_.BeforeScroll = [](Table& t) {
+        if (t.State() == qv::DataSetState::Browse && t.FieldByName("Name").AsString() == "a") {
+            t.Edit();
+            t.FieldByName("Group").SetAsInteger(9);
+        }
+    };
+    GetParam().move(items_);
+    items_.BeforeScroll = nullptr;
+    EXPECT_EQ(items_.State(), qv::DataSetState::Browse);
+    EXPECT_NE(items_.FieldByName("Group").AsInteger(), 9);
+    items_.Last();  // a pending edit would be posted here, into the wrong row
+    items_.SetIndexName("ByName");
+    std::vector<int> groups;
+    items_.First();
+    while (!items_.Eof()) {
+        groups.push_back(items_.FieldByName("Group").AsInteger());
+        items_.Next();
+    }
+    EXPECT_EQ(groups, GetParam().groups);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, AnEditLeftOpenBeforeAMove,
+    ::testing::Values(LeftEditCase{"Next", [](Table& t) { t.Next(); }, {1, 2, 3}},
+                      LeftEditCase{"Last", [](Table& t) { t.Last(); }, {1, 2, 3}},
+                      LeftEditCase{
+                          "Locate",
+                          [](Table& t) { ASSERT_TRUE(t.Locate("Name", Value{std::string("c")})); },
+                          {1, 2, 3}},
+                      LeftEditCase{"Delete", [](Table& t) { t.Delete(); }, {2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TableTest, CancelDiscardsTheBufferAndReturnsToTheRow) {
     Add({{"a", 1}});
     items_.Edit();
@@ -318,6 +371,8 @@ TEST_F(TableTest, IdentitiesAreNeverReused) {
     items_.Delete();
     Add({{"c", 1}});
     EXPECT_EQ(items_.FieldByName("ID").AsInteger(), last + 1);
+    items_.First();
+    EXPECT_EQ(items_.LastInsertRowId(), last + 1) << "the insert's identity, wherever the row is";
     items_.EmptyTable();
     EXPECT_TRUE(items_.IsEmpty());
     Add({{"d", 1}});

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "solunar/uCalculations.h"
+
+class TdmQuorvane;
+
+// The day calculation's reads from the data module: the place of a stored
+// location and the user's rating preferences.
+
+// Fills DayInfo.Place from the location with the ID and its time zone: the
+// longitude negated to west positive, Offset as minutes, the zone's rows as
+// a time-zone record (the stored list positions of month, weekday and
+// occurrence become 1-based rule words; the end of daylight saving goes into
+// StandardDate, its start into DaylightDate).
+// Returns false, leaving the place unchanged, when the location or its time
+// zone cannot be found. Raises Exception naming the zone, leaving the place
+// unchanged, when a field of the zone that the conversion uses is out of
+// range (the daylight-saving fields only when the zone uses daylight saving).
+bool LoadPlace(TdmQuorvane& dm, TDayInfo& DayInfo, int LocationID);
+
+// "NightPeaks" (default false), "MinorPeaks" (default true) and the workday
+// and holiday hour windows, as the options hold them now.
+TRatingOptions ReadRatingOptions(TdmQuorvane& dm);

@@ -1,0 +1,268 @@
+// The day calculation on real days: the peak periods and the place's
+// offset, the moon's phase index and age, a day without a transit, days
+// without the moon's events, and the errors that reach the caller.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/exception.h"
+#include "solunar/uCalculations.h"
+#include "tests/solunar/solunar_test_util.h"
+
+namespace {
+
+using qvtest::At;
+using qvtest::Clock;
+
+constexpr double kMinute = 1.0 / kMinutesPerDay;
+
+SYSTEMTIME Rule(int month, int dayOfWeek, int which, int hour) {
+    SYSTEMTIME r;
+    r.wMonth = static_cast<std::uint16_t>(month);
+    r.wDayOfWeek = static_cast<std::uint16_t>(dayOfWeek);
+    r.wDay = static_cast<std::uint16_t>(which);
+    r.wHour = static_cast<std::uint16_t>(hour);
+    return r;
+}
+
+// New York with the US rules since 2007, as the delivered "EST" zone holds them.
+TPlace NewYork() {
+    TPlace p;
+    p.Latitude = 40.7128;
+    p.Longitude = 74.0060;
+    p.TimeZone.Bias = 300;
+    p.TimeZone.DaylightBias = -60;
+    p.TimeZone.DaylightDate = Rule(3, 7, 2, 2);
+    p.TimeZone.StandardDate = Rule(11, 7, 1, 1);
+    return p;
+}
+
+// Alert, Nunavut, 82.5 degrees north, in December: the moon circles the sky
+// for days on end, then stays below the horizon.
+TPlace Alert() {
+    TPlace p;
+    p.Latitude = 82.5018;
+    p.Longitude = 62.3481;
+    p.TimeZone.Bias = 300;
+    p.UseDST = false;
+    return p;
+}
+
+// "hh:mm" or "-hh:mm" as a time of day; "" is -1.
+TDateTime Period(const std::string& text) {
+    if (text.empty()) {
+        return -1;
+    }
+    const bool negative = text[0] == '-';
+    const TDateTime t = At("1900-01-01 " + text.substr(negative ? 1 : 0)) - At("1900-01-01");
+    return negative ? -t : t;
+}
+
+void ExpectPeriod(TDateTime actual, const std::string& expected, const std::string& what) {
+    if (expected.empty()) {
+        EXPECT_EQ(actual, -1) << what << ": " << Clock(actual);
+    } else {
+        EXPECT_NEAR(actual, Period(expected), kMinute) << what << ": " << Clock(actual);
+    }
+}
+
+struct OffsetCase {
+    const char* date;
+    int offsetMinutes;
+    const char* major1;
+    const char* major2;
+    const char* minor1;
+    const char* minor2;
+};
+
+class PeriodsWithOffset : public ::testing::TestWithParam<OffsetCase> {};
+
+// The periods of a day at New York to the minute, and shifted by the place's
+// offset in minutes: past midnight they read as a time just after it, before
+// midnight as a negative time; a missing period stays missing.
+TEST_P(PeriodsWithOffset, ShiftByMinutes) {
+    const OffsetCase& c = GetParam();
+    TDayInfo day;
+    day.Place = NewYork();
+    day.Place.Offset = c.offsetMinutes;
+    day.Place.HasOffset = c.offsetMinutes != 0;
+    day.Date = At(c.date);
+    day.Calculate();
+    const std::string what = std::string(c.date) + " offset " + std::to_string(c.offsetMinutes);
+    ExpectPeriod(day.Major1, c.major1, what + " Major1");
+    ExpectPeriod(day.Major2, c.major2, what + " Major2");
+    ExpectPeriod(day.Minor1, c.minor1, what + " Minor1");
+    ExpectPeriod(day.Minor2, c.minor2, what + " Minor2");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewYorkMarch2025, PeriodsWithOffset,
+    ::testing::Values(OffsetCase{"2025-03-05", 0, "17:12", "04:47", "23:24", "10:59"},
+                      OffsetCase{"2025-03-05", 15, "17:27", "05:02", "23:39", "11:14"},
+                      OffsetCase{"2025-03-09", 0, "22:04", "09:39", "03:26", "15:51"},  // 23 h
+                      OffsetCase{"2025-03-11", 0, "23:39", "11:14", "05:02", "17:27"},
+                      OffsetCase{"2025-03-11", 15, "23:54", "11:29", "05:17", "17:42"},
+                      OffsetCase{"2025-03-11", 40, "00:19", "11:54", "05:42", "18:07"},
+                      OffsetCase{"2025-03-12", 0, "", "12:04", "05:52", "18:17"},
+                      OffsetCase{"2025-03-12", -40, "", "11:24", "05:12", "17:37"},
+                      OffsetCase{"2025-03-13", -40, "-00:18", "12:07", "05:55", "18:20"}));
+
+TEST(Calculate, ADayWithoutATransitTakesThePeriodsFromTheDayBefore) {
+    TDayInfo day;
+    day.Place = NewYork();
+    day.Date = At("2025-03-12");
+    day.Calculate();
+    const TDateTime anchor =
+        UTToLocalTime(day.Place.TimeZone, day.Place.UseDST, false, day.MoonTransit);
+    EXPECT_EQ(qvtest::Text(anchor).substr(0, 16), "2025-03-11 23:39");
+    EXPECT_TRUE(day.MoonUp);
+    EXPECT_EQ(day.Major1, -1);
+    EXPECT_EQ(day.Peak0, 0);
+    // Half a lunar day (12 h 25 min), a quarter (6 h 12.5 min) and three
+    // quarters after that transit.
+    EXPECT_NEAR(day.Major2, TimeOf(anchor + 745 * kMinute), 1e-9);
+    EXPECT_NEAR(day.Minor1, TimeOf(anchor + 372.5 * kMinute), 1e-9);
+    EXPECT_NEAR(day.Minor2, TimeOf(anchor + 1117.5 * kMinute), 1e-9);
+}
+
+// New York, 2025-03-19 (EDT): the moon rises at 23:4x the evening before and
+// at 00:47 the morning after; the day itself has no moonrise, and none is
+// made up from its neighbours.
+TEST(Calculate, ADayWithoutAMoonriseHasNone) {
+    TDayInfo day;
+    day.Place = NewYork();
+    day.Date = At("2025-03-18");
+    day.Calculate();
+    EXPECT_EQ(qvtest::Text(day.MoonRise).substr(0, 14), "2025-03-18 23:");
+    day.Date = At("2025-03-20");
+    day.Calculate();
+    EXPECT_EQ(qvtest::Text(day.MoonRise).substr(0, 16), "2025-03-20 00:47");
+    day.Date = At("2025-03-19");
+    day.Calculate();
+    EXPECT_EQ(day.MoonRise, -1) << qvtest::Text(day.MoonRise);
+    EXPECT_NE(day.MoonSet, -1);
+    EXPECT_EQ(day.MoonMessage, "No moonrise.");
+    EXPECT_TRUE(day.MoonUp);
+}
+
+struct PhaseCase {
+    const char* date;
+    int index;
+    const char* name;
+};
+
+class MoonIndexOfTheDay : public ::testing::TestWithParam<PhaseCase> {};
+
+// Phases of March 2025: new moon 02-28 00:45 and 03-29 10:58, first quarter
+// 03-06 16:32, full moon 03-14 06:55, last quarter 03-22 11:29 (UT).
+TEST_P(MoonIndexOfTheDay, FollowsThePhase) {
+    TDayInfo day;
+    day.Place = NewYork();
+    day.Date = At(GetParam().date);
+    day.Calculate();
+    EXPECT_EQ(day.MoonIndex, GetParam().index) << GetParam().date << " " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(March2025, MoonIndexOfTheDay,
+                         ::testing::Values(PhaseCase{"2025-03-02", 2, "evening crescent"},
+                                           PhaseCase{"2025-03-07", 3, "first quarter"},
+                                           PhaseCase{"2025-03-10", 4, "waxing gibbous"},
+                                           PhaseCase{"2025-03-14", 5, "full"},
+                                           PhaseCase{"2025-03-18", 6, "waning gibbous"},
+                                           PhaseCase{"2025-03-22", 7, "last quarter"},
+                                           PhaseCase{"2025-03-26", 8, "morning crescent"},
+                                           PhaseCase{"2025-03-29", 1, "new"}));
+
+TEST(Calculate, TheAgeIsThatOfTheDateAtZeroHoursUT) {
+    TDayInfo day;
+    day.Place = NewYork();
+    day.Date = At("2025-03-01");
+    day.Calculate();
+    EXPECT_NEAR(day.MoonAge, At("2025-03-01") - At("2025-02-28 00:45"), 0.15);
+    day.Date = At("2025-03-30");
+    day.Calculate();
+    EXPECT_NEAR(day.MoonAge, At("2025-03-30") - At("2025-03-29 10:58"), 0.15);
+}
+
+// Nothing of a day with periods carries over into a day without them.
+TEST(Calculate, ADayWithoutTheMoonsEventsKeepsNothingOfTheDayBefore) {
+    TDayInfo day;
+    day.Place = Alert();
+    day.Date = At("2025-12-13");
+    day.Calculate();
+    ASSERT_TRUE(day.MoonUp);
+    ASSERT_NE(day.Major1, -1);
+    ASSERT_EQ(day.Peak0, 1);
+    EXPECT_EQ(day.MoonMessage, "");
+    for (int a = 0; a <= 2; ++a) {
+        for (int h = 1; h <= 3; ++h) {
+            day.Chances(a, h, 1) = day.Chances(a, h, 2) = 3;
+        }
+    }
+
+    day.Date = At("2025-12-14");  // the moon stays up all day
+    day.Calculate();
+    EXPECT_FALSE(day.MoonUp);
+    EXPECT_EQ(day.MoonRise, -1);
+    EXPECT_EQ(day.MoonSet, -1);
+    EXPECT_EQ(day.MoonMessage, "No moonset.");
+    EXPECT_EQ(day.SunMessage, "No sunset.");
+    EXPECT_FALSE(day.SunUp);
+    EXPECT_EQ(day.Peak0, 0);
+    for (const TDateTime period : {day.Major1, day.Major2, day.Minor1, day.Minor2}) {
+        EXPECT_EQ(period, -1);
+    }
+    for (int a = 0; a <= 2; ++a) {
+        for (int h = 1; h <= 3; ++h) {
+            EXPECT_EQ(day.Chances(a, h, 1), 0);
+            EXPECT_EQ(day.Chances(a, h, 2), 0);
+        }
+    }
+    // The ratings then rate what is left: fishing all day by the phase alone.
+    day.RateChances(TRatingOptions{});
+    EXPECT_EQ(day.Chances(0, 3, 1), 1);  // morning crescent
+    EXPECT_EQ(day.Chances(1, 3, 1), 0);
+}
+
+// A run reuses the astronomy's answers for UT days it asked on the days
+// before; the events must be exactly those asked afresh, also after the
+// place has changed under the same day record.
+TEST(Calculate, GivesExactlyTheEventsAskedAfresh) {
+    TDayInfo day;
+    const auto expectFresh = [&day] {
+        const TDateTime fields[] = {day.SunRise, day.SunSet, day.MoonRise, day.MoonSet,
+                                    day.MoonTransit};
+        for (std::uint8_t kind = ekSunRise; kind <= ekMoonTransit; ++kind) {
+            EXPECT_EQ(fields[kind], EventLocalTime(kind, day.Place, day.Date))
+                << qvtest::Text(day.Date) << " kind " << int{kind};
+        }
+    };
+    day.Place = NewYork();
+    for (int i = 0; i < 40; ++i) {
+        day.Date = At("2025-02-20") + i;
+        day.Calculate();
+        expectFresh();
+    }
+    day.Place = Alert();
+    for (int i = 0; i < 20; ++i) {
+        day.Date = At("2025-03-31") - i;  // the UT days just asked for New York
+        day.Calculate();
+        expectFresh();
+    }
+}
+
+TEST(Calculate, AnInvalidDaylightRuleReachesTheCaller) {
+    TDayInfo day;
+    day.Place = NewYork();
+    day.Place.TimeZone.StandardDate.wHour = 25;
+    day.Date = At("2025-06-01");
+    EXPECT_THROW(day.Calculate(), EConvertError);
+    EXPECT_THROW(EventLocalTime(ekSunRise, day.Place, day.Date), EConvertError);
+}
+
+TEST(EventLocalTime, RefusesAnUnknownKind) {
+    EXPECT_THROW(EventLocalTime(5, NewYork(), At("2025-06-01")), std::invalid_argument);
+}
+
+}  // namespace

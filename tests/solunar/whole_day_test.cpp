@@ -1,0 +1,381 @@
+// Whole local days of real places against an independent ephemeris: each
+// place loaded from the delivered database and calculated day after day on
+// one day record, as a calculation run does; the day's sunrise, sunset,
+// moonrise, moonset and moon transit against PyEphem's events of the same
+// local calendar day (tests/data/solunar/local_days_ephem.txt) made local
+// with the system's tzdata.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "astronomy/moon.h"
+#include "datastore/uDM.h"
+#include "solunar/calculation_data.h"
+#include "tests/solunar/solunar_test_util.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr double kSecond = 1.0 / kSecondsPerDay;
+constexpr double kUnixEpoch = 25569;  // 1970-01-01 as a TDateTime
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+struct ReferenceEvent {
+    TDateTime ut;
+    bool short_;  // part of an appearance above the horizon shorter than an hour
+};
+
+struct ReferenceDay {
+    std::string name;
+    double latitude = 0;
+    double longitudeEast = 0;
+    std::string zone;
+    TDateTime date = 0;
+    std::vector<ReferenceEvent> events[5];  // sunrise, sunset, moonrise, moonset, transit
+};
+
+TDateTime ParseInstant(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    double s = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &s) != 6) {
+        ADD_FAILURE() << "bad instant " << text;
+        return 0;
+    }
+    return EncodeDate(y, mo, d) + (h * 3600 + mi * 60 + s) * kSecond;
+}
+
+std::vector<ReferenceDay> ReadFixture() {
+    std::ifstream file(QUORVANE_TEST_DATA_DIR "/solunar/local_days_ephem.txt");
+    EXPECT_TRUE(file.good()) << "fixture missing";
+    std::vector<ReferenceDay> days;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::vector<std::string> f = Split(line, ';');
+        if (f.size() != 10) {
+            ADD_FAILURE() << "bad line " << line;
+            continue;
+        }
+        ReferenceDay day;
+        day.name = f[0];
+        day.latitude = std::stod(f[1]);
+        day.longitudeEast = std::stod(f[2]);
+        day.zone = f[3];
+        day.date = qvtest::At(f[4]);
+        for (int k = 0; k < 5; ++k) {
+            if (f[5 + k] == "-") {
+                continue;
+            }
+            for (std::string text : Split(f[5 + k], ' ')) {
+                const bool isShort = !text.empty() && text.back() == '*';
+                if (isShort) {
+                    text.pop_back();
+                }
+                day.events[k].push_back({ParseInstant(text), isShort});
+            }
+        }
+        days.push_back(day);
+    }
+    return days;
+}
+
+// The tzdata zone -> the ID of the delivered zone that reproduces it.
+std::map<std::string, int> DeliveredZoneIDs() {
+    std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/datastore/sql/seed/zones.csv");
+    std::map<std::string, int> ids;
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> f = Split(line, ',');
+        if (line.empty() || line[0] == '#' || f.size() != 6 || f[0] == "ID") {
+            continue;
+        }
+        ids.emplace(f[4], std::stoi(f[0]));
+    }
+    return ids;
+}
+
+// Local clock time of a UT instant by the system's tzdata.
+TDateTime SystemLocal(const QTimeZone& zone, TDateTime ut) {
+    const auto ms = static_cast<qint64>(std::llround((ut - kUnixEpoch) * kMillisecondsPerDay));
+    return ut + zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)) * kSecond;
+}
+
+// Length of a local calendar day in hours (23 or 25 on a clock change).
+double LocalDayHours(const QTimeZone& zone, TDateTime date) {
+    int y = 0, m = 0, d = 0;
+    DecodeDate(date, y, m, d);
+    const QDate first(y, m, d);
+    const QDateTime start(first, QTime(0, 0), zone);
+    const QDateTime end(first.addDays(1), QTime(0, 0), zone);
+    return static_cast<double>(start.msecsTo(end)) / 3600000;
+}
+
+// The places of the fixture, loaded from a copy of the delivered database as
+// the program loads a location.
+class Places {
+  public:
+    Places() {
+        std::filesystem::create_directory(folder_.Path() / "Data");
+        std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
+                                   folder_.Path() / "Data" / "Quorvane.db");
+        dm_ = std::make_unique<TdmQuorvane>(folder_.Path().string() + "/");
+        dm_->DataModuleCreate();
+    }
+
+    // The day record of a fixture day's place, one per place and used for all
+    // its days in turn as a calculation run uses it (nullptr, with a failure,
+    // when the zone is not delivered).
+    TDayInfo* Of(const ReferenceDay& day) {
+        const std::string key = day.name + "|" + day.zone;
+        if (const auto found = places_.find(key); found != places_.end()) {
+            return found->second.get();
+        }
+        const auto zone = zoneIDs_.find(day.zone);
+        if (zone == zoneIDs_.end()) {
+            ADD_FAILURE() << day.zone << " is no delivered zone's city";
+            return nullptr;
+        }
+        qv::Table& t = dm_->tblLocations;
+        t.Append();
+        t.FieldByName("Name").SetAsString(day.name + " " + std::to_string(places_.size()));
+        t.FieldByName("Lat").SetAsFloat(day.latitude);
+        t.FieldByName("Lon").SetAsFloat(day.longitudeEast);
+        t.FieldByName("TZ").SetAsInteger(zone->second);
+        t.Post();
+        auto loaded = std::make_unique<TDayInfo>();
+        EXPECT_TRUE(LoadPlace(*dm_, *loaded, t.FieldByName("ID").AsInteger()));
+        return places_.emplace(key, std::move(loaded)).first->second.get();
+    }
+
+  private:
+    qvtest::TempFolder folder_{"/dev/shm"};
+    std::unique_ptr<TdmQuorvane> dm_;
+    std::map<std::string, int> zoneIDs_ = DeliveredZoneIDs();
+    std::map<std::string, std::unique_ptr<TDayInfo>> places_;
+};
+
+TDateTime Field(const TDayInfo& day, std::uint8_t kind) {
+    switch (kind) {
+        case ekSunRise:
+            return day.SunRise;
+        case ekSunSet:
+            return day.SunSet;
+        case ekMoonRise:
+            return day.MoonRise;
+        case ekMoonSet:
+            return day.MoonSet;
+        default:
+            return day.MoonTransit;
+    }
+}
+
+// What the day record says beside the events: the messages and flags of the
+// day itself (never of a day before), and the first major period at the
+// day's own transit.
+void CheckDayRecord(const TDayInfo& info, const ReferenceDay& day, const QTimeZone& zone) {
+    const std::string where = day.name + " " + qvtest::Text(day.date).substr(0, 10);
+    EXPECT_EQ(info.SunMessage, info.SunSet == -1    ? "No sunset."
+                               : info.SunRise == -1 ? "No sunrise."
+                                                    : "")
+        << where;
+    EXPECT_EQ(info.MoonMessage, info.MoonSet == -1    ? "No moonset."
+                                : info.MoonRise == -1 ? "No moonrise."
+                                                      : "")
+        << where;
+    EXPECT_EQ(info.SunUp, info.SunRise != -1 || info.SunSet != -1) << where;
+    EXPECT_EQ(info.MoonUp, info.MoonRise != -1 || info.MoonSet != -1) << where;
+    EXPECT_GE(info.MoonIndex, 1);
+    EXPECT_LE(info.MoonIndex, 8);
+    if (!info.MoonUp) {
+        for (const TDateTime period : {info.Major1, info.Major2, info.Minor1, info.Minor2}) {
+            EXPECT_EQ(period, -1) << where << ": a period on a day without the moon's events";
+        }
+        EXPECT_EQ(info.Peak0, 0) << where;
+        return;
+    }
+    const std::vector<ReferenceEvent>& transits = day.events[ekMoonTransit];
+    if (!transits.empty()) {
+        EXPECT_NEAR(info.Major1, TimeOf(SystemLocal(zone, transits[0].ut)), 30 * kSecond)
+            << where << ": major period " << qvtest::Clock(info.Major1);
+        EXPECT_EQ(info.Peak0, 1) << where;
+    }
+    for (const TDateTime period : {info.Major1, info.Major2, info.Minor1, info.Minor2}) {
+        EXPECT_TRUE(period == -1 || (period >= 0 && period < 1)) << where << " " << period;
+    }
+}
+
+struct Category {
+    const char* name;
+    std::uint8_t kind;
+    double toleranceLowS;   // below 60 degrees of latitude
+    double toleranceHighS;  // from 60 degrees on
+};
+
+const Category kCategories[] = {
+    {"sunrise", ekSunRise, 10, 60},          {"sunset", ekSunSet, 10, 60},
+    {"moonrise", ekMoonRise, 30, 120},       {"moonset", ekMoonSet, 30, 120},
+    {"moon transit", ekMoonTransit, 30, 30},
+};
+
+// Whether the reference event is the second of its UT day: the astronomy
+// routines give the first event of a UT day only, and when that one falls on
+// another local day the second cannot be reported. Happens only where two
+// events of a kind fall within 24 hours (the moon at high latitudes, the sun
+// near the end of polar day or night).
+bool SecondOfItsUTDay(std::uint8_t kind, const TPlace& place, TDateTime referenceUT,
+                      TDateTime localDay, double toleranceS) {
+    using Operation = TDateTime (*)(TDateTime, Extended, Extended);
+    static const Operation operations[] = {SunRiseTime, SunSetTime, MoonRiseTime, MoonSetTime};
+    try {
+        const TDateTime first =
+            operations[kind](DateOf(referenceUT), place.Latitude, place.Longitude);
+        return first < referenceUT - toleranceS * kSecond &&
+               DateOf(UTToLocalTime(place.TimeZone, place.UseDST, false, first)) != localDay;
+    } catch (const E_NoRiseSet&) {
+        return false;
+    }
+}
+
+struct Tally {
+    int matched = 0, none = 0, shortMissed = 0, afterMidnight = 0, secondOfUTDay = 0,
+        twoOnTheDay = 0;
+    double largestLowS = 0, largestHighS = 0;
+};
+
+// The events of each local day are the day's first event or none, within
+// the tolerance of the astronomy routines: an appearance above the horizon
+// shorter than an hour may be missed, as those routines may miss it. The
+// moon transit of a day without one is the UT instant of a neighbouring
+// day's transit, which the local day does not hold.
+TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
+    const std::vector<ReferenceDay> days = ReadFixture();
+    ASSERT_GT(days.size(), 400u);
+    Places places;
+    std::map<std::string, QTimeZone> zones;
+    Tally tally[5];
+    int changeDays = 0;
+    for (const ReferenceDay& day : days) {
+        TDayInfo* const info = places.Of(day);
+        ASSERT_NE(info, nullptr);
+        const TPlace* const place = &info->Place;
+        const QTimeZone& zone =
+            zones.try_emplace(day.zone, QByteArray::fromStdString(day.zone)).first->second;
+        ASSERT_TRUE(zone.isValid()) << day.zone;
+        info->Date = day.date;
+        info->Calculate();
+        CheckDayRecord(*info, day, zone);
+        const double dayLengthH = LocalDayHours(zone, day.date);
+        changeDays += std::fabs(dayLengthH - 24) > 0.1 ? 1 : 0;
+        const bool high = std::fabs(day.latitude) >= 60;
+        for (const Category& category : kCategories) {
+            Tally& t = tally[category.kind];
+            const std::vector<ReferenceEvent>& expected = day.events[category.kind];
+            const std::string where = std::string(category.name) + " " + day.name + " " +
+                                      qvtest::Text(day.date).substr(0, 10);
+            const TDateTime actual = Field(*info, category.kind);
+            if (category.kind == ekMoonTransit) {
+                // Compared in UT, which the transit is.
+                if (expected.empty()) {
+                    ASSERT_NE(actual, -1) << where;
+                    EXPECT_EQ(DateOf(SystemLocal(zone, actual)), day.date - 1)
+                        << where << ": the anchor of a day without a transit is the day "
+                        << "before's, not " << qvtest::Text(actual) << " UT";
+                    ++t.none;
+                    continue;
+                }
+                const double errorS = std::fabs(actual - expected[0].ut) / kSecond;
+                EXPECT_LE(errorS, category.toleranceLowS)
+                    << where << ": " << qvtest::Text(actual) << " UT, reference "
+                    << qvtest::Text(expected[0].ut);
+                (high ? t.largestHighS : t.largestLowS) =
+                    std::max(high ? t.largestHighS : t.largestLowS, errorS);
+                ++t.matched;
+                continue;
+            }
+            const double toleranceS = high ? category.toleranceHighS : category.toleranceLowS;
+            std::size_t k = 0;
+            bool ok = false;
+            for (; k < expected.size(); ++k) {
+                const TDateTime reference = SystemLocal(zone, expected[k].ut);
+                if (actual != -1 && std::fabs(actual - reference) <= toleranceS * kSecond) {
+                    ok = true;
+                    break;
+                }
+                if (!expected[k].short_) {
+                    break;
+                }
+            }
+            if (actual == -1 && k == expected.size()) {
+                ok = true;
+                (expected.empty() ? t.none : t.shortMissed) += 1;
+                continue;
+            }
+            if (!ok && k < expected.size() &&
+                SecondOfItsUTDay(category.kind, *place, expected[k].ut, day.date, toleranceS)) {
+                ++t.secondOfUTDay;
+                std::printf("%s: %s is the second of its UT day, not reported (got %s)\n",
+                            where.c_str(), qvtest::Text(SystemLocal(zone, expected[k].ut)).c_str(),
+                            qvtest::Text(actual).c_str());
+                continue;
+            }
+            if (!ok) {
+                ADD_FAILURE() << where << ": got " << qvtest::Text(actual) << ", reference "
+                              << (expected.empty()
+                                      ? std::string("none")
+                                      : qvtest::Text(SystemLocal(
+                                            zone, expected[std::min(k, expected.size() - 1)].ut)));
+                continue;
+            }
+            const double errorS = std::fabs(actual - SystemLocal(zone, expected[k].ut)) / kSecond;
+            (high ? t.largestHighS : t.largestLowS) =
+                std::max(high ? t.largestHighS : t.largestLowS, errorS);
+            ++t.matched;
+            t.afterMidnight += actual - day.date < 1.0 / 24 ? 1 : 0;
+            const auto seen = std::count_if(expected.begin(), expected.end(),
+                                            [](const ReferenceEvent& e) { return !e.short_; });
+            t.twoOnTheDay += seen >= 2 ? 1 : 0;
+        }
+    }
+    for (const Category& category : kCategories) {
+        const Tally& t = tally[category.kind];
+        std::printf(
+            "%-13s %3d matched (%2d in the first hour of the day), %3d days without, %d short "
+            "appearances missed, %d second events of a UT day unseen; largest error %.1f s "
+            "below 60 deg, %.1f s above\n",
+            category.name, t.matched, t.afterMidnight, t.none, t.shortMissed, t.secondOfUTDay,
+            t.largestLowS, t.largestHighS);
+    }
+    std::printf(
+        "%d days of 23 or 25 hours; %d moonrise or moonset days with two, the first taken\n",
+        changeDays, tally[ekMoonRise].twoOnTheDay + tally[ekMoonSet].twoOnTheDay);
+    // What the fixture must keep covering.
+    EXPECT_GT(tally[ekMoonRise].afterMidnight + tally[ekMoonSet].afterMidnight, 5);
+    EXPECT_GT(tally[ekMoonRise].none, 5);
+    EXPECT_GT(tally[ekSunRise].none, 5) << "polar days and nights";
+    EXPECT_GE(changeDays, 10);
+    EXPECT_GE(tally[ekMoonRise].twoOnTheDay + tally[ekMoonSet].twoOnTheDay, 1);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Every time zone of the delivered database keeps the clock of its
+// representative tzdata zone (the "City" column of datastore/sql/seed/zones.csv)
+// as the system's tzdata gives it through QTimeZone.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datastore/uDM.h"
+#include "solunar/calculation_data.h"
+#include "tests/solunar/solunar_test_util.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr int kYear = 2025;
+constexpr double kUnixEpoch = 25569;  // 1970-01-01 as a TDateTime
+// Samples this close to a transition of tzdata are skipped: at the instant
+// itself either clock is right.
+constexpr std::int64_t kNearTransitionMs = 10 * 60 * 1000;
+
+// ID -> representative tzdata zone, from the hand-kept mapping.
+std::map<int, std::string> ZoneCities() {
+    std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/datastore/sql/seed/zones.csv");
+    EXPECT_TRUE(in.good()) << "zones.csv missing";
+    std::map<int, std::string> cities;
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        if (header) {
+            EXPECT_EQ(line, "ID,Name,FullName,DSTName,City,DST");
+            header = false;
+            continue;
+        }
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string v; std::getline(fields, v, ',');) {
+            f.push_back(v);
+        }
+        EXPECT_EQ(f.size(), 6u) << line;
+        if (f.size() == 6) {
+            cities[std::stoi(f[0])] = f[4];
+        }
+    }
+    return cities;
+}
+
+std::int64_t ToMs(TDateTime t) {
+    return std::llround((t - kUnixEpoch) * kMillisecondsPerDay);
+}
+
+TEST(DeliveredZones, ConvertLikeTheSystemTzdata) {
+    qvtest::TempFolder folder("/dev/shm");
+    std::filesystem::create_directory(folder.Path() / "Data");
+    std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
+                               folder.Path() / "Data" / "Quorvane.db");
+    TdmQuorvane dm(folder.Path().string() + "/");
+    dm.DataModuleCreate();
+    const std::map<int, std::string> cities = ZoneCities();
+
+    // One location per delivered zone, loaded as the calculation loads it.
+    std::vector<std::pair<int, std::string>> zones;
+    for (dm.tblTZ.First(); !dm.tblTZ.Eof(); dm.tblTZ.Next()) {
+        zones.emplace_back(dm.tblTZ.FieldByName("ID").AsInteger(),
+                           dm.tblTZ.FieldByName("Name").AsString());
+    }
+    ASSERT_EQ(zones.size(), cities.size()) << "every delivered zone has its city";
+
+    const TDateTime first = EncodeDate(kYear, 1, 1);
+    const TDateTime last = EncodeDate(kYear + 1, 1, 1);
+    int checked = 0;
+    for (const auto& [id, name] : zones) {
+        ASSERT_TRUE(cities.count(id)) << name;
+        const QTimeZone system(QByteArray::fromStdString(cities.at(id)));
+        ASSERT_TRUE(system.isValid()) << cities.at(id) << " is not in the system's tzdata";
+
+        qv::Table& places = dm.tblLocations;
+        places.Append();
+        places.FieldByName("Name").SetAsString("In " + name);
+        places.FieldByName("TZ").SetAsInteger(id);
+        places.Post();
+        TDayInfo day;
+        ASSERT_TRUE(LoadPlace(dm, day, places.FieldByName("ID").AsInteger())) << name;
+
+        std::vector<std::int64_t> transitions;
+        for (const QTimeZone::OffsetData& t :
+             system.transitions(QDateTime::fromMSecsSinceEpoch(ToMs(first - 1), Qt::UTC),
+                                QDateTime::fromMSecsSinceEpoch(ToMs(last + 1), Qt::UTC))) {
+            transitions.push_back(t.atUtc.toMSecsSinceEpoch());
+        }
+        EXPECT_EQ(transitions.size(), day.Place.UseDST ? 2u : 0u) << name;
+
+        int mismatches = 0;
+        // Every half hour, so a rule an hour off shows also in zones whose
+        // clock is on the half hour.
+        for (int step = 0; first + step / 48.0 < last; ++step) {
+            const TDateTime ut = first + step / 48.0;
+            const std::int64_t ms = ToMs(ut);
+            bool near = false;
+            for (const std::int64_t t : transitions) {
+                near = near || std::llabs(ms - t) < kNearTransitionMs;
+            }
+            if (near) {
+                continue;
+            }
+            const int expectedOffsetS =
+                system.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+            const TDateTime local = UTToLocalTime(day.Place.TimeZone, day.Place.UseDST, false, ut);
+            const std::int64_t actualOffsetS = std::llround((local - ut) * kSecondsPerDay);
+            ++checked;
+            if (actualOffsetS != expectedOffsetS && ++mismatches <= 3) {
+                ADD_FAILURE() << name << " (" << cities.at(id) << ") at UT " << qvtest::Text(ut)
+                              << ": offset " << actualOffsetS / 60.0 << " min, tzdata "
+                              << expectedOffsetS / 60.0 << " min";
+            }
+        }
+    }
+    std::printf("%d instants of %d zones compared with tzdata\n", checked,
+                static_cast<int>(zones.size()));
+}
+
+}  // namespace
