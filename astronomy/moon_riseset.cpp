@@ -280,9 +280,14 @@ class DaySamples {
             const Extended before = v[i];
             const Extended here = v[i + 1];
             const Extended after = v[i + 2];
-            const Extended second = before - 2 * here + after;
-            if ((here - before) * (after - here) > 0 || second == 0) {
+            const bool lowest = here <= before && here <= after;
+            const bool highest = here >= before && here >= after;
+            if (!lowest && !highest) {
                 continue;  // no turn within an hour of hour i
+            }
+            const Extended second = before - 2 * here + after;
+            if (second == 0) {
+                continue;
             }
             const Extended slope = (after - before) / 2;
             const Extended vertex = here - slope * slope / (2 * second);
