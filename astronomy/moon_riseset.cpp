@@ -2,6 +2,7 @@
 
 #include "moon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -300,7 +301,8 @@ class DaySamples {
             if (!(turn.n > 0 && turn.n < 1)) {
                 continue;
             }
-            const auto j = static_cast<int>(std::floor(turn.n * kSamplesPerDay));
+            // The hour before it; the product can round up to 24.
+            const int j = std::min(static_cast<int>(turn.n * kSamplesPerDay), kSamplesPerDay - 1);
             const bool above = turn.value > 0;
             if (above != (v[j + 1] > 0) && above != (v[j + 2] > 0)) {
                 hidden[j] = turn;
