@@ -118,8 +118,8 @@ enum TRiseSetBody : std::uint8_t { rbSun, rbMoon };
 // event: polar day and night; the one day in about a month without a moonrise,
 // moonset or moon transit; for the sun's transit, a day on which the sun's
 // centre stays above or below the horizon (altitude 0). The day is searched in
-// hourly steps, so a body that rises and sets again between two whole hours
-// can go unseen.
+// hourly steps and more closely where the body culminates near the altitude,
+// so a rise and a set between the same two whole hours are found too.
 TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, Extended LatitudeDeg,
                          Extended LongitudeWestDeg);
 

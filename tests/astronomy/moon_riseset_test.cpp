@@ -102,23 +102,45 @@ struct Category {
     int column;
     double toleranceLowS;   // below 60 degrees of latitude
     double toleranceHighS;  // from 60 degrees on
+    int partner;            // the set of a rise, the rise of a set; -1 for the transit
 };
 
 const Category kCategories[] = {
-    {"sunrise", SunRiseTime, 0, 10, 60},          {"sunset", SunSetTime, 1, 10, 60},
-    {"moonrise", MoonRiseTime, 2, 30, 120},       {"moonset", MoonSetTime, 3, 30, 120},
-    {"moon transit", MoonTransitTime, 4, 30, 30},
+    {"sunrise", SunRiseTime, 0, 10, 60, 1},           {"sunset", SunSetTime, 1, 10, 60, 0},
+    {"moonrise", MoonRiseTime, 2, 30, 120, 3},        {"moonset", MoonSetTime, 3, 30, 120, 2},
+    {"moon transit", MoonTransitTime, 4, 30, 30, -1},
 };
+
+// Whether the rise or set at t belongs to an appearance above the horizon
+// shorter than an hour, by this unit's own events: the set that follows the
+// rise, or the rise before the set, lies within the hour.
+bool InShortAppearance(const Category& category, TDateTime t, const ReferenceDay& day) {
+    const Category& partner = kCategories[category.partner];
+    const bool rise = category.column < partner.column;
+    for (const TDateTime date : {std::floor(t), std::floor(t) + (rise ? 1 : -1)}) {
+        try {
+            const TDateTime other = partner.operation(date, day.latitude, -day.longitudeEast);
+            if (rise ? other > t : other < t) {
+                return std::fabs(other - t) < 1.0 / 24;
+            }
+        } catch (const E_NoRiseSet&) {
+        }
+    }
+    return false;
+}
 
 // Every event of every place-day against PyEphem: the first event of the UT
 // day within the tolerance, or E_NoRiseSet when the day has none. An
-// appearance above the horizon shorter than an hour may be missed.
+// appearance above the horizon shorter than an hour may be missed, or found
+// where the reference has none: it samples every five minutes, and it sees
+// the sun from the observer, 8.8" lower than from the Earth's centre, which
+// at a grazing sun is the difference between a few minutes of day and none.
 TEST(RiseSetTransit, AgreesWithIndependentEphemeris) {
     const std::vector<ReferenceDay> days = ReadFixture();
     ASSERT_GT(days.size(), 300u);
     for (const Category& category : kCategories) {
         double largestLowS = 0, largestHighS = 0;
-        int matched = 0, none = 0, shortMissed = 0;
+        int matched = 0, none = 0, shortMissed = 0, shortFound = 0;
         for (const ReferenceDay& day : days) {
             const std::vector<ReferenceEvent>& expected = day.events[category.column];
             const bool high = std::fabs(day.latitude) >= 60;
@@ -152,6 +174,12 @@ TEST(RiseSetTransit, AgreesWithIndependentEphemeris) {
                     ++shortMissed;
                 }
             }
+            if (!ok && found && category.partner >= 0 &&
+                (k == expected.size() || actual < expected[k].instant) &&
+                InShortAppearance(category, actual, day)) {
+                ++shortFound;  // before the first event that the reference sees
+                continue;
+            }
             if (!ok) {
                 ADD_FAILURE() << where << ": got "
                               << (found ? FormatInstant(actual) : std::string("E_NoRiseSet"))
@@ -170,9 +198,9 @@ TEST(RiseSetTransit, AgreesWithIndependentEphemeris) {
             }
         }
         std::printf(
-            "%-13s %3d matched, %3d days without, %d short appearances missed; "
-            "largest error %.1f s below 60 deg, %.1f s above\n",
-            category.name, matched, none, shortMissed, largestLowS, largestHighS);
+            "%-13s %3d matched, %3d days without, short appearances %d missed, %d found "
+            "beyond the reference; largest error %.1f s below 60 deg, %.1f s above\n",
+            category.name, matched, none, shortMissed, shortFound, largestLowS, largestHighS);
     }
 }
 
@@ -264,6 +292,24 @@ TEST(RiseSetTransit, MoonTransitsWhenItNeitherRisesNorSets) {
     EXPECT_THROW(MoonSetTime(date, 71.2906, 156.7886), E_NoRiseSet);
     EXPECT_NEAR(MoonTransitTime(date, 71.2906, 156.7886),
                 date + (10 * 3600 + 53 * 60 + 16) * kSecond, 30 * kSecond);
+}
+
+// A night shorter than an hour that falls between two whole hours of UT
+// (riseset_ephem.txt): the sun on the last night before the midnight sun at
+// Utqiagvik, the moon dipping below the horizon for 26 minutes at Tromso.
+TEST(RiseSetTransit, NightBetweenTwoWholeHoursIsSeen) {
+    const auto at = [](int y, int mo, int d, int h, int mi, double s) {
+        return EncodeDate(y, mo, d) + (h * 3600 + mi * 60 + s) * kSecond;
+    };
+    const TDateTime may10 = EncodeDate(2024, 5, 10);
+    EXPECT_NEAR(SunSetTime(may10, 71.2906, 156.7886), at(2024, 5, 10, 10, 2, 26.42), 60 * kSecond);
+    EXPECT_NEAR(SunRiseTime(may10, 71.2906, 156.7886), at(2024, 5, 10, 10, 43, 34.59),
+                60 * kSecond);
+    const TDateTime august31 = EncodeDate(2024, 8, 31);
+    EXPECT_NEAR(MoonSetTime(august31, 69.6492, -18.9553), at(2024, 8, 31, 21, 11, 10.71),
+                120 * kSecond);
+    EXPECT_NEAR(MoonRiseTime(august31, 69.6492, -18.9553), at(2024, 8, 31, 21, 36, 46.41),
+                120 * kSecond);
 }
 
 TEST(RiseSetTransit, OnlyTheUniversalTimeDayCounts) {

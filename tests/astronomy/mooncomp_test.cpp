@@ -384,14 +384,20 @@ TEST(TMoonControl, MarksTheLandingSiteOnlyAfterTheLanding) {
     EXPECT_EQ(CountPixels(moon.Picture(), kRed), 1);
     // The landing came soon after sunrise there: at that instant (phase
     // angle 109.89 degrees) the shadow of row 29 still reaches x = 41 and
-    // paints over the mark; an hour later (109.40) the site is lit.
+    // paints over the mark; an hour later (109.40) the site is lit. Row 29 is
+    // i = 1, s = sqrt(28^2 - 1) = 27.98, and the shadow ends at
+    // CX - Round(s cos(PhaseAngle)), which is 41 from 109.846 degrees on.
+    // PyEphem 4.1.4 (Meeus 48.2 and 48.3 on its apparent places) gives 109.887
+    // at the landing and 109.396 an hour later.
     for (const TDateTime date :
          {kLandingTime - kOneSecond, kLandingTime, kLandingTime + kOneSecond}) {
         moon.SetDate(date);
+        EXPECT_NEAR(moon.PhaseAngle(), 109.887, 0.01);
         EXPECT_EQ(moon.Picture().pixel(41, 29), kBlack);
         EXPECT_EQ(moon.Picture().pixel(42, 29), face.pixel(42, 29));
     }
     moon.SetDate(kLandingTime + kOneHour);
+    EXPECT_NEAR(moon.PhaseAngle(), 109.396, 0.01);
     EXPECT_EQ(moon.Picture().pixel(41, 29), kRed);
     // ShowApollo11 takes effect at the next redraw only.
     moon.SetShowApollo11(false);

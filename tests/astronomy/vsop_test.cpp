@@ -3,16 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "astro_test_util.h"
 #include "astronomy/kw_math.h"
 #include "astronomy/vsop.h"
 
 namespace {
-
-// |actual - expected| within half a unit of the last given decimal.
-void ExpectDigits(Extended actual, double expected, int decimals, const char* what) {
-    const double tolerance = 0.5 * std::pow(10.0, -decimals) + 1e-12;
-    EXPECT_NEAR(static_cast<double>(actual), expected, tolerance) << what;
-}
 
 TEST(TVSOPEarth, TablesHaveThePublishedRowCounts) {
     const TVSOPEarth earth;
