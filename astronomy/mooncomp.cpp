@@ -4,7 +4,6 @@
 #include <string>
 
 #include <QBitmap>
-#include <QDateTime>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -158,24 +157,11 @@ QImage RotateMoonPicture(const QImage& source, TRotate rotation) {
     return target;
 }
 
-namespace {
-
-// The local date and time, as the class library's Now gives it.
-TDateTime CurrentDateTime() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return ComposeDateTime(EncodeDate(d.year(), d.month(), d.day()),
-                           EncodeTime(t.hour(), t.minute(), t.second(), t.msec()));
-}
-
-}  // namespace
-
 TMoon::TMoon(QWidget* AOwner) : QWidget(AOwner) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The first drawing uses the initial settings: a 64-pixel classic face,
     // not turned, and no landing mark (ShowApollo11 is only set below).
-    SetDate(CurrentDateTime());
+    SetDate(Now());
     FDateSet = false;
     SetMoonSize(TMoonSize::ms64);
     FAlign = alNone;
