@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -64,7 +63,7 @@ std::uint16_t closedPort() {
 
 class HttpTest : public ::testing::Test {
   protected:
-    HttpTest() : http(dialogs) {
+    HttpTest() : http(dialogs, "Quorvane 6") {
         THTTPLimits limits;
         limits.ConnectTimeout = 2s;
         limits.StallTime = 1s;
@@ -155,7 +154,6 @@ class FailingStatus : public HttpTest, public ::testing::WithParamInterface<int>
 TEST_P(FailingStatus, LeavesAnExistingFileUntouchedAndShowsTheMessage) {
     server.route("/setup.exe", CannedResponse::withStatus(GetParam(), "error page"));
     writeFile(path("setup.exe"), "the good installer");
-    QGuiApplication::setApplicationDisplayName("Quorvane 6");
     int progressCalls = 0;
     EXPECT_FALSE(http.DownloadToFile(server.url("/setup.exe"), path("setup.exe").toStdString(),
                                      false, [&](THTTP&) { ++progressCalls; }));

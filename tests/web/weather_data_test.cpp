@@ -77,7 +77,7 @@ const Stored kNoRow{-1, -1};
 
 class WeatherDataTest : public qvtest::DataModuleTest {
   protected:
-    WeatherDataTest() : http(dialogs) {
+    WeatherDataTest() : http(dialogs, "Quorvane 6") {
         now_ = kThursday + 10.0 / 24;  // the mobile page was read on a Thursday
         THTTPLimits limits;
         limits.ConnectTimeout = 2s;

@@ -92,7 +92,7 @@ std::string mobileQuery(const std::string& cityAndState) {
 
 class WeatherTest : public ::testing::Test {
   protected:
-    WeatherTest() : http(dialogs) {
+    WeatherTest() : http(dialogs, "Quorvane 6") {
         THTTPLimits limits;
         limits.ConnectTimeout = 2s;
         limits.StallTime = 1s;
