@@ -89,6 +89,28 @@ std::optional<RecordedRequest> parseHead(const std::string& head) {
 
 }  // namespace
 
+std::uint16_t closedLoopbackPort() {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        throw std::runtime_error("cannot make a socket");
+    }
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    const bool bound = bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+                       getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) == 0;
+    close(s);
+    if (!bound) {
+        throw std::runtime_error("cannot find a free loopback port");
+    }
+    return ntohs(sa.sin_port);
+}
+
+std::string closedLoopbackOrigin() {
+    return "http://127.0.0.1:" + std::to_string(closedLoopbackPort());
+}
+
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
         if (equalsNoCase(key, name)) {

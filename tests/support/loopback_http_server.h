@@ -30,6 +30,12 @@ struct RecordedRequest {
     std::string pathAndQuery() const;
 };
 
+// A loopback port on which nothing listens (taken and released at once), for
+// requests that must find no server.
+std::uint16_t closedLoopbackPort();
+// "http://127.0.0.1:port" of such a port.
+std::string closedLoopbackOrigin();
+
 // A canned answer and the way it is delivered.
 struct CannedResponse {
     enum class Delivery {

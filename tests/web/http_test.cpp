@@ -6,11 +6,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,19 +41,6 @@ void writeFile(const QString& path, const std::string& contents) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(contents.data(), static_cast<qint64>(contents.size()));
-}
-
-// A port on which nothing listens (taken and released at once).
-std::uint16_t closedPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(s);
-    return ntohs(sa.sin_port);
 }
 
 class HttpTest : public ::testing::Test {
@@ -248,8 +230,7 @@ TEST_F(HttpTest, DownloadIntoAMissingFolderFailsWithTheMessage) {
 
 TEST_F(HttpTest, UnreachableServerFails) {
     std::string s;
-    EXPECT_FALSE(
-        http.GetToString("http://127.0.0.1:" + std::to_string(closedPort()) + "/", s, false));
+    EXPECT_FALSE(http.GetToString(qv::test::closedLoopbackOrigin() + "/", s, false));
     EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
@@ -329,7 +310,7 @@ TEST_F(HttpTest, NoEnvironmentProxyLeaksIn) {
 TEST_F(HttpTest, SocksServerIsUsedNeverBypassed) {
     server.route("/page", CannedResponse::ok("direct"));
     http.SetSocksServer("127.0.0.1");
-    http.SetSocksPort(std::to_string(closedPort()));
+    http.SetSocksPort(std::to_string(qv::test::closedLoopbackPort()));
     std::string s;
     EXPECT_FALSE(http.GetToString(server.url("/page"), s, true));
     EXPECT_EQ(server.requestCount(), 0u);
