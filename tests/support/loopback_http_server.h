@@ -65,9 +65,9 @@ struct CannedResponse {
 };
 
 // A small HTTP/1.x server on a loopback address for the tests. It runs on
-// its own thread, serves one connection at a time and closes each after its
-// answer. Requests are routed by their exact target first, then by the path
-// without the query; anything else is answered 404. Every request is
+// its own thread, serves one connection at a time (a held or stalled answer
+// keeps the next one waiting) and closes each after its answer. Requests are routed by their exact
+// target first, then by the path without the query; anything else is answered 404. Every request is
 // recorded. In proxy mode it plays a forward proxy: it takes absolute-form
 // targets, demands the given Proxy-Authorization value (407 otherwise) and
 // answers from its own routes.
