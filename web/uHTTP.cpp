@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QString>
@@ -279,7 +278,8 @@ size_t onWrite(char* data, size_t size, size_t count, void* context) {
 
 }  // namespace
 
-THTTP::THTTP(qv::DialogService& dialogs) : Dialogs_(dialogs) {
+THTTP::THTTP(qv::DialogService& dialogs, std::string applicationTitle)
+    : Dialogs_(dialogs), ApplicationTitle_(std::move(applicationTitle)) {
     initCurlOnce();
 }
 
@@ -419,7 +419,7 @@ bool THTTP::Get(const std::string& URL, const Sink& sink, TSchemes schemes) {
 
 void THTTP::ShowNetworkMessage() const {
     qv::Message message;
-    message.text = NetworkMessageText(QGuiApplication::applicationDisplayName().toStdString());
+    message.text = NetworkMessageText(ApplicationTitle_);
     message.caption = "Quorvane";
     message.icon = qv::MessageIcon::Information;
     message.buttons = qv::MessageButtons::Ok;

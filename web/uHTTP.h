@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -39,8 +40,10 @@ class THTTP {
   public:
     using TProgressEvent = std::function<void(THTTP& Sender)>;
 
-    // `dialogs` shows the network message; it must outlive the module.
-    explicit THTTP(qv::DialogService& dialogs);
+    // `dialogs` shows the network message, which names the program by
+    // `applicationTitle` (the main program's is "Quorvane 6"); the service
+    // must outlive the module.
+    THTTP(qv::DialogService& dialogs, std::string applicationTitle);
     ~THTTP();
     THTTP(const THTTP&) = delete;
     THTTP& operator=(const THTTP&) = delete;
@@ -117,6 +120,7 @@ class THTTP {
     void ShowNetworkMessage() const;
 
     qv::DialogService& Dialogs_;
+    const std::string ApplicationTitle_;
     THTTPLimits Limits_;
     std::string CAFile_;
     TProgressEvent OnProgress_;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string_view>
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -43,20 +44,10 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     }
 }
 
-std::string percentEncoded(std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : value) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 0x0F];
-        }
-    }
-    return out;
+// Everything but ASCII letters, digits and "-._~" as %XX of its bytes,
+// whatever the machine's locale takes for a letter.
+std::string percentEncoded(const std::string& value) {
+    return QByteArray::fromStdString(value).toPercentEncoding().toStdString();
 }
 
 struct Keyword {

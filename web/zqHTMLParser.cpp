@@ -93,6 +93,10 @@ void TzqHTMLParser::Parse() {
           &Parsed_.FTPlinks, &Parsed_.Locallinks, &Parsed_.FramePages}) {
         list->clear();
     }
+    // Every scan starts outside a title, even after a page that ended inside one.
+    InTitle = false;
+    TitleText.clear();
+    TitleEndTag.clear();
 
     const std::string T = qv::joinLines(HTML_);
     const std::size_t Total = T.size();

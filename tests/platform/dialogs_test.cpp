@@ -73,7 +73,16 @@ class QtDialogServiceTest : public ::testing::Test {
         qv::QtDialogService service;
         QTimer::singleShot(0, [this, answer] {
             auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
+            if (box == nullptr) {
+                // Close whatever box is there, so that a failure never hangs.
+                ADD_FAILURE() << "no modal message box is active";
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    if (auto* const other = qobject_cast<QMessageBox*>(widget)) {
+                        other->done(QMessageBox::Cancel);
+                    }
+                }
+                return;
+            }
             seen_.emplace();
             seen_->title = box->windowTitle();
             seen_->text = box->text();

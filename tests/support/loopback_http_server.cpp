@@ -19,6 +19,8 @@ namespace {
 constexpr std::chrono::milliseconds kRequestTimeout{5000};
 // A stalled answer gives up after this even when the client stays.
 constexpr std::chrono::milliseconds kStallLimit{30000};
+// A held answer that no test releases is sent whole after this.
+constexpr std::chrono::milliseconds kHoldLimit{30000};
 constexpr std::size_t kMaxRequestHead = 64 * 1024;
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -87,6 +89,28 @@ std::optional<RecordedRequest> parseHead(const std::string& head) {
 
 }  // namespace
 
+std::uint16_t closedLoopbackPort() {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        throw std::runtime_error("cannot make a socket");
+    }
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    const bool bound = bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+                       getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) == 0;
+    close(s);
+    if (!bound) {
+        throw std::runtime_error("cannot find a free loopback port");
+    }
+    return ntohs(sa.sin_port);
+}
+
+std::string closedLoopbackOrigin() {
+    return "http://127.0.0.1:" + std::to_string(closedLoopbackPort());
+}
+
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
         if (equalsNoCase(key, name)) {
@@ -125,12 +149,10 @@ CannedResponse CannedResponse::redirect(std::string location, int status) {
     return r;
 }
 
-CannedResponse CannedResponse::slow(std::string body, std::size_t chunkBytes,
-                                    std::chrono::milliseconds chunkDelay) {
+CannedResponse CannedResponse::held(std::string body, std::size_t partialBytes) {
     CannedResponse r = ok(std::move(body));
-    r.delivery = Delivery::Slow;
-    r.chunkBytes = std::max<std::size_t>(chunkBytes, 1);
-    r.chunkDelay = chunkDelay;
+    r.delivery = Delivery::Held;
+    r.partialBytes = std::min(partialBytes, r.body.size());
     return r;
 }
 
@@ -171,12 +193,21 @@ LoopbackHttpServer::LoopbackHttpServer(std::string address) : address_(std::move
     }
     port_ = ntohs(sa.sin_port);
     int wake[2];
+    int release[2];
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         close(listener_);
         throw std::runtime_error("cannot make the stop pipe");
     }
+    if (pipe2(release, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close(listener_);
+        close(wake[0]);
+        close(wake[1]);
+        throw std::runtime_error("cannot make the release pipe");
+    }
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
+    releaseRead_ = release[0];
+    releaseWrite_ = release[1];
     thread_ = std::thread([this] { run(); });
 }
 
@@ -187,6 +218,8 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     close(listener_);
     close(wakeRead_);
     close(wakeWrite_);
+    close(releaseRead_);
+    close(releaseWrite_);
 }
 
 std::string LoopbackHttpServer::url(std::string_view pathAndQuery) const {
@@ -202,6 +235,11 @@ void LoopbackHttpServer::setProxyMode(std::string requiredProxyAuthorization) {
     const std::lock_guard lock(mutex_);
     proxyMode_ = true;
     proxyAuthorization_ = std::move(requiredProxyAuthorization);
+}
+
+void LoopbackHttpServer::release() {
+    const char one = 'r';
+    [[maybe_unused]] const auto written = write(releaseWrite_, &one, 1);
 }
 
 std::vector<RecordedRequest> LoopbackHttpServer::requests() const {
@@ -240,26 +278,36 @@ void LoopbackHttpServer::run() {
     }
 }
 
-bool LoopbackHttpServer::waitForStop(std::chrono::milliseconds time, int connection) const {
+LoopbackHttpServer::WaitEnd LoopbackHttpServer::waitOn(int connection,
+                                                       std::chrono::milliseconds time,
+                                                       bool releasable) const {
     const auto deadline = std::chrono::steady_clock::now() + time;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            return false;
+            return WaitEnd::Time;
         }
-        pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {connection, POLLIN, 0}};
-        const int n = poll(fds, connection >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        pollfd fds[3] = {
+            {wakeRead_, POLLIN, 0}, {connection, POLLIN, 0}, {releaseRead_, POLLIN, 0}};
+        const int n = poll(fds, releasable ? 3 : 2, static_cast<int>(left.count()));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0 || fds[0].revents != 0) {
-            return true;
+            return WaitEnd::Stop;
         }
-        if (connection >= 0 && fds[1].revents != 0) {
+        if (fds[1].revents != 0) {
             char buffer[512];
             if (recv(connection, buffer, sizeof buffer, 0) <= 0) {
-                return true;  // the client has gone
+                return WaitEnd::ClientLeft;
+            }
+        }
+        if (releasable && fds[2].revents != 0) {
+            char one = 0;
+            // One release lets one held answer go on.
+            if (read(releaseRead_, &one, 1) == 1) {
+                return WaitEnd::Released;
             }
         }
     }
@@ -345,20 +393,17 @@ void LoopbackHttpServer::serve(int connection, std::string peer) {
         case Delivery::Whole:
             sendAll(connection, out + answer.body);
             break;
-        case Delivery::Slow:
-            if (!sendAll(connection, out)) {
-                return;
-            }
-            for (std::size_t at = 0; at < body.size(); at += answer.chunkBytes) {
-                if (waitForStop(answer.chunkDelay) ||
-                    !sendAll(connection, body.substr(at, answer.chunkBytes))) {
-                    return;
+        case Delivery::Held:
+            if (sendAll(connection, out + std::string(body.substr(0, answer.partialBytes)))) {
+                const WaitEnd end = waitOn(connection, kHoldLimit, true);
+                if (end == WaitEnd::Released || end == WaitEnd::Time) {
+                    sendAll(connection, body.substr(answer.partialBytes));
                 }
             }
             break;
         case Delivery::Stall:
             if (sendAll(connection, out + std::string(body.substr(0, answer.partialBytes)))) {
-                waitForStop(kStallLimit, connection);
+                waitOn(connection, kStallLimit, false);
             }
             break;
         case Delivery::Cut:

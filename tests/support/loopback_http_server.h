@@ -30,11 +30,21 @@ struct RecordedRequest {
     std::string pathAndQuery() const;
 };
 
+// A loopback port on which nothing listens (taken and released at once), for
+// requests that must find no server.
+std::uint16_t closedLoopbackPort();
+// "http://127.0.0.1:port" of such a port.
+std::string closedLoopbackOrigin();
+
 // A canned answer and the way it is delivered.
 struct CannedResponse {
     enum class Delivery {
         Whole,  // the whole answer at once
-        Slow,   // the body in chunks with a pause before each
+        // The head and part of the body, then the rest once the test calls
+        // release(): the test, not the clock, decides how long the client
+        // waits. A held answer that is never released is sent whole after
+        // a safety limit, so that nothing hangs.
+        Held,
         Stall,  // the head and part of the body, then silence until the client leaves
         Cut,    // the head and part of the body, then the connection is closed
     };
@@ -44,23 +54,20 @@ struct CannedResponse {
     HeaderList headers;
     std::string body;
     Delivery delivery = Delivery::Whole;
-    std::size_t partialBytes = 0;  // Stall, Cut: body bytes sent before that
-    std::size_t chunkBytes = 0;    // Slow
-    std::chrono::milliseconds chunkDelay{0};
+    std::size_t partialBytes = 0;  // Held, Stall, Cut: body bytes sent first
 
     static CannedResponse ok(std::string body, std::string contentType = "text/html");
     static CannedResponse withStatus(int status, std::string body = {});
     static CannedResponse redirect(std::string location, int status = 302);
-    static CannedResponse slow(std::string body, std::size_t chunkBytes,
-                               std::chrono::milliseconds chunkDelay);
+    static CannedResponse held(std::string body, std::size_t partialBytes);
     static CannedResponse stall(std::string body, std::size_t partialBytes);
     static CannedResponse cut(std::string body, std::size_t partialBytes);
 };
 
 // A small HTTP/1.x server on a loopback address for the tests. It runs on
-// its own thread, serves one connection at a time and closes each after its
-// answer. Requests are routed by their exact target first, then by the path
-// without the query; anything else is answered 404. Every request is
+// its own thread, serves one connection at a time (a held or stalled answer
+// keeps the next one waiting) and closes each after its answer. Requests are routed by their exact
+// target first, then by the path without the query; anything else is answered 404. Every request is
 // recorded. In proxy mode it plays a forward proxy: it takes absolute-form
 // targets, demands the given Proxy-Authorization value (407 otherwise) and
 // answers from its own routes.
@@ -80,6 +87,9 @@ class LoopbackHttpServer {
 
     void route(const std::string& target, CannedResponse response);
     void setProxyMode(std::string requiredProxyAuthorization = {});
+    // Lets one held answer, the one waiting now or the next one, send the
+    // rest of its body. May be called from any thread.
+    void release();
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
@@ -89,15 +99,22 @@ class LoopbackHttpServer {
     void serve(int connection, std::string peer);
     CannedResponse answerFor(const RecordedRequest& request) const;
     bool sendAll(int connection, std::string_view data) const;
-    // Waits for the stop signal; true when it came (or the client left, if
-    // `connection` is given) within the time.
-    bool waitForStop(std::chrono::milliseconds time, int connection = -1) const;
+
+    // What ended a wait of the server thread.
+    enum class WaitEnd { Time, Stop, ClientLeft, Released };
+    // Waits up to `time` for the stop signal, for the client on `connection`
+    // to leave and, when `releasable`, for a release().
+    WaitEnd waitOn(int connection, std::chrono::milliseconds time, bool releasable) const;
 
     std::string address_;
     std::uint16_t port_ = 0;
     int listener_ = -1;
+    // Pipes that wake the server thread: one to stop it, one to release a
+    // held answer.
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
+    int releaseRead_ = -1;
+    int releaseWrite_ = -1;
 
     mutable std::mutex mutex_;
     std::map<std::string, CannedResponse> routes_;

@@ -4,16 +4,13 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <ostream>
 #include <string>
-#include <system_error>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_locale.h"
 #include "web/uAppCommon.h"
 
 namespace {
@@ -192,61 +189,11 @@ TEST(CoordinateTextRoundTrip, WrittenTextReadsBack) {
     EXPECT_LE(largestError, tolerance) << "largest error " << largestError << " degrees";
 }
 
-// Switches the process to a locale whose decimal separator is a comma: an
-// installed one, or one built by glibc's localedef into a temporary folder
-// (a few milliseconds). Restores the previous locale when it goes.
-class CommaLocale {
-  public:
-    CommaLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-            if (Switched(name)) {
-                return;
-            }
-        }
-        std::string folder = (std::filesystem::temp_directory_path() / "qvlocaleXXXXXX").string();
-        if (!mkdtemp(folder.data())) {
-            return;
-        }
-        folder_ = folder;
-        std::ofstream(folder_ / "comma") << "LC_NUMERIC\ndecimal_point \",\"\n"
-                                            "thousands_sep \".\"\ngrouping 3\nEND LC_NUMERIC\n";
-        const std::string command = "localedef -c -i '" + (folder_ / "comma").string() + "' '" +
-                                    (folder_ / "xx_COMMA").string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == -1) {
-            return;
-        }
-        setenv("LOCPATH", folder_.c_str(), 1);
-        Switched("xx_COMMA");
-    }
-    ~CommaLocale() {
-        std::setlocale(LC_ALL, previous_.c_str());
-        if (!folder_.empty()) {
-            unsetenv("LOCPATH");
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-        }
-    }
-    CommaLocale(const CommaLocale&) = delete;
-    CommaLocale& operator=(const CommaLocale&) = delete;
-
-    bool active() const { return active_; }
-
-  private:
-    bool Switched(const char* name) {
-        active_ =
-            std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point == std::string(",");
-        return active_;
-    }
-
-    std::string previous_;
-    std::filesystem::path folder_;
-    bool active_ = false;
-};
-
 // The decimal separator is "." whatever the machine's locale says.
 TEST(CoordinateTextLocale, IgnoresTheMachinesDecimalComma) {
-    const CommaLocale comma;
-    if (!comma.active()) {
+    const qvtest::ScopedLocale comma(
+        "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3\nEND LC_NUMERIC\n");
+    if (!comma.active() || std::localeconv()->decimal_point != std::string(",")) {
         GTEST_SKIP() << "no locale with a decimal comma could be made";
     }
     EXPECT_EQ(StrToLatitude("45:30:36.5"), Dms(45, 30, 36.5));

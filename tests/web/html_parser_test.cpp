@@ -104,6 +104,18 @@ TEST(Scanner, AnotherParseStartsFromEmptyResults) {
     EXPECT_TRUE(s.parsed().Images.empty());
 }
 
+TEST(Scanner, APageWhoseTitleNeverEndsLeavesTheNextScanAlone) {
+    // The weather module scans every page with one scanner: a page cut off
+    // inside its title must not swallow the text of the pages after it.
+    Scan s("<title>Weather - Salt Lake");
+    EXPECT_EQ(s.parsed().Title, "");
+    s.events.clear();
+    s.parser.SetHTMLText("<title>Forecast</title><b>Friday</b>");
+    s.parser.Parse();
+    EXPECT_EQ(s.parsed().Title, "Forecast");
+    EXPECT_EQ(s.events, (Lines{"tag:title", "tag:/title", "tag:b", "text:Friday", "tag:/b"}));
+}
+
 TEST(Scanner, LinksGoToTheirListsAndGroups) {
     Scan s(
         "<a href=x.htm><a href=\"HTTP://host.example/pic.jpg\"><a href='MailTo:me@x.example'>"

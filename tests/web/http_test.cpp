@@ -3,14 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -49,22 +43,9 @@ void writeFile(const QString& path, const std::string& contents) {
     f.write(contents.data(), static_cast<qint64>(contents.size()));
 }
 
-// A port on which nothing listens (taken and released at once).
-std::uint16_t closedPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(s);
-    return ntohs(sa.sin_port);
-}
-
 class HttpTest : public ::testing::Test {
   protected:
-    HttpTest() : http(dialogs) {
+    HttpTest() : http(dialogs, "Quorvane 6") {
         THTTPLimits limits;
         limits.ConnectTimeout = 2s;
         limits.StallTime = 1s;
@@ -72,6 +53,14 @@ class HttpTest : public ::testing::Test {
     }
 
     QString path(const char* name) const { return dir.filePath(name); }
+
+    // For answers that the test holds back: no stall time-out may end the
+    // request, however slowly a loaded machine runs the test.
+    void useLimitsThatNeverEndAHeldAnswer() {
+        THTTPLimits limits;
+        limits.ConnectTimeout = 2s;
+        http.SetLimits(limits);
+    }
     QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files); }
 
     qv::test::ScriptedDialogs dialogs;
@@ -155,7 +144,6 @@ class FailingStatus : public HttpTest, public ::testing::WithParamInterface<int>
 TEST_P(FailingStatus, LeavesAnExistingFileUntouchedAndShowsTheMessage) {
     server.route("/setup.exe", CannedResponse::withStatus(GetParam(), "error page"));
     writeFile(path("setup.exe"), "the good installer");
-    QGuiApplication::setApplicationDisplayName("Quorvane 6");
     int progressCalls = 0;
     EXPECT_FALSE(http.DownloadToFile(server.url("/setup.exe"), path("setup.exe").toStdString(),
                                      false, [&](THTTP&) { ++progressCalls; }));
@@ -242,8 +230,7 @@ TEST_F(HttpTest, DownloadIntoAMissingFolderFailsWithTheMessage) {
 
 TEST_F(HttpTest, UnreachableServerFails) {
     std::string s;
-    EXPECT_FALSE(
-        http.GetToString("http://127.0.0.1:" + std::to_string(closedPort()) + "/", s, false));
+    EXPECT_FALSE(http.GetToString(qv::test::closedLoopbackOrigin() + "/", s, false));
     EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
@@ -323,7 +310,7 @@ TEST_F(HttpTest, NoEnvironmentProxyLeaksIn) {
 TEST_F(HttpTest, SocksServerIsUsedNeverBypassed) {
     server.route("/page", CannedResponse::ok("direct"));
     http.SetSocksServer("127.0.0.1");
-    http.SetSocksPort(std::to_string(closedPort()));
+    http.SetSocksPort(std::to_string(qv::test::closedLoopbackPort()));
     std::string s;
     EXPECT_FALSE(http.GetToString(server.url("/page"), s, true));
     EXPECT_EQ(server.requestCount(), 0u);
@@ -405,16 +392,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"socks user code with line break", &THTTP::SetSocksUsercode, "u\r"}));
 
 TEST_F(HttpTest, TimersKeepFiringDuringASlowAnswer) {
+    useLimitsThatNeverEndAHeldAnswer();
+    // The rest of the body comes only after the tenth tick of the program's
+    // own timer: the request gets it only if timers fire while it waits.
     const std::string body = binaryBody(4000);
-    server.route("/slow", CannedResponse::slow(body, 400, 30ms));
+    server.route("/slow", CannedResponse::held(body, 400));
     int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 10) {
+            server.release();
+        }
+    });
     timer.start(5);
     std::string s;
     ASSERT_TRUE(http.GetToString(server.url("/slow"), s, true));
     EXPECT_EQ(s, body);
-    // The answer took at least ten pauses of 30 ms.
     EXPECT_GE(ticks, 10);
 }
 
@@ -427,16 +420,26 @@ TEST_F(HttpTest, StalledRequestEndsByItself) {
 }
 
 TEST_F(HttpTest, SecondRequestWhileOneWaitsFailsAtOnce) {
+    useLimitsThatNeverEndAHeldAnswer();
     const std::string body = binaryBody(3000);
-    server.route("/slow", CannedResponse::slow(body, 300, 20ms));
+    server.route("/slow", CannedResponse::held(body, 300));
     server.route("/other", CannedResponse::ok("other"));
     std::optional<bool> nested;
     std::string nestedText = "untouched";
-    QTimer::singleShot(30,
-                       [&] { nested = http.GetToString(server.url("/other"), nestedText, false); });
+    // Once the first blocks are in, a handler run by the event loop starts a
+    // second request; only then does the rest of the body come.
+    const auto startNested = [&] {
+        nested = http.GetToString(server.url("/other"), nestedText, false);
+        server.release();
+    };
     std::vector<std::int32_t> totals;
-    ASSERT_TRUE(http.DownloadToFile(server.url("/slow"), path("f").toStdString(), true,
-                                    [&](THTTP& h) { totals.push_back(h.Total()); }));
+    ASSERT_TRUE(
+        http.DownloadToFile(server.url("/slow"), path("f").toStdString(), true, [&](THTTP& h) {
+            if (totals.empty()) {
+                QTimer::singleShot(0, startNested);
+            }
+            totals.push_back(h.Total());
+        }));
     ASSERT_TRUE(nested.has_value());
     EXPECT_FALSE(*nested);
     EXPECT_EQ(nestedText, "");
@@ -457,13 +460,24 @@ TEST_F(HttpTest, ThrowingProgressHandlerFailsTheRequest) {
 }
 
 TEST_F(HttpTest, QuittingTheProgramAbortsTheRequest) {
-    server.route("/slow", CannedResponse::slow(binaryBody(2000), 100, 50ms));
+    useLimitsThatNeverEndAHeldAnswer();
+    // The rest of the body is never released: only quitting can end the
+    // request before the server's safety limit sends it whole.
+    server.route("/slow", CannedResponse::held(binaryBody(2000), 100));
     std::optional<bool> result;
+    bool quitting = false;
     QTimer::singleShot(0, [&] {
-        result = http.DownloadToFile(server.url("/slow"), path("f").toStdString(), true, nullptr);
+        result =
+            http.DownloadToFile(server.url("/slow"), path("f").toStdString(), true, [&](THTTP&) {
+                // The user quits while the rest is awaited.
+                if (!quitting) {
+                    quitting = true;
+                    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+                }
+            });
     });
-    QTimer::singleShot(100, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
+    EXPECT_TRUE(quitting);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
     EXPECT_TRUE(filesInDir().isEmpty());

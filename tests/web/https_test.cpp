@@ -21,7 +21,7 @@ using qv::test::LoopbackHttpsServer;
 
 class HttpsTest : public ::testing::Test {
   protected:
-    HttpsTest() : http(dialogs) {
+    HttpsTest() : http(dialogs, "Quorvane 6") {
         THTTPLimits limits;
         limits.ConnectTimeout = 5s;
         limits.StallTime = 5s;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QGuiApplication>
 
 #include <memory>
 #include <string>
@@ -27,12 +26,11 @@ const char* kSearchKey = "\\Software\\Google\\CustomSearch\\GoogleEarth";
 
 class PlaceSearch : public ::testing::Test {
   protected:
-    PlaceSearch() : http(dialogs) {
+    PlaceSearch() : http(dialogs, "Quorvane 6") {
         THTTPLimits limits;
         limits.ConnectTimeout = 5s;
         limits.StallTime = 5s;
         http.SetLimits(limits);
-        QGuiApplication::setApplicationDisplayName("Quorvane 6");
         SetCurrentUserRegistryFile(dir / "registry.ini");
         server.route("/maps", CannedResponse::ok(kKML, "application/vnd.google-earth.kml+xml"));
         server.route("/custom", CannedResponse::ok(kKML));

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QGuiApplication>
 
 #include <map>
 #include <optional>
@@ -101,7 +100,7 @@ TEST_P(RemoteOptionsReading, ListAndValues) {
         writeFile(dir / "quorvane.txt", *c.file);
     }
     qv::test::ScriptedDialogs dialogs;
-    THTTP http(dialogs);
+    THTTP http(dialogs, "Quorvane 6");
     const TdmRemoteOpt remote(http, dir.Path().string() + "/");
     EXPECT_EQ(remote.OptionsFile, dir / "quorvane.txt");
     EXPECT_EQ(remote.Options, c.expected);
@@ -177,13 +176,12 @@ TEST(SetDefaultValue, FillsOnlyMissingValues) {
 // Refreshing the file from the maker's site, served over TLS.
 class DownloadOptions : public ::testing::Test {
   protected:
-    DownloadOptions() : http(dialogs) {
+    DownloadOptions() : http(dialogs, "Quorvane 6") {
         THTTPLimits limits;
         limits.ConnectTimeout = 5s;
         limits.StallTime = 5s;
         http.SetLimits(limits);
         http.SetCAFile(LoopbackHttpsServer::caFile());
-        QGuiApplication::setApplicationDisplayName("Quorvane 6");
     }
 
     TdmRemoteOpt makeRemote(const std::string& maker) {

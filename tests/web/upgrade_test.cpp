@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 
 #include <memory>
 #include <string>
@@ -80,12 +79,11 @@ const std::string kInstaller = std::string(150 * 1024, 'i') + "installer end";
 
 class Upgrade : public ::testing::Test {
   protected:
-    Upgrade() : http(dialogs) {
+    Upgrade() : http(dialogs, "Quorvane 6") {
         THTTPLimits limits;
         limits.ConnectTimeout = 5s;
         limits.StallTime = 5s;
         http.SetLimits(limits);
-        QGuiApplication::setApplicationDisplayName("Quorvane 6");
         server.route("/download/quorvane6setup.exe",
                      CannedResponse::ok(kInstaller, "application/octet-stream"));
     }

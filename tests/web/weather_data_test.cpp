@@ -2,11 +2,6 @@
 // reading canned pages from a loopback server.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -56,19 +51,6 @@ std::string mobileQuery(const std::string& cityAndState) {
     return "/cgi-bin/findweather/getForecast?brand=mobile&query=" + cityAndState;
 }
 
-// An origin on which nothing listens: a loopback port that was just released.
-std::string deadOrigin() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(s);
-    return "http://127.0.0.1:" + std::to_string(ntohs(sa.sin_port));
-}
-
 const TDateTime kThursday = EncodeDate(2024, 1, 4);
 
 // A stored weather row as (MorningWeather, MorningKind).
@@ -77,7 +59,7 @@ const Stored kNoRow{-1, -1};
 
 class WeatherDataTest : public qvtest::DataModuleTest {
   protected:
-    WeatherDataTest() : http(dialogs) {
+    WeatherDataTest() : http(dialogs, "Quorvane 6") {
         now_ = kThursday + 10.0 / 24;  // the mobile page was read on a Thursday
         THTTPLimits limits;
         limits.ConnectTimeout = 2s;
@@ -271,7 +253,7 @@ TEST_F(WeatherDataTest, SecondUpdateOnOneDayOverwritesTheRowsOfTheFirst) {
 }
 
 TEST_F(WeatherDataTest, FailedRequestStoresNothingAndMarksNothing) {
-    auto weather = makeWeather(deadOrigin());
+    auto weather = makeWeather(qv::test::closedLoopbackOrigin());
     markIfKnown(*weather, home);
     EXPECT_FALSE(dm_->GetLocationWeatherOK(home));
     EXPECT_FALSE(weather->UpdateWeather(home));

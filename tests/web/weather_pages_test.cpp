@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/datetime.h"
+#include "tests/support/scoped_locale.h"
 #include "web/uWeather.h"
 #include "web/zqHTMLParser.h"
 
@@ -77,6 +79,24 @@ INSTANTIATE_TEST_SUITE_P(
                       // Nothing typed into a place name can add to the query.
                       UrlCase{"A&GO.x=1#x", "B/../c?d", "A%26GO.x%3D1%23x%2CB%2F..%2Fc%3Fd"},
                       UrlCase{"{State}", "x", "%7BState%7D%2Cx"}, UrlCase{"", "", "%2C"}));
+
+// Place names are stored as UTF-8; a machine whose locale is Latin-1 takes
+// the bytes of "é" for letters, and they must be encoded all the same.
+TEST(WeatherURL, EncodingIgnoresTheMachinesLocale) {
+    const qvtest::ScopedLocale latin1(
+        "LC_CTYPE\nalpha <U0041>..<U005A>;<U0061>..<U007A>;<U00C3>;<U00A9>;<U00E9>\n"
+        "END LC_CTYPE\n",
+        "ISO-8859-1");
+    if (!latin1.active() || !std::isalpha(0xC3)) {
+        GTEST_SKIP() << "no Latin-1 locale could be made";
+    }
+    EXPECT_EQ(BuildWeatherURL(kMobileTemplate,
+                              "Montr\xc3\xa9"
+                              "al",
+                              "Qu\xc3\xa9"
+                              "bec"),
+              "/cgi-bin/findweather/getForecast?brand=mobile&query=Montr%C3%A9al%2CQu%C3%A9bec");
+}
 
 TEST(WeatherURL, MobileTemplate) {
     EXPECT_EQ(BuildWeatherURL(kMobileTemplate, "Salt Lake City", "Utah"),

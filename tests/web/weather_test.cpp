@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -92,7 +87,7 @@ std::string mobileQuery(const std::string& cityAndState) {
 
 class WeatherTest : public ::testing::Test {
   protected:
-    WeatherTest() : http(dialogs) {
+    WeatherTest() : http(dialogs, "Quorvane 6") {
         THTTPLimits limits;
         limits.ConnectTimeout = 2s;
         limits.StallTime = 1s;
@@ -189,16 +184,7 @@ TEST_F(WeatherTest, CheckCityUsesTheTypedNameEncoded) {
 }
 
 TEST_F(WeatherTest, FailedRequestsFailTheCheckWithOneMessage) {
-    // Nothing listens on a port that was just released.
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(s);
-    TdmWeather weather = makeWeather("http://127.0.0.1:" + std::to_string(ntohs(sa.sin_port)));
+    TdmWeather weather = makeWeather(qv::test::closedLoopbackOrigin());
     EXPECT_FALSE(weather.CheckLocation(1));
     EXPECT_EQ(dialogs.shown().size(), 1u);
     EXPECT_FALSE(weather.UpdateWeather(1));
