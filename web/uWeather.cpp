@@ -7,9 +7,6 @@
 #include <string_view>
 
 #include <QByteArray>
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 
 #include "web/uHTTP.h"
 
@@ -191,13 +188,6 @@ std::vector<TDayForecast> MobileForecastTexts(std::vector<std::string>& Texts, T
 namespace {
 
 // The local date and time of the system clock.
-TDateTime SystemNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate epoch(1899, 12, 30);
-    return static_cast<double>(epoch.daysTo(now.date())) +
-           static_cast<double>(now.time().msecsSinceStartOfDay()) / kMillisecondsPerDay;
-}
-
 // Empties a list when it goes out of scope, also after an error.
 class ClearOnExit {
   public:
@@ -217,7 +207,7 @@ TdmWeather::TdmWeather(TWeatherData& Data, THTTP& HTTP, TWeatherPages Pages, TCl
     : Data_(Data),
       HTTP_(HTTP),
       Pages_(std::move(Pages)),
-      Now_(Now ? std::move(Now) : TClock(&SystemNow)),
+      Now_(Now ? std::move(Now) : TClock(&::Now)),
       LogPage_(std::move(LogPage)) {
     HTMLParser.OnFoundText = [this](TzqHTMLParser& Sender, const std::string& Text) {
         HTMLParserFoundText(Sender, Text);

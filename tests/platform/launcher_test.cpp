@@ -7,14 +7,12 @@
 #include <thread>
 
 #include "platform/launcher.h"
+#include "tests/support/file_io.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-}
+using qv::test::readFile;
 
 // Waits (bounded) for the started program to finish writing its file.
 std::string waitForFile(const std::string& path) {

@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
 #include "web/uHTTP.h"
 
 namespace {
+
+using qv::test::readFile;
+using qv::test::writeFile;
 
 using namespace std::chrono_literals;
 using qv::test::CannedResponse;
@@ -27,20 +31,6 @@ std::string binaryBody(std::size_t size) {
         body[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     }
     return body;
-}
-
-std::string readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return f.readAll().toStdString();
-}
-
-void writeFile(const QString& path, const std::string& contents) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(contents.data(), static_cast<qint64>(contents.size()));
 }
 
 class HttpTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_io.h"
 #include "tests/support/loopback_https_server.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
@@ -16,25 +17,14 @@
 
 namespace {
 
+using qv::test::readFile;
+using qv::test::writeFile;
+
 using namespace std::chrono_literals;
 using qv::test::CannedResponse;
 using qv::test::LoopbackHttpServer;
 using qv::test::LoopbackHttpsServer;
 using Lines = std::vector<std::string>;
-
-std::string readFile(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return f.readAll().toStdString();
-}
-
-void writeFile(const std::string& path, const std::string& contents) {
-    QFile f(QString::fromStdString(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(contents.data(), static_cast<qint64>(contents.size()));
-}
 
 // The default lines of the built-in sites, leaving out the names given.
 Lines defaultsExcept(const std::set<std::string>& names) {

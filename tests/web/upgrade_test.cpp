@@ -13,6 +13,7 @@
 #include "datastore/AppInfo.h"
 #include "datastore/uLog.h"
 #include "platform/launcher.h"
+#include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
@@ -22,24 +23,13 @@
 
 namespace {
 
+using qv::test::readFile;
+using qv::test::writeFile;
+
 using namespace std::chrono_literals;
 using qv::DialogAnswer;
 using qv::test::CannedResponse;
 using qv::test::LoopbackHttpServer;
-
-std::string readFile(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return f.readAll().toStdString();
-}
-
-void writeFile(const std::string& path, const std::string& contents) {
-    QFile f(QString::fromStdString(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(contents.data(), static_cast<qint64>(contents.size()));
-}
 
 std::string sha256Hex(const std::string& data) {
     return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256)
