@@ -104,11 +104,11 @@ enum TRiseSetBody : std::uint8_t { rbSun, rbMoon };
 
 // The event of the kind in the Universal Time day [D0, D0 + 1), D0 the
 // integral part of date (truncated toward zero); nothing else of date matters.
-// Should the day hold two (near the poles, and the moon, whose day is about
-// 24 h 50 min), the earlier one; RiseSetTransitEvents gives them all. A
-// caller after a local day asks for the UT days that overlap it and keeps the
-// answers that fall on it. Latitude north positive, longitude west positive,
-// the observer at height 0.
+// Should the day hold two (a rising or setting that comes a little earlier
+// each day as it passes 0h, and near the poles the moon's), the earlier one;
+// RiseSetTransitEvents gives them all. A caller after a local day asks for
+// the UT days that overlap it and keeps the answers that fall on it. Latitude north positive,
+// longitude west positive, the observer at height 0.
 //
 // Altitudes: the sun's centre at -0.8333 degrees for rising and setting and
 // at -6, -12, -18 for the twilights, geocentric; the moon's upper limb at -34'

@@ -111,9 +111,10 @@ enum TEventKind : std::uint8_t {
 // The event of the day is the earliest of the events of the UT days D - 1, D
 // and D + 1 (a local day overlaps no others) whose local date and time,
 // converted without KeepDay, falls on D. A UT day can hold two events of a
-// kind (the moon, whose day is about 24 h 50 min, and the sun near the end of
-// polar day or night), and either can be the one of the local day; where the
-// local day holds two, the earlier is taken.
+// kind (a sunset that comes a little earlier each day as it passes 0h UT, as
+// at New York in August; the moon's rising and setting near the poles), and
+// either can be the one of the local day; where the local day holds two, the
+// earlier is taken.
 //
 // Kinds 0..3: the local date and time of the event, or -1 when no event falls
 // on D. Nothing is averaged from neighbouring days.

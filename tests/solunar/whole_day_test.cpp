@@ -240,9 +240,8 @@ const Category kCategories[] = {
 };
 
 // Whether the reference event is not the first of its UT day by the
-// astronomy routines: one that a local day can hold only when a UT day holds
-// two events of a kind (the moon at high latitudes, the sun near the end of
-// polar day or night).
+// astronomy routines, which happens where a UT day holds two events of a kind
+// (a rising or setting that comes earlier each day as it passes 0h UT).
 bool LaterInItsUTDay(std::uint8_t kind, const TPlace& place, TDateTime referenceUT,
                      double toleranceS) {
     static const TRiseSetBody bodies[] = {rbSun, rbSun, rbMoon, rbMoon};
