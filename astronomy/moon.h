@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "platform/exception.h"
@@ -103,10 +104,11 @@ enum TRiseSetBody : std::uint8_t { rbSun, rbMoon };
 
 // The event of the kind in the Universal Time day [D0, D0 + 1), D0 the
 // integral part of date (truncated toward zero); nothing else of date matters.
-// Should the day hold two (the moon near the poles), the earlier one. A caller
-// after a local day asks for the UT days that overlap it and keeps the
-// answers that fall on it. Latitude north positive, longitude west positive,
-// the observer at height 0.
+// Should the day hold two (a rising or setting that comes a little earlier
+// each day as it passes 0h, and near the poles the moon's), the earlier one;
+// RiseSetTransitEvents gives them all. A caller after a local day asks for
+// the UT days that overlap it and keeps the answers that fall on it. Latitude north positive,
+// longitude west positive, the observer at height 0.
 //
 // Altitudes: the sun's centre at -0.8333 degrees for rising and setting and
 // at -6, -12, -18 for the twilights, geocentric; the moon's upper limb at -34'
@@ -122,6 +124,13 @@ enum TRiseSetBody : std::uint8_t { rbSun, rbMoon };
 // so a rise and a set between the same two whole hours are found too.
 TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, Extended LatitudeDeg,
                          Extended LongitudeWestDeg);
+
+// Every event of the kind in the UT day of date, in time order, by the same
+// search: its first element is what RiseSetTransit returns, and it is empty
+// where RiseSetTransit raises E_NoRiseSet for want of an event. Arguments that
+// are not finite raise E_NoRiseSet as there.
+std::vector<TDateTime> RiseSetTransitEvents(TRiseSetBody body, TRiseSetKind kind, TDateTime date,
+                                            Extended LatitudeDeg, Extended LongitudeWestDeg);
 
 // Three-point interpolation (Meeus formula 3.3) at n (-1..1 between the
 // outer values); differences beyond 100 degrees are taken across the jump of

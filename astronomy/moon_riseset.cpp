@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "kw_math.h"
 #include "moon_internal.h"
@@ -355,15 +356,17 @@ Extended RefineRoot(const DaySearch& search, Extended a, Extended fa, Extended b
     return a;
 }
 
-// The day fraction of the first event of the search in [0, 1), or -1.
-Extended FirstEvent(const DaySearch& search) {
+// Calls found(n) with the day fraction of each event of the search in
+// [0, 1), in time order, until found returns false.
+template <typename Found>
+void ForEachEvent(const DaySearch& search, Found found) {
     const DaySamples samples(search);
     for (const SamplePoint* p = samples.begin(); p + 1 != samples.end(); ++p) {
-        if (p[0].value <= 0 && p[1].value > 0) {
-            return RefineRoot(search, p[0].n, p[0].value, p[1].n, p[1].value);
+        if (p[0].value <= 0 && p[1].value > 0 &&
+            !found(RefineRoot(search, p[0].n, p[0].value, p[1].n, p[1].value))) {
+            return;
         }
     }
-    return -1;
 }
 
 // Whether the search function takes both signs during the day.
@@ -392,10 +395,12 @@ Extended TwilightAltitude(TRiseSetKind kind) {
     }
 }
 
-}  // namespace
-
-TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, Extended LatitudeDeg,
-                         Extended LongitudeWestDeg) {
+// Calls found(instant) for each event of the kind in the UT day of date, in
+// time order, until found returns false. Both operations below share this
+// scan, so the first of RiseSetTransitEvents is RiseSetTransit to the bit.
+template <typename Found>
+void ScanDay(TRiseSetBody body, TRiseSetKind kind, TDateTime date, Extended LatitudeDeg,
+             Extended LongitudeWestDeg, Found found) {
     if (!std::isfinite(date) || !std::isfinite(LatitudeDeg) || !std::isfinite(LongitudeWestDeg)) {
         throw E_NoRiseSet(kNoRiseSetMessage);
     }
@@ -404,13 +409,14 @@ TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, E
     const auto search = [&](Crossing crossing, Extended altitudeDeg, bool rising) {
         return DaySearch(place, body, crossing, altitudeDeg, rising, LatitudeDeg, LongitudeWestDeg);
     };
+    const auto each = [&](const DaySearch& daySearch) {
+        ForEachEvent(daySearch, [&](Extended n) { return found(static_cast<TDateTime>(D0 + n)); });
+    };
 
-    Extended n = -1;
     switch (kind) {
         case rkRise:
         case rkSet:
-            n = FirstEvent(body == rbSun
-                               ? search(Crossing::Altitude, -0.8333L, kind == rkRise)
+            each(body == rbSun ? search(Crossing::Altitude, -0.8333L, kind == rkRise)
                                : search(Crossing::MoonUpperLimb, -34.0L / 60, kind == rkRise));
             break;
         case rkTransit:
@@ -419,23 +425,46 @@ TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, E
             if (body == rbSun && !ChangesSign(search(Crossing::Altitude, 0, true))) {
                 break;
             }
-            n = FirstEvent(search(Crossing::Meridian, 0, true));
+            each(search(Crossing::Meridian, 0, true));
             break;
         case rkCivilDawn:
         case rkNauticalDawn:
         case rkAstronomicalDawn:
-            n = FirstEvent(search(Crossing::Altitude, TwilightAltitude(kind), true));
+            each(search(Crossing::Altitude, TwilightAltitude(kind), true));
             break;
         case rkCivilDusk:
         case rkNauticalDusk:
         case rkAstronomicalDusk:
-            n = FirstEvent(search(Crossing::Altitude, TwilightAltitude(kind), false));
+            each(search(Crossing::Altitude, TwilightAltitude(kind), false));
             break;
     }
-    if (n < 0) {
+}
+
+}  // namespace
+
+TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, Extended LatitudeDeg,
+                         Extended LongitudeWestDeg) {
+    bool any = false;
+    TDateTime first = 0;
+    ScanDay(body, kind, date, LatitudeDeg, LongitudeWestDeg, [&](TDateTime t) {
+        any = true;
+        first = t;
+        return false;
+    });
+    if (!any) {
         throw E_NoRiseSet(kNoRiseSetMessage);
     }
-    return static_cast<TDateTime>(D0 + n);
+    return first;
+}
+
+std::vector<TDateTime> RiseSetTransitEvents(TRiseSetBody body, TRiseSetKind kind, TDateTime date,
+                                            Extended LatitudeDeg, Extended LongitudeWestDeg) {
+    std::vector<TDateTime> events;
+    ScanDay(body, kind, date, LatitudeDeg, LongitudeWestDeg, [&](TDateTime t) {
+        events.push_back(t);
+        return true;
+    });
+    return events;
 }
 
 // Meeus formula 3.3.

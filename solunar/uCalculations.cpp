@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "astronomy/moon.h"
 #include "datastore/uCommon.h"
@@ -76,31 +77,37 @@ TDateTime UTToLocalTime(const TIME_ZONE_INFORMATION& TimeZone, bool UseDST, bool
 
 namespace {
 
-using TEventOperation = TDateTime (*)(TDateTime, Extended, Extended);
+// The astronomy's body and kind of an event kind.
+struct TEventOf {
+    TRiseSetBody Body;
+    TRiseSetKind Kind;
+};
 
-TEventOperation OperationOf(std::uint8_t Kind) {
+TEventOf EventOf(std::uint8_t Kind) {
     switch (Kind) {
         case ekSunRise:
-            return SunRiseTime;
+            return {rbSun, rkRise};
         case ekSunSet:
-            return SunSetTime;
+            return {rbSun, rkSet};
         case ekMoonRise:
-            return MoonRiseTime;
+            return {rbMoon, rkRise};
         case ekMoonSet:
-            return MoonSetTime;
+            return {rbMoon, rkSet};
         case ekMoonTransit:
-            return MoonTransitTime;
+            return {rbMoon, rkTransit};
         default:
             throw std::invalid_argument("EventLocalTime: no event kind " + std::to_string(Kind));
     }
 }
 
-// The UT instant of the event of the UT day, or -1 when it has none.
-TDateTime TryEvent(std::uint8_t Kind, const TPlace& Place, TDateTime utDay) {
+// The UT instants of the events of the UT day, in time order; none when the
+// day has none.
+std::vector<TDateTime> TryEvents(std::uint8_t Kind, const TPlace& Place, TDateTime utDay) {
+    const TEventOf event = EventOf(Kind);
     try {
-        return OperationOf(Kind)(utDay, Place.Latitude, Place.Longitude);
+        return RiseSetTransitEvents(event.Body, event.Kind, utDay, Place.Latitude, Place.Longitude);
     } catch (const E_NoRiseSet&) {
-        return kNone;
+        return {};
     }
 }
 
@@ -116,21 +123,25 @@ bool CanOverlap(const TPlace& Place, int Shift) {
 }
 
 // EventLocalTime with the UT days asked through Ask(Kind, UT day), which
-// gives what TryEvent gives.
+// gives what TryEvents gives.
 template <typename Ask>
 TDateTime LocalEvent(std::uint8_t Kind, const TPlace& Place, TDateTime D, Ask ask) {
-    OperationOf(Kind);  // refuses an unknown kind
+    EventOf(Kind);  // refuses an unknown kind
     const auto local = [&Place](TDateTime ut) {
         return UTToLocalTime(Place.TimeZone, Place.UseDST, false, ut);
     };
+    // Each UT day's events lie within that day and in time order, so the
+    // first one found on the local day is its earliest.
     for (int shift = -1; shift <= 1; ++shift) {
         // A UT day that cannot reach the local day cannot give its event.
         if (shift != 0 && !CanOverlap(Place, shift)) {
             continue;
         }
-        const TDateTime ut = ask(Kind, D + shift);
-        if (ut != kNone && DateOf(local(ut)) == D) {
-            return Kind == ekMoonTransit ? ut : local(ut);
+        for (const TDateTime ut : ask(Kind, D + shift)) {
+            const TDateTime t = local(ut);
+            if (DateOf(t) == D) {
+                return Kind == ekMoonTransit ? ut : t;
+            }
         }
     }
     if (Kind != ekMoonTransit) {
@@ -140,17 +151,15 @@ TDateTime LocalEvent(std::uint8_t Kind, const TPlace& Place, TDateTime D, Ask as
     // periods (the day before's), else the first one after it.
     TDateTime before = kNone, beforeLocal = 0, after = kNone, afterLocal = 0;
     for (int shift = -1; shift <= 1; ++shift) {
-        const TDateTime ut = ask(Kind, D + shift);
-        if (ut == kNone) {
-            continue;
-        }
-        const TDateTime t = local(ut);
-        if (t < D && (before == kNone || t > beforeLocal)) {
-            before = ut;
-            beforeLocal = t;
-        } else if (t >= D && (after == kNone || t < afterLocal)) {
-            after = ut;
-            afterLocal = t;
+        for (const TDateTime ut : ask(Kind, D + shift)) {
+            const TDateTime t = local(ut);
+            if (t < D && (before == kNone || t > beforeLocal)) {
+                before = ut;
+                beforeLocal = t;
+            } else if (t >= D && (after == kNone || t < afterLocal)) {
+                after = ut;
+                afterLocal = t;
+            }
         }
     }
     return before != kNone ? before : after;
@@ -160,21 +169,25 @@ TDateTime LocalEvent(std::uint8_t Kind, const TPlace& Place, TDateTime D, Ask as
 
 TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDateTime D) {
     return LocalEvent(Kind, Place, D, [&Place](std::uint8_t kind, TDateTime utDay) {
-        return TryEvent(kind, Place, utDay);
+        return TryEvents(kind, Place, utDay);
     });
 }
 
-TDateTime TDayInfo::AskEvent(std::uint8_t Kind, TDateTime UTDay) {
+const std::vector<TDateTime>& TDayInfo::AskEvents(std::uint8_t Kind, TDateTime UTDay) {
     for (const TEventAnswer& a : Answers_) {
         if (a.Kind == Kind && a.UTDay == UTDay && a.Latitude == Place.Latitude &&
             a.Longitude == Place.Longitude) {
-            return a.Instant;
+            return a.Instants;
         }
     }
     TEventAnswer& slot = Answers_[NextAnswer_];
     NextAnswer_ = (NextAnswer_ + 1) % Answers_.size();
-    slot = {Kind, UTDay, Place.Latitude, Place.Longitude, TryEvent(Kind, Place, UTDay)};
-    return slot.Instant;
+    slot.Instants = TryEvents(Kind, Place, UTDay);
+    slot.Kind = Kind;
+    slot.UTDay = UTDay;
+    slot.Latitude = Place.Latitude;
+    slot.Longitude = Place.Longitude;
+    return slot.Instants;
 }
 
 TDateTime PeriodTimeOfDay(TDateTime T, TDateTime D) {
@@ -212,8 +225,10 @@ void TDayInfo::Calculate() {
     Major1 = Major2 = Minor1 = Minor2 = kNone;
 
     const auto event = [this](std::uint8_t kind) {
-        return LocalEvent(kind, Place, Date,
-                          [this](std::uint8_t k, TDateTime utDay) { return AskEvent(k, utDay); });
+        return LocalEvent(
+            kind, Place, Date, [this](std::uint8_t k, TDateTime utDay) -> const auto& {
+                return AskEvents(k, utDay);
+            });
     };
     SunRise = event(ekSunRise);
     SunSet = event(ekSunSet);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/datetime.h"
 
@@ -107,20 +108,21 @@ enum TEventKind : std::uint8_t {
 // The day's event of a kind for a place. D is the local calendar day (a whole
 // day number).
 //
-// The event of the day is the one whose local date and time, converted
-// without KeepDay, falls on D. The astronomy routines give the first event of
-// a UT day; a local day overlaps at most the UT days D - 1, D and D + 1, which
-// are asked in this order, so where a local day holds two events of the kind
-// (the moon, at high latitudes) the earlier one is taken. A second event of
-// one UT day is not reported by the astronomy routines and so is never taken.
+// The event of the day is the earliest of the events of the UT days D - 1, D
+// and D + 1 (a local day overlaps no others) whose local date and time,
+// converted without KeepDay, falls on D. A UT day can hold two events of a
+// kind (a sunset that comes a little earlier each day as it passes 0h UT, as
+// at New York in August; the moon's rising and setting near the poles), and
+// either can be the one of the local day; where the local day holds two, the
+// earlier is taken.
 //
 // Kinds 0..3: the local date and time of the event, or -1 when no event falls
 // on D. Nothing is averaged from neighbouring days.
-// Kind 4 (moon transit): the UT instant of the transit whose local time falls
-// on D. A day without one (about once a lunar month) still needs an anchor
-// for its peak periods: the UT instant of the last transit before the day
-// (the previous day's), else of the first one after it; -1 only when the UT
-// days D - 1, D and D + 1 have no transit at all.
+// Kind 4 (moon transit): the UT instant of the upper transit whose local time
+// falls on D. A day without one (about once a lunar month) still needs an
+// anchor for its peak periods: the UT instant of the last transit before the
+// day (the previous day's), else of the first one after it; -1 only when the
+// UT days D - 1, D and D + 1 have no transit at all.
 //
 // E_NoRiseSet of the astronomy routines means "no event that UT day"; every
 // other error (an invalid daylight-saving rule) reaches the caller.
@@ -206,15 +208,18 @@ class TDayInfo {
   private:
     // The astronomy answers of the last UT days asked, for the place's
     // coordinates: a run over consecutive days asks for each UT day on up to
-    // three local days. An answer is exactly what asking again would give.
+    // three local days. An answer is exactly what asking again would give; it
+    // depends on the kind, the UT day and the coordinates alone (the time
+    // zone only decides which of its events fall on a local day).
     struct TEventAnswer {
         std::uint8_t Kind = 0;
         TDateTime UTDay = std::numeric_limits<double>::quiet_NaN();  // never equal: empty
         double Latitude = 0;
         double Longitude = 0;
-        TDateTime Instant = -1;  // -1: no event that UT day
+        std::vector<TDateTime> Instants;  // UT, in time order; none that UT day
     };
-    TDateTime AskEvent(std::uint8_t Kind, TDateTime UTDay);
+    // The answer stays valid until the next call.
+    const std::vector<TDateTime>& AskEvents(std::uint8_t Kind, TDateTime UTDay);
     std::array<TEventAnswer, 32> Answers_{};
     std::size_t NextAnswer_ = 0;
 };

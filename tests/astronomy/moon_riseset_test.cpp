@@ -98,6 +98,8 @@ std::vector<ReferenceDay> ReadFixture() {
 
 struct Category {
     const char* name;
+    TRiseSetBody body;
+    TRiseSetKind kind;
     TDateTime (*operation)(TDateTime, Extended, Extended);
     int column;
     double toleranceLowS;   // below 60 degrees of latitude
@@ -106,101 +108,134 @@ struct Category {
 };
 
 const Category kCategories[] = {
-    {"sunrise", SunRiseTime, 0, 10, 60, 1},           {"sunset", SunSetTime, 1, 10, 60, 0},
-    {"moonrise", MoonRiseTime, 2, 30, 120, 3},        {"moonset", MoonSetTime, 3, 30, 120, 2},
-    {"moon transit", MoonTransitTime, 4, 30, 30, -1},
+    {"sunrise", rbSun, rkRise, SunRiseTime, 0, 10, 60, 1},
+    {"sunset", rbSun, rkSet, SunSetTime, 1, 10, 60, 0},
+    {"moonrise", rbMoon, rkRise, MoonRiseTime, 2, 30, 120, 3},
+    {"moonset", rbMoon, rkSet, MoonSetTime, 3, 30, 120, 2},
+    {"moon transit", rbMoon, rkTransit, MoonTransitTime, 4, 30, 30, -1},
 };
+
+std::vector<TDateTime> Events(const Category& category, TDateTime date, const ReferenceDay& day) {
+    return RiseSetTransitEvents(category.body, category.kind, date, day.latitude,
+                                -day.longitudeEast);
+}
 
 // Whether the rise or set at t belongs to an appearance above the horizon
 // shorter than an hour, by this unit's own events: the set that follows the
 // rise, or the rise before the set, lies within the hour.
 bool InShortAppearance(const Category& category, TDateTime t, const ReferenceDay& day) {
+    if (category.partner < 0) {
+        return false;
+    }
     const Category& partner = kCategories[category.partner];
     const bool rise = category.column < partner.column;
-    for (const TDateTime date : {std::floor(t), std::floor(t) + (rise ? 1 : -1)}) {
-        try {
-            const TDateTime other = partner.operation(date, day.latitude, -day.longitudeEast);
-            if (rise ? other > t : other < t) {
-                return std::fabs(other - t) < 1.0 / 24;
-            }
-        } catch (const E_NoRiseSet&) {
-        }
+    const TDateTime date = std::floor(t);
+    std::vector<TDateTime> others = Events(partner, date + (rise ? 0 : -1), day);
+    const std::vector<TDateTime> later = Events(partner, date + (rise ? 1 : 0), day);
+    others.insert(others.end(), later.begin(), later.end());
+    if (rise) {
+        const auto next = std::upper_bound(others.begin(), others.end(), t);
+        return next != others.end() && *next - t < 1.0 / 24;
     }
-    return false;
+    const auto next = std::lower_bound(others.begin(), others.end(), t);
+    return next != others.begin() && t - *(next - 1) < 1.0 / 24;
 }
 
-// Every event of every place-day against PyEphem: the first event of the UT
-// day within the tolerance, or E_NoRiseSet when the day has none. An
-// appearance above the horizon shorter than an hour may be missed, or found
-// where the reference has none: it samples every five minutes, and it sees
-// the sun from the observer, 8.8" lower than from the Earth's centre, which
-// at a grazing sun is the difference between a few minutes of day and none.
+std::string FormatEvents(const std::vector<TDateTime>& events) {
+    std::string text;
+    for (const TDateTime t : events) {
+        text += (text.empty() ? "" : ", ") + FormatInstant(t);
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::string FormatEvents(const std::vector<ReferenceEvent>& events) {
+    std::string text;
+    for (const ReferenceEvent& e : events) {
+        text += (text.empty() ? "" : ", ") + FormatInstant(e.instant) + (e.short_ ? "*" : "");
+    }
+    return text.empty() ? "none" : text;
+}
+
+// Every event of every place-day against PyEphem: all the events of the UT
+// day, in time order, each within the tolerance. An appearance above the
+// horizon shorter than an hour may be missed, or found where the reference
+// has none: it samples every five minutes, and it sees the sun from the
+// observer, 8.8" lower than from the Earth's centre, which at a grazing sun
+// is the difference between a few minutes of day and none.
 TEST(RiseSetTransit, AgreesWithIndependentEphemeris) {
     const std::vector<ReferenceDay> days = ReadFixture();
     ASSERT_GT(days.size(), 300u);
+    int laterEvents = 0;
     for (const Category& category : kCategories) {
         double largestLowS = 0, largestHighS = 0;
-        int matched = 0, none = 0, shortMissed = 0, shortFound = 0;
+        int matched = 0, later = 0, none = 0, shortMissed = 0, shortFound = 0;
         for (const ReferenceDay& day : days) {
             const std::vector<ReferenceEvent>& expected = day.events[category.column];
+            const std::vector<TDateTime> actual = Events(category, day.date, day);
             const bool high = std::fabs(day.latitude) >= 60;
-            const double toleranceS = high ? category.toleranceHighS : category.toleranceLowS;
-            bool found = true;
-            TDateTime actual = 0;
-            try {
-                actual = category.operation(day.date, day.latitude, -day.longitudeEast);
-            } catch (const E_NoRiseSet&) {
-                found = false;
-            }
+            const double tolerance =
+                (high ? category.toleranceHighS : category.toleranceLowS) * kSecond;
             const std::string where = std::string(category.name) + " " + day.name + " " +
                                       FormatInstant(day.date).substr(0, 10);
-            // Reference events that may be skipped: short appearances only.
-            std::size_t k = 0;
-            bool ok = false;
-            for (; k < expected.size(); ++k) {
-                if (found && std::fabs(actual - expected[k].instant) <= toleranceS * kSecond) {
-                    ok = true;
-                    break;
-                }
-                if (!expected[k].short_) {
-                    break;
-                }
-            }
-            if (!found && k == expected.size()) {
-                ok = true;  // nothing, or only short appearances, that day
-                if (expected.empty()) {
-                    ++none;
+            // Both lists in time order: pair them off; what is left over on
+            // either side must be part of a short appearance.
+            std::size_t i = 0, j = 0;
+            bool ok = true;
+            while (ok && (i < expected.size() || j < actual.size())) {
+                if (i < expected.size() && j < actual.size() &&
+                    std::fabs(actual[j] - expected[i].instant) <= tolerance) {
+                    const double errorS = std::fabs(actual[j] - expected[i].instant) / kSecond;
+                    (high ? largestHighS : largestLowS) =
+                        std::max(high ? largestHighS : largestLowS, errorS);
+                    ++matched;
+                    later += j > 0 ? 1 : 0;
+                    ++i;
+                    ++j;
+                } else if (i < expected.size() &&
+                           (j == actual.size() || expected[i].instant < actual[j])) {
+                    ok = expected[i++].short_;
+                    shortMissed += ok ? 1 : 0;
                 } else {
-                    ++shortMissed;
+                    ok = InShortAppearance(category, actual[j++], day);
+                    shortFound += ok ? 1 : 0;
                 }
             }
-            if (!ok && found && category.partner >= 0 &&
-                (k == expected.size() || actual < expected[k].instant) &&
-                InShortAppearance(category, actual, day)) {
-                ++shortFound;  // before the first event that the reference sees
-                continue;
-            }
-            if (!ok) {
-                ADD_FAILURE() << where << ": got "
-                              << (found ? FormatInstant(actual) : std::string("E_NoRiseSet"))
-                              << ", reference "
-                              << (expected.empty()
-                                      ? std::string("none")
-                                      : FormatInstant(
-                                            expected[std::min(k, expected.size() - 1)].instant));
-                continue;
-            }
-            if (found) {
-                const double errorS = std::fabs(actual - expected[k].instant) / kSecond;
-                (high ? largestHighS : largestLowS) =
-                    std::max(high ? largestHighS : largestLowS, errorS);
-                ++matched;
-            }
+            none += expected.empty() && actual.empty() ? 1 : 0;
+            EXPECT_TRUE(ok) << where << ": got " << FormatEvents(actual) << "; reference "
+                            << FormatEvents(expected);
         }
         std::printf(
-            "%-13s %3d matched, %3d days without, short appearances %d missed, %d found "
-            "beyond the reference; largest error %.1f s below 60 deg, %.1f s above\n",
-            category.name, matched, none, shortMissed, shortFound, largestLowS, largestHighS);
+            "%-13s %3d matched (%d not the first of their day), %3d days without, short "
+            "appearances %d missed, %d found beyond the reference; largest error %.1f s below 60 "
+            "deg, %.1f s above\n",
+            category.name, matched, later, none, shortMissed, shortFound, largestLowS,
+            largestHighS);
+        laterEvents += later;
+    }
+    // What the fixture must keep covering: days with two rises or two sets.
+    EXPECT_GE(laterEvents, 4);
+}
+
+// The public operations give the first event of the UT day, to the bit, or
+// E_NoRiseSet where the day has none; only the UT day of the date counts.
+TEST(RiseSetTransit, PublicOperationsGiveTheFirstOfTheDaysEvents) {
+    for (const ReferenceDay& day : ReadFixture()) {
+        for (const Category& category : kCategories) {
+            const std::vector<TDateTime> events = Events(category, day.date + 0.75, day);
+            EXPECT_EQ(events, Events(category, day.date, day));
+            const std::string where = std::string(category.name) + " " + day.name + " " +
+                                      FormatInstant(day.date).substr(0, 10);
+            if (events.empty()) {
+                EXPECT_THROW(category.operation(day.date, day.latitude, -day.longitudeEast),
+                             E_NoRiseSet)
+                    << where;
+            } else {
+                EXPECT_EQ(category.operation(day.date, day.latitude, -day.longitudeEast),
+                          events.front())
+                    << where;
+            }
+        }
     }
 }
 
@@ -332,19 +367,22 @@ TEST(RiseSetTransit, NotFiniteArgumentsRaise) {
 }
 
 // A whole year at 65 degrees north, where the sun grazes the horizon in
-// summer and the moon stays up or down for days: every answer lies in its own
-// UT day and the moon misses about one transit a month.
+// summer and the moon stays up or down for days: every event lies in its own
+// UT day, in time order, and the moon misses about one transit a month.
 TEST(RiseSetTransit, YearAt65NorthStaysInItsDays) {
-    const Category* transit = &kCategories[4];
+    const ReferenceDay place{"65 N", 65, 25, 0, {}};
     int transits = 0;
     for (TDateTime date = EncodeDate(2025, 1, 1); date < EncodeDate(2026, 1, 1); date += 1) {
         for (const Category& category : kCategories) {
-            try {
-                const TDateTime t = category.operation(date, 65, -25);
-                ASSERT_GE(t, date) << category.name << " " << FormatInstant(date);
-                ASSERT_LT(t, date + 1) << category.name << " " << FormatInstant(date);
-                transits += &category == transit;
-            } catch (const E_NoRiseSet&) {
+            const std::vector<TDateTime> events = Events(category, date, place);
+            for (std::size_t i = 0; i < events.size(); ++i) {
+                ASSERT_GE(events[i], i == 0 ? date : events[i - 1] + kSecond)
+                    << category.name << " " << FormatInstant(date);
+                ASSERT_LT(events[i], date + 1) << category.name << " " << FormatInstant(date);
+            }
+            if (category.kind == rkTransit) {
+                ASSERT_LE(events.size(), 1u) << FormatInstant(date);
+                transits += static_cast<int>(events.size());
             }
         }
     }

@@ -146,6 +146,26 @@ TEST(Calculate, ADayWithoutAMoonriseHasNone) {
     EXPECT_TRUE(day.MoonUp);
 }
 
+// New York, August 2024: the sun sets a little earlier each day, at 00:01
+// UT on 10 August (the evening of the 9th) and at 23:59:56 UT the same day
+// (the evening of the 10th; PyEphem). The 10th's sunset is the second of its
+// UT day, and a day after day run finds it as a single day does.
+TEST(Calculate, ASunsetThatIsTheSecondOfItsUTDay) {
+    TDayInfo day;
+    day.Place = NewYork();
+    for (int i = 0; i < 3; ++i) {
+        day.Date = At("2024-08-09") + i;
+        day.Calculate();
+        EXPECT_NE(day.SunSet, -1) << qvtest::Text(day.Date);
+        EXPECT_EQ(day.SunSet, EventLocalTime(ekSunSet, day.Place, day.Date));
+    }
+    day.Date = At("2024-08-10");
+    day.Calculate();
+    EXPECT_NEAR(day.SunSet, At("2024-08-10 19:59:56"), 10.0 / kSecondsPerDay)
+        << qvtest::Text(day.SunSet);
+    EXPECT_EQ(day.SunMessage, "");
+}
+
 struct PhaseCase {
     const char* date;
     int index;

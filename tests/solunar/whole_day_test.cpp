@@ -239,36 +239,29 @@ const Category kCategories[] = {
     {"moon transit", ekMoonTransit, 30, 30},
 };
 
-// Whether the reference event is the second of its UT day: the astronomy
-// routines give the first event of a UT day only, and when that one falls on
-// another local day the second cannot be reported. Happens only where two
-// events of a kind fall within 24 hours (the moon at high latitudes, the sun
-// near the end of polar day or night).
-bool SecondOfItsUTDay(std::uint8_t kind, const TPlace& place, TDateTime referenceUT,
-                      TDateTime localDay, double toleranceS) {
-    using Operation = TDateTime (*)(TDateTime, Extended, Extended);
-    static const Operation operations[] = {SunRiseTime, SunSetTime, MoonRiseTime, MoonSetTime};
-    try {
-        const TDateTime first =
-            operations[kind](DateOf(referenceUT), place.Latitude, place.Longitude);
-        return first < referenceUT - toleranceS * kSecond &&
-               DateOf(UTToLocalTime(place.TimeZone, place.UseDST, false, first)) != localDay;
-    } catch (const E_NoRiseSet&) {
-        return false;
-    }
+// Whether the reference event is not the first of its UT day by the
+// astronomy routines, which happens where a UT day holds two events of a kind
+// (a rising or setting that comes earlier each day as it passes 0h UT).
+bool LaterInItsUTDay(std::uint8_t kind, const TPlace& place, TDateTime referenceUT,
+                     double toleranceS) {
+    static const TRiseSetBody bodies[] = {rbSun, rbSun, rbMoon, rbMoon};
+    static const TRiseSetKind kinds[] = {rkRise, rkSet, rkRise, rkSet};
+    const std::vector<TDateTime> events = RiseSetTransitEvents(
+        bodies[kind], kinds[kind], DateOf(referenceUT), place.Latitude, place.Longitude);
+    return !events.empty() && events.front() < referenceUT - toleranceS * kSecond;
 }
 
 struct Tally {
-    int matched = 0, none = 0, shortMissed = 0, afterMidnight = 0, secondOfUTDay = 0,
+    int matched = 0, none = 0, shortMissed = 0, afterMidnight = 0, laterInUTDay = 0,
         twoOnTheDay = 0;
     double largestLowS = 0, largestHighS = 0;
 };
 
-// The events of each local day are the day's first event or none, within
-// the tolerance of the astronomy routines: an appearance above the horizon
-// shorter than an hour may be missed, as those routines may miss it. The
-// moon transit of a day without one is the UT instant of a neighbouring
-// day's transit, which the local day does not hold.
+// The event of each local day is the day's first event, also where that is
+// the second of its UT day, or none, within the tolerance of the astronomy routines: an appearance
+// above the horizon shorter than an hour may be missed, as those routines may miss it. The moon
+// transit of a day without one is the UT instant of a neighbouring day's transit, which the local
+// day does not hold.
 TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
     const std::vector<ReferenceDay> days = ReadFixture();
     ASSERT_GT(days.size(), 400u);
@@ -332,14 +325,6 @@ TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
                 (expected.empty() ? t.none : t.shortMissed) += 1;
                 continue;
             }
-            if (!ok && k < expected.size() &&
-                SecondOfItsUTDay(category.kind, *place, expected[k].ut, day.date, toleranceS)) {
-                ++t.secondOfUTDay;
-                std::printf("%s: %s is the second of its UT day, not reported (got %s)\n",
-                            where.c_str(), qvtest::Text(SystemLocal(zone, expected[k].ut)).c_str(),
-                            qvtest::Text(actual).c_str());
-                continue;
-            }
             if (!ok) {
                 ADD_FAILURE() << where << ": got " << qvtest::Text(actual) << ", reference "
                               << (expected.empty()
@@ -352,6 +337,11 @@ TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
             (high ? t.largestHighS : t.largestLowS) =
                 std::max(high ? t.largestHighS : t.largestLowS, errorS);
             ++t.matched;
+            if (LaterInItsUTDay(category.kind, *place, expected[k].ut, toleranceS)) {
+                ++t.laterInUTDay;
+                std::printf("%s: %s, not the first of its UT day\n", where.c_str(),
+                            qvtest::Text(actual).c_str());
+            }
             t.afterMidnight += actual - day.date < 1.0 / 24 ? 1 : 0;
             const auto seen = std::count_if(expected.begin(), expected.end(),
                                             [](const ReferenceEvent& e) { return !e.short_; });
@@ -361,10 +351,10 @@ TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
     for (const Category& category : kCategories) {
         const Tally& t = tally[category.kind];
         std::printf(
-            "%-13s %3d matched (%2d in the first hour of the day), %3d days without, %d short "
-            "appearances missed, %d second events of a UT day unseen; largest error %.1f s "
-            "below 60 deg, %.1f s above\n",
-            category.name, t.matched, t.afterMidnight, t.none, t.shortMissed, t.secondOfUTDay,
+            "%-13s %3d matched (%2d in the first hour of the day, %d not the first of their UT "
+            "day), %3d days without, %d short appearances missed; largest error %.1f s below 60 "
+            "deg, %.1f s above\n",
+            category.name, t.matched, t.afterMidnight, t.laterInUTDay, t.none, t.shortMissed,
             t.largestLowS, t.largestHighS);
     }
     std::printf(
@@ -376,6 +366,11 @@ TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
     EXPECT_GT(tally[ekSunRise].none, 5) << "polar days and nights";
     EXPECT_GE(changeDays, 10);
     EXPECT_GE(tally[ekMoonRise].twoOnTheDay + tally[ekMoonSet].twoOnTheDay, 1);
+    int laterInUTDay = 0;
+    for (const Tally& t : tally) {
+        laterInUTDay += t.laterInUTDay;
+    }
+    EXPECT_GE(laterInUTDay, 3) << "days whose event is the second of its UT day";
 }
 
 }  // namespace
