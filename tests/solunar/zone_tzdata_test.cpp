@@ -92,6 +92,8 @@ TEST(DeliveredZones, ConvertLikeTheSystemTzdata) {
         places.Append();
         places.FieldByName("Name").SetAsString("In " + name);
         places.FieldByName("TZ").SetAsInteger(id);
+        places.FieldByName("Lat").SetAsFloat(0);  // the clock does not depend on the place
+        places.FieldByName("Lon").SetAsFloat(0);
         places.Post();
         TDayInfo day;
         ASSERT_TRUE(LoadPlace(dm, day, places.FieldByName("ID").AsInteger())) << name;
