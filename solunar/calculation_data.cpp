@@ -1,5 +1,6 @@
 #include "calculation_data.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -49,6 +50,17 @@ void CheckRanges(qv::Table& tz, const FieldRange (&fields)[N]) {
     }
 }
 
+// A stored coordinate that names a place: a value (1000 is the program's "no
+// valid value") within the limit of its kind. Any other would reach the
+// astronomy as a place that does not exist, or, with no value, as 0.
+bool ValidCoordinate(const qv::Field& field, double limitDeg) {
+    if (field.IsNull()) {
+        return false;
+    }
+    const double degrees = field.AsFloat();
+    return std::isfinite(degrees) && std::fabs(degrees) <= limitDeg;
+}
+
 // Minutes, negative when the stored direction is 0 ("+", "ahead").
 std::int32_t SignedMinutes(qv::Table& tz, const char* ahead, const char* hour, const char* minute) {
     const std::int32_t minutes = Word(tz, hour) * 60 + Word(tz, minute);
@@ -72,6 +84,10 @@ bool LoadPlace(TdmQuorvane& dm, TDayInfo& DayInfo, int LocationID) {
     qv::Table& location = dm.tblLocations;
     qv::Table& tz = dm.tblTZ;
     if (!location.Locate("ID", qv::Value{std::int64_t{LocationID}})) {
+        return false;
+    }
+    if (!ValidCoordinate(location.FieldByName("Lat"), 90) ||
+        !ValidCoordinate(location.FieldByName("Lon"), 180)) {
         return false;
     }
     if (!tz.Locate("ID", qv::Value{std::int64_t{Word(location, "TZ")}})) {

@@ -13,7 +13,10 @@ class TdmQuorvane;
 // occurrence become 1-based rule words; the end of daylight saving goes into
 // StandardDate, its start into DaylightDate).
 // Returns false, leaving the place unchanged, when the location or its time
-// zone cannot be found. Raises Exception naming the zone, leaving the place
+// zone cannot be found, or when its latitude or longitude is not set (no
+// value, or 1000) or lies beyond 90 or 180 degrees: the caller's message for
+// incomplete location data then applies, and no calculation runs for a place
+// that does not exist. Raises Exception naming the zone, leaving the place
 // unchanged, when a field of the zone that the conversion uses is out of
 // range (the daylight-saving fields only when the zone uses daylight saving).
 bool LoadPlace(TdmQuorvane& dm, TDayInfo& DayInfo, int LocationID);

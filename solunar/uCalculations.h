@@ -141,8 +141,9 @@ std::uint8_t MoonPhaseIndex(double Illumination, bool Waxing);
 // till, as times of day 0..1 (an afternoon till of midnight is 1.0).
 using THourWindows = std::array<TDateTime, 4>;
 
-// What the chance ratings read from the user's preferences; the defaults are
-// those of a fresh installation (the program reads them from its options).
+// What the chance ratings read from the user's preferences (ReadRatingOptions
+// reads them from the options); the defaults are what the program reads while
+// an option is not stored.
 struct TRatingOptions {
     // A major period in the dark rates as in daylight without the twilight
     // rules, instead of 0.

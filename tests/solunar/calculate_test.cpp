@@ -14,17 +14,10 @@ namespace {
 
 using qvtest::At;
 using qvtest::Clock;
+using qvtest::Rule;
+using qvtest::TimeOfDay;
 
 constexpr double kMinute = 1.0 / kMinutesPerDay;
-
-SYSTEMTIME Rule(int month, int dayOfWeek, int which, int hour) {
-    SYSTEMTIME r;
-    r.wMonth = static_cast<std::uint16_t>(month);
-    r.wDayOfWeek = static_cast<std::uint16_t>(dayOfWeek);
-    r.wDay = static_cast<std::uint16_t>(which);
-    r.wHour = static_cast<std::uint16_t>(hour);
-    return r;
-}
 
 // New York with the US rules since 2007, as the delivered "EST" zone holds them.
 TPlace NewYork() {
@@ -49,21 +42,11 @@ TPlace Alert() {
     return p;
 }
 
-// "hh:mm" or "-hh:mm" as a time of day; "" is -1.
-TDateTime Period(const std::string& text) {
-    if (text.empty()) {
-        return -1;
-    }
-    const bool negative = text[0] == '-';
-    const TDateTime t = At("1900-01-01 " + text.substr(negative ? 1 : 0)) - At("1900-01-01");
-    return negative ? -t : t;
-}
-
 void ExpectPeriod(TDateTime actual, const std::string& expected, const std::string& what) {
     if (expected.empty()) {
         EXPECT_EQ(actual, -1) << what << ": " << Clock(actual);
     } else {
-        EXPECT_NEAR(actual, Period(expected), kMinute) << what << ": " << Clock(actual);
+        EXPECT_NEAR(actual, TimeOfDay(expected), kMinute) << what << ": " << Clock(actual);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "datastore/uDM.h"
@@ -130,6 +131,57 @@ TEST_F(LoadPlaceTest, MissingRowsLeaveThePlaceUnchanged) {
     EXPECT_EQ(day_.Place.Name, "before");
     EXPECT_EQ(day_.Place.TimeZone.Bias, 123);
 }
+
+// Coordinates that are not set (no value, or the 1000 of "no valid value")
+// or lie off the globe: the astronomy would compute a place that does not
+// exist, or the equator, so the location is not loaded.
+struct Coordinates {
+    const char* what;
+    std::optional<double> lat;  // none: no stored value
+    std::optional<double> lon;  // east positive, as stored
+    bool loads;
+};
+
+class LoadPlaceCoordinates : public LoadPlaceTest,
+                             public ::testing::WithParamInterface<Coordinates> {};
+
+TEST_P(LoadPlaceCoordinates, LoadOnlyWhenTheyArePlacesOnTheGlobe) {
+    const Coordinates& c = GetParam();
+    const int id = AddPlace("Somewhere", AddRuleZone("EST", {}), 0, 0);
+    qv::Table& t = dm_->tblLocations;
+    ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{id}}));
+    t.Edit();
+    for (const auto& [field, value] : {std::pair{"Lat", c.lat}, std::pair{"Lon", c.lon}}) {
+        if (value) {
+            t.FieldByName(field).SetAsFloat(*value);
+        } else {
+            t.FieldByName(field).Clear();
+        }
+    }
+    t.Post();
+    day_.Place.Name = "before";
+    day_.Place.Latitude = 12;
+    EXPECT_EQ(LoadPlace(*dm_, day_, id), c.loads) << c.what;
+    if (c.loads) {
+        EXPECT_DOUBLE_EQ(day_.Place.Latitude, *c.lat) << c.what;
+        EXPECT_DOUBLE_EQ(day_.Place.Longitude, -*c.lon) << c.what;
+    } else {
+        EXPECT_EQ(day_.Place.Name, "before") << c.what;
+        EXPECT_EQ(day_.Place.Latitude, 12) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LoadPlaceCoordinates,
+    ::testing::Values(Coordinates{"latitude not set", 1000.0, -93.0, false},
+                      Coordinates{"longitude not set", 45.0, 1000.0, false},
+                      Coordinates{"no latitude stored", std::nullopt, -93.0, false},
+                      Coordinates{"no longitude stored", 45.0, std::nullopt, false},
+                      Coordinates{"latitude beyond the pole", -90.5, -93.0, false},
+                      Coordinates{"longitude beyond 180", 45.0, -180.5, false},
+                      Coordinates{"the poles and the date line", 90.0, -180.0, true},
+                      Coordinates{"the south pole", -90.0, 180.0, true},
+                      Coordinates{"zero is a place", 0.0, 0.0, true}));
 
 struct BadField {
     const char* field;

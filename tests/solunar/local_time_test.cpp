@@ -12,17 +12,8 @@
 namespace {
 
 using qvtest::At;
+using qvtest::Rule;
 using qvtest::Text;
-
-SYSTEMTIME Rule(int month, int dayOfWeek, int which, int hour, int minute = 0) {
-    SYSTEMTIME r;
-    r.wMonth = static_cast<std::uint16_t>(month);
-    r.wDayOfWeek = static_cast<std::uint16_t>(dayOfWeek);
-    r.wDay = static_cast<std::uint16_t>(which);
-    r.wHour = static_cast<std::uint16_t>(hour);
-    r.wMinute = static_cast<std::uint16_t>(minute);
-    return r;
-}
 
 // ------------------------------------------------------------ TransitionDate
 

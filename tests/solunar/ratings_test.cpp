@@ -12,18 +12,9 @@ namespace {
 
 using qvtest::At;
 using qvtest::Clock;
+using qvtest::TimeOfDay;
 
 const TDateTime kDay = At("2024-06-15");
-
-// "hh:mm" (or "-hh:mm", the evening before) as a time of day; "" is -1.
-TDateTime TimeOfDay(const std::string& text) {
-    if (text.empty()) {
-        return -1;
-    }
-    const bool negative = text[0] == '-';
-    const TDateTime t = At("1900-01-01 " + text.substr(negative ? 1 : 0)) - At("1900-01-01");
-    return negative ? -t : t;
-}
 
 // "hh:mm" as a local date and time of the fixture day; "" is -1.
 TDateTime OnTheDay(const std::string& text) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "platform/datetime.h"
+#include "solunar/uCalculations.h"
 
 namespace qvtest {
 
@@ -19,6 +21,28 @@ inline TDateTime At(const std::string& text) {
         return 0;
     }
     return EncodeDate(y, mo, d) + (h * 3600 + mi * 60 + s) / kSecondsPerDay;
+}
+
+// "hh:mm" (or "-hh:mm", before the day's midnight) as a time of day; "" is -1.
+inline TDateTime TimeOfDay(const std::string& text) {
+    if (text.empty()) {
+        return -1;
+    }
+    const bool negative = text[0] == '-';
+    const TDateTime t = At("1900-01-01 " + text.substr(negative ? 1 : 0)) - At("1900-01-01");
+    return negative ? -t : t;
+}
+
+// A transition rule: the which-th (5: the last) weekday (1 = Monday ..
+// 7 = Sunday) of the month at hour:minute on the standard clock.
+inline SYSTEMTIME Rule(int month, int dayOfWeek, int which, int hour, int minute = 0) {
+    SYSTEMTIME r;
+    r.wMonth = static_cast<std::uint16_t>(month);
+    r.wDayOfWeek = static_cast<std::uint16_t>(dayOfWeek);
+    r.wDay = static_cast<std::uint16_t>(which);
+    r.wHour = static_cast<std::uint16_t>(hour);
+    r.wMinute = static_cast<std::uint16_t>(minute);
+    return r;
 }
 
 // "YYYY-MM-DD hh:mm", with ":ss" when the seconds are not 0, to the nearest

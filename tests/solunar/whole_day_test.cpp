@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -25,8 +24,8 @@
 #include "astronomy/moon.h"
 #include "datastore/uDM.h"
 #include "solunar/calculation_data.h"
+#include "tests/solunar/delivered_zones.h"
 #include "tests/solunar/solunar_test_util.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -102,20 +101,6 @@ std::vector<ReferenceDay> ReadFixture() {
     return days;
 }
 
-// The tzdata zone -> the ID of the delivered zone that reproduces it.
-std::map<std::string, int> DeliveredZoneIDs() {
-    std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/datastore/sql/seed/zones.csv");
-    std::map<std::string, int> ids;
-    for (std::string line; std::getline(in, line);) {
-        const std::vector<std::string> f = Split(line, ',');
-        if (line.empty() || line[0] == '#' || f.size() != 6 || f[0] == "ID") {
-            continue;
-        }
-        ids.emplace(f[4], std::stoi(f[0]));
-    }
-    return ids;
-}
-
 // Local clock time of a UT instant by the system's tzdata.
 TDateTime SystemLocal(const QTimeZone& zone, TDateTime ut) {
     const auto ms = static_cast<qint64>(std::llround((ut - kUnixEpoch) * kMillisecondsPerDay));
@@ -137,11 +122,10 @@ double LocalDayHours(const QTimeZone& zone, TDateTime date) {
 class Places {
   public:
     Places() {
-        std::filesystem::create_directory(folder_.Path() / "Data");
-        std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                                   folder_.Path() / "Data" / "Quorvane.db");
-        dm_ = std::make_unique<TdmQuorvane>(folder_.Path().string() + "/");
-        dm_->DataModuleCreate();
+        // The tzdata zone -> the ID of the delivered zone that keeps its clock.
+        for (const auto& [id, city] : qvtest::DeliveredZoneCities()) {
+            zoneIDs_.emplace(city, id);
+        }
     }
 
     // The day record of a fixture day's place, one per place and used for all
@@ -170,9 +154,8 @@ class Places {
     }
 
   private:
-    qvtest::TempFolder folder_{"/dev/shm"};
-    std::unique_ptr<TdmQuorvane> dm_;
-    std::map<std::string, int> zoneIDs_ = DeliveredZoneIDs();
+    qvtest::DeliveredDataModule dm_;
+    std::map<std::string, int> zoneIDs_;
     std::map<std::string, std::unique_ptr<TDayInfo>> places_;
 };
 

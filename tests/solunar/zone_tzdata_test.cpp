@@ -10,17 +10,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "datastore/uDM.h"
 #include "solunar/calculation_data.h"
+#include "tests/solunar/delivered_zones.h"
 #include "tests/solunar/solunar_test_util.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -30,47 +27,14 @@ constexpr double kUnixEpoch = 25569;  // 1970-01-01 as a TDateTime
 // itself either clock is right.
 constexpr std::int64_t kNearTransitionMs = 10 * 60 * 1000;
 
-// ID -> representative tzdata zone, from the hand-kept mapping.
-std::map<int, std::string> ZoneCities() {
-    std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/datastore/sql/seed/zones.csv");
-    EXPECT_TRUE(in.good()) << "zones.csv missing";
-    std::map<int, std::string> cities;
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        if (header) {
-            EXPECT_EQ(line, "ID,Name,FullName,DSTName,City,DST");
-            header = false;
-            continue;
-        }
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string v; std::getline(fields, v, ',');) {
-            f.push_back(v);
-        }
-        EXPECT_EQ(f.size(), 6u) << line;
-        if (f.size() == 6) {
-            cities[std::stoi(f[0])] = f[4];
-        }
-    }
-    return cities;
-}
-
 std::int64_t ToMs(TDateTime t) {
     return std::llround((t - kUnixEpoch) * kMillisecondsPerDay);
 }
 
 TEST(DeliveredZones, ConvertLikeTheSystemTzdata) {
-    qvtest::TempFolder folder("/dev/shm");
-    std::filesystem::create_directory(folder.Path() / "Data");
-    std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                               folder.Path() / "Data" / "Quorvane.db");
-    TdmQuorvane dm(folder.Path().string() + "/");
-    dm.DataModuleCreate();
-    const std::map<int, std::string> cities = ZoneCities();
+    qvtest::DeliveredDataModule delivered;
+    TdmQuorvane& dm = *delivered;
+    const std::map<int, std::string> cities = qvtest::DeliveredZoneCities();
 
     // One location per delivered zone, loaded as the calculation loads it.
     std::vector<std::pair<int, std::string>> zones;
@@ -92,6 +56,8 @@ TEST(DeliveredZones, ConvertLikeTheSystemTzdata) {
         places.Append();
         places.FieldByName("Name").SetAsString("In " + name);
         places.FieldByName("TZ").SetAsInteger(id);
+        places.FieldByName("Lat").SetAsFloat(0);  // the clock does not depend on the place
+        places.FieldByName("Lon").SetAsFloat(0);
         places.Post();
         TDayInfo day;
         ASSERT_TRUE(LoadPlace(dm, day, places.FieldByName("ID").AsInteger())) << name;
