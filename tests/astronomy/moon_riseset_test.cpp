@@ -3,30 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "astronomy/moon.h"
 #include "platform/datetime.h"
+#include "tests/support/ephem_fixture.h"
 
 namespace {
 
-constexpr double kSecond = 1.0 / 86400;
+using qvtest::EphemDay;
+using qvtest::EphemEvent;
 
-// "YYYY-MM-DDTHH:MM:SS.ss" as a TDateTime.
-TDateTime ParseInstant(const std::string& text) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    double second = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%lf", &year, &month, &day, &hour, &minute,
-                    &second) != 6) {
-        ADD_FAILURE() << "bad instant " << text;
-        return 0;
-    }
-    return EncodeDate(year, month, day) + (hour * 3600 + minute * 60 + second) * kSecond;
-}
+constexpr double kSecond = 1.0 / 86400;
 
 std::string FormatInstant(TDateTime t) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
@@ -37,61 +26,12 @@ std::string FormatInstant(TDateTime t) {
     return text;
 }
 
-struct ReferenceEvent {
-    TDateTime instant;
-    bool short_;  // part of an appearance above the horizon shorter than an hour
-};
-
-struct ReferenceDay {
-    std::string name;
-    double latitude = 0;
-    double longitudeEast = 0;
-    TDateTime date = 0;
-    std::vector<ReferenceEvent> events[5];  // sunrise, sunset, moonrise, moonset, transit
-};
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, separator)) {
-        parts.push_back(part);
-    }
-    return parts;
-}
-
-std::vector<ReferenceDay> ReadFixture() {
-    std::ifstream file(QUORVANE_TEST_DATA_DIR "/astronomy/riseset_ephem.txt");
-    EXPECT_TRUE(file.good()) << "fixture missing";
-    std::vector<ReferenceDay> days;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::vector<std::string> f = Split(line, ';');
-        if (f.size() != 10 || f[3] != "UTC") {
-            ADD_FAILURE() << "bad line " << line;
-            continue;
-        }
-        ReferenceDay day;
-        day.name = f[0];
-        day.latitude = std::stod(f[1]);
-        day.longitudeEast = std::stod(f[2]);
-        day.date = ParseInstant(f[4] + "T00:00:00");
-        for (int k = 0; k < 5; ++k) {
-            if (f[5 + k] == "-") {
-                continue;
-            }
-            for (std::string text : Split(f[5 + k], ' ')) {
-                const bool isShort = !text.empty() && text.back() == '*';
-                if (isShort) {
-                    text.pop_back();
-                }
-                day.events[k].push_back({ParseInstant(text), isShort});
-            }
-        }
-        days.push_back(day);
+// The fixture's days are UT days.
+std::vector<EphemDay> ReadFixture() {
+    const std::vector<EphemDay> days =
+        qvtest::ReadEphemFixture(QUORVANE_TEST_DATA_DIR "/astronomy/riseset_ephem.txt");
+    for (const EphemDay& day : days) {
+        EXPECT_EQ(day.zone, "UTC") << day.name << " " << FormatInstant(day.date);
     }
     return days;
 }
@@ -115,7 +55,7 @@ const Category kCategories[] = {
     {"moon transit", rbMoon, rkTransit, MoonTransitTime, 4, 30, 30, -1},
 };
 
-std::vector<TDateTime> Events(const Category& category, TDateTime date, const ReferenceDay& day) {
+std::vector<TDateTime> Events(const Category& category, TDateTime date, const EphemDay& day) {
     return RiseSetTransitEvents(category.body, category.kind, date, day.latitude,
                                 -day.longitudeEast);
 }
@@ -123,7 +63,7 @@ std::vector<TDateTime> Events(const Category& category, TDateTime date, const Re
 // Whether the rise or set at t belongs to an appearance above the horizon
 // shorter than an hour, by this unit's own events: the set that follows the
 // rise, or the rise before the set, lies within the hour.
-bool InShortAppearance(const Category& category, TDateTime t, const ReferenceDay& day) {
+bool InShortAppearance(const Category& category, TDateTime t, const EphemDay& day) {
     if (category.partner < 0) {
         return false;
     }
@@ -149,10 +89,10 @@ std::string FormatEvents(const std::vector<TDateTime>& events) {
     return text.empty() ? "none" : text;
 }
 
-std::string FormatEvents(const std::vector<ReferenceEvent>& events) {
+std::string FormatEvents(const std::vector<EphemEvent>& events) {
     std::string text;
-    for (const ReferenceEvent& e : events) {
-        text += (text.empty() ? "" : ", ") + FormatInstant(e.instant) + (e.short_ ? "*" : "");
+    for (const EphemEvent& e : events) {
+        text += (text.empty() ? "" : ", ") + FormatInstant(e.ut) + (e.short_ ? "*" : "");
     }
     return text.empty() ? "none" : text;
 }
@@ -164,14 +104,14 @@ std::string FormatEvents(const std::vector<ReferenceEvent>& events) {
 // observer, 8.8" lower than from the Earth's centre, which at a grazing sun
 // is the difference between a few minutes of day and none.
 TEST(RiseSetTransit, AgreesWithIndependentEphemeris) {
-    const std::vector<ReferenceDay> days = ReadFixture();
+    const std::vector<EphemDay> days = ReadFixture();
     ASSERT_GT(days.size(), 300u);
     int laterEvents = 0;
     for (const Category& category : kCategories) {
         double largestLowS = 0, largestHighS = 0;
         int matched = 0, later = 0, none = 0, shortMissed = 0, shortFound = 0;
-        for (const ReferenceDay& day : days) {
-            const std::vector<ReferenceEvent>& expected = day.events[category.column];
+        for (const EphemDay& day : days) {
+            const std::vector<EphemEvent>& expected = day.events[category.column];
             const std::vector<TDateTime> actual = Events(category, day.date, day);
             const bool high = std::fabs(day.latitude) >= 60;
             const double tolerance =
@@ -184,8 +124,8 @@ TEST(RiseSetTransit, AgreesWithIndependentEphemeris) {
             bool ok = true;
             while (ok && (i < expected.size() || j < actual.size())) {
                 if (i < expected.size() && j < actual.size() &&
-                    std::fabs(actual[j] - expected[i].instant) <= tolerance) {
-                    const double errorS = std::fabs(actual[j] - expected[i].instant) / kSecond;
+                    std::fabs(actual[j] - expected[i].ut) <= tolerance) {
+                    const double errorS = std::fabs(actual[j] - expected[i].ut) / kSecond;
                     (high ? largestHighS : largestLowS) =
                         std::max(high ? largestHighS : largestLowS, errorS);
                     ++matched;
@@ -193,7 +133,7 @@ TEST(RiseSetTransit, AgreesWithIndependentEphemeris) {
                     ++i;
                     ++j;
                 } else if (i < expected.size() &&
-                           (j == actual.size() || expected[i].instant < actual[j])) {
+                           (j == actual.size() || expected[i].ut < actual[j])) {
                     ok = expected[i++].short_;
                     shortMissed += ok ? 1 : 0;
                 } else {
@@ -220,7 +160,7 @@ TEST(RiseSetTransit, AgreesWithIndependentEphemeris) {
 // The public operations give the first event of the UT day, to the bit, or
 // E_NoRiseSet where the day has none; only the UT day of the date counts.
 TEST(RiseSetTransit, PublicOperationsGiveTheFirstOfTheDaysEvents) {
-    for (const ReferenceDay& day : ReadFixture()) {
+    for (const EphemDay& day : ReadFixture()) {
         for (const Category& category : kCategories) {
             const std::vector<TDateTime> events = Events(category, day.date + 0.75, day);
             EXPECT_EQ(events, Events(category, day.date, day));
@@ -370,7 +310,7 @@ TEST(RiseSetTransit, NotFiniteArgumentsRaise) {
 // summer and the moon stays up or down for days: every event lies in its own
 // UT day, in time order, and the moon misses about one transit a month.
 TEST(RiseSetTransit, YearAt65NorthStaysInItsDays) {
-    const ReferenceDay place{"65 N", 65, 25, 0, {}};
+    const EphemDay place{"65 N", 65, 25, "UTC", 0, {}};
     int transits = 0;
     for (TDateTime date = EncodeDate(2025, 1, 1); date < EncodeDate(2026, 1, 1); date += 1) {
         for (const Category& category : kCategories) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "tests/support/dm_fixture.h"
 
 namespace {
@@ -31,22 +35,20 @@ class Cascades : public qvtest::DataModuleTest {
         }
     }
 
-    void ExpectLocationGone(int index) {
+    // The location's row, its map link and map, its two results and two
+    // weather rows: all kept or all gone.
+    void ExpectLocation(int index, bool kept) {
         const int id = locations_[index];
-        EXPECT_EQ(Count(dm_->tblLocations, "ID", id), 0);
-        EXPECT_EQ(Count(dm_->tblLocationMaps, "IDLocation", id), 0);
-        EXPECT_EQ(Count(dm_->tblMaps, "ID", maps_[index]), 0);
-        EXPECT_EQ(Count(dm_->tblResults, "IDLocation", id), 0);
-        EXPECT_EQ(Count(dm_->tblWeather, "IDLocation", id), 0);
+        const int one = kept ? 1 : 0;
+        SCOPED_TRACE("location " + std::to_string(index) + (kept ? " kept" : " gone"));
+        EXPECT_EQ(Count(dm_->tblLocations, "ID", id), one);
+        EXPECT_EQ(Count(dm_->tblLocationMaps, "IDLocation", id), one);
+        EXPECT_EQ(Count(dm_->tblMaps, "ID", maps_[index]), one);
+        EXPECT_EQ(Count(dm_->tblResults, "IDLocation", id), 2 * one);
+        EXPECT_EQ(Count(dm_->tblWeather, "IDLocation", id), 2 * one);
     }
-    void ExpectLocationKept(int index) {
-        const int id = locations_[index];
-        EXPECT_EQ(Count(dm_->tblLocations, "ID", id), 1);
-        EXPECT_EQ(Count(dm_->tblLocationMaps, "IDLocation", id), 1);
-        EXPECT_EQ(Count(dm_->tblMaps, "ID", maps_[index]), 1);
-        EXPECT_EQ(Count(dm_->tblResults, "IDLocation", id), 2);
-        EXPECT_EQ(Count(dm_->tblWeather, "IDLocation", id), 2);
-    }
+    void ExpectLocationGone(int index) { ExpectLocation(index, false); }
+    void ExpectLocationKept(int index) { ExpectLocation(index, true); }
 
     int ohio_ = 0, maine_ = 0, eastern_ = 0, central_ = 0;
     std::vector<int> locations_, maps_;

@@ -23,6 +23,7 @@
 #include "platform/table.h"
 #include "platform/text_fold.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/seed_zones.h"
 
 namespace {
 
@@ -369,29 +370,12 @@ INSTANTIATE_TEST_SUITE_P(
 // zones.csv names the tzdata zone whose clock each delivered zone keeps; the
 // conversion tests read it, so it must describe exactly the delivered rows.
 TEST_F(SeedTest, ZoneCityFileMatchesTheDeliveredZones) {
-    std::istringstream file(ReadFile(kSourceDir + "/datastore/sql/seed/zones.csv"));
     std::map<std::string, std::string> fileZones;  // ID -> Name
     std::set<std::string> cities;
-    std::string line;
-    bool header = true;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        if (header) {
-            EXPECT_EQ(line, "ID,Name,FullName,DSTName,City,DST");
-            header = false;
-            continue;
-        }
-        std::vector<std::string> fields;
-        std::istringstream in(line);
-        for (std::string field; std::getline(in, field, ',');) {
-            fields.push_back(field);
-        }
-        ASSERT_EQ(fields.size(), 6u) << line;
-        EXPECT_FALSE(fields[4].empty()) << line;
-        cities.insert(fields[4]);
-        fileZones[fields[0]] = fields[1];
+    for (const qvtest::SeedZone& zone : qvtest::ReadSeedZones()) {
+        EXPECT_FALSE(zone.city.empty()) << zone.id << " " << zone.name;
+        cities.insert(zone.city);
+        fileZones[zone.id] = zone.name;
     }
     std::map<std::string, std::string> delivered;
     for (const auto& row : Query(R"(SELECT "ID", "Name" FROM "tblTZ")")) {

@@ -32,21 +32,45 @@ TRatingOptions Options(bool nightPeaks = false, bool minorPeaks = true) {
     return o;
 }
 
+// A fixture day with its sun: rise and set "hh:mm" ("" none).
+TDayInfo FixtureDay(const char* sunRise, const char* sunSet, bool sunUp) {
+    TDayInfo day;
+    day.Date = kDay;
+    day.SunRise = OnTheDay(sunRise);
+    day.SunSet = OnTheDay(sunSet);
+    day.SunUp = sunUp;
+    return day;
+}
+
+// The centres of a day's periods as times of day, "hh:mm" ("-hh:mm" before
+// the day's midnight, "" none).
+struct Periods {
+    Periods(const char* major1, const char* major2, const char* minor1, const char* minor2)
+        : major1(major1), major2(major2), minor1(minor1), minor2(minor2) {}
+    const char* major1;
+    const char* major2;
+    const char* minor1;
+    const char* minor2;
+};
+
+// Per activity six digits: workday without / with weather, holiday without /
+// with, all day without / with.
+struct Expected {
+    Expected(const char* fishing, const char* bigGame, const char* smallGame)
+        : activities{fishing, bigGame, smallGame} {}
+    const char* activities[3];
+};
+
 struct RatingCase {
     const char* what;
     int moonIndex;
     const char* sunRise;
     const char* sunSet;
     bool sunUp;
-    const char* major1;
-    const char* major2;
-    const char* minor1;
-    const char* minor2;
+    Periods periods;
     int weather;
     TRatingOptions options;
-    // Per activity (fishing, big game, small game) six digits: workday
-    // without / with weather, holiday without / with, all day without / with.
-    const char* expected[3];
+    Expected expected;
 };
 
 std::string RatingDigits(const TChances& c, int activity) {
@@ -63,16 +87,12 @@ class Ratings : public ::testing::TestWithParam<RatingCase> {};
 
 TEST_P(Ratings, OfTheFixtureDay) {
     const RatingCase& c = GetParam();
-    TDayInfo day;
-    day.Date = kDay;
+    TDayInfo day = FixtureDay(c.sunRise, c.sunSet, c.sunUp);
     day.MoonIndex = static_cast<std::uint8_t>(c.moonIndex);
-    day.SunRise = OnTheDay(c.sunRise);
-    day.SunSet = OnTheDay(c.sunSet);
-    day.SunUp = c.sunUp;
-    day.Major1 = TimeOfDay(c.major1);
-    day.Major2 = TimeOfDay(c.major2);
-    day.Minor1 = TimeOfDay(c.minor1);
-    day.Minor2 = TimeOfDay(c.minor2);
+    day.Major1 = TimeOfDay(c.periods.major1);
+    day.Major2 = TimeOfDay(c.periods.major2);
+    day.Minor1 = TimeOfDay(c.periods.minor1);
+    day.Minor2 = TimeOfDay(c.periods.minor2);
     day.Weather = static_cast<std::uint8_t>(c.weather);
     // Whatever was there before is rewritten.
     for (int a = 0; a <= 2; ++a) {
@@ -83,7 +103,8 @@ TEST_P(Ratings, OfTheFixtureDay) {
     day.RateChances(c.options);
     const char* names[3] = {"fishing", "big game", "small game"};
     for (int a = 0; a <= 2; ++a) {
-        EXPECT_EQ(RatingDigits(day.Chances, a), c.expected[a]) << c.what << ": " << names[a];
+        EXPECT_EQ(RatingDigits(day.Chances, a), c.expected.activities[a])
+            << c.what << ": " << names[a];
     }
 }
 
@@ -92,222 +113,57 @@ TEST_P(Ratings, OfTheFixtureDay) {
 INSTANTIATE_TEST_SUITE_P(
     FixtureDays, Ratings,
     ::testing::Values(
-        RatingCase{"full moon, no period in the workday hours, overcast",
-                   5,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "12:00",
-                   "00:25",
-                   "",
-                   "",
-                   3,
-                   Options(),
-                   {"013434", "003333", "003333"}},
-        RatingCase{"extreme cold stops every activity, the ratings without weather stay",
-                   5,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "12:00",
-                   "00:25",
-                   "",
-                   "",
-                   8,
-                   Options(),
-                   {"003030", "003030", "003030"}},
-        RatingCase{"thunderstorm",
-                   5,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "07:00",
-                   "",
-                   "",
-                   "",
-                   6,
-                   Options(),
-                   {"303030", "303030", "404040"}},
-        RatingCase{"cloudy raises fishing, at most to 4",
-                   1,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "07:00",
-                   "",
-                   "",
-                   "",
-                   4,
-                   Options(),
-                   {"343434", "333333", "444444"}},
-        RatingCase{"sunny leaves everything",
-                   3,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "07:00",
-                   "",
-                   "",
-                   "",
-                   2,
-                   Options(),
-                   {"222222", "222222", "333333"}},
-        RatingCase{"crescent: base 1; a minor period counts for fishing only",
-                   2,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "12:00",
-                   "",
-                   "18:00",
-                   "",
-                   1,
-                   Options(),
-                   {"111111", "001111", "001111"}},
-        RatingCase{"big game 20 minutes before sunrise rates 1",
-                   3,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "05:10",
-                   "",
-                   "",
-                   "",
-                   1,
-                   Options(),
-                   {"000022", "000011", "000033"}},
-        RatingCase{"big game 90 minutes before sunset rates 4",
-                   3,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "19:00",
-                   "",
-                   "",
-                   "",
-                   1,
-                   Options(),
-                   {"222222", "444444", "333333"}},
-        RatingCase{"at noon: the base",
-                   3,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "12:00",
-                   "",
-                   "",
-                   "",
-                   1,
-                   Options(),
-                   {"002222", "002222", "002222"}},
-        RatingCase{"three hours after sunset: dark",
-                   3,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "23:30",
-                   "",
-                   "",
-                   "",
-                   1,
-                   Options(),
-                   {"000022", "000000", "000000"}},
-        RatingCase{"three hours after sunset with NightPeaks: the base",
-                   3,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "23:30",
-                   "",
-                   "",
-                   "",
-                   1,
-                   Options(true),
-                   {"000022", "000022", "000022"}},
-        RatingCase{"small game 90 minutes after sunrise: base + 1",
-                   5,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "07:00",
-                   "",
-                   "",
-                   "",
-                   1,
-                   Options(),
-                   {"333333", "333333", "444444"}},
-        RatingCase{"MinorPeaks off: a better second major period is ignored",
-                   3,
-                   "05:30",
-                   "16:00",
-                   true,
-                   "08:00",
-                   "15:00",
-                   "",
-                   "",
-                   1,
-                   Options(false, false),
-                   {"222222", "222222", "222222"}},
-        RatingCase{"MinorPeaks on: it raises all day, and an hours entry only in its hours",
-                   3,
-                   "05:30",
-                   "16:00",
-                   true,
-                   "08:00",
-                   "15:00",
-                   "",
-                   "",
-                   1,
-                   Options(),
-                   {"222222", "224444", "223333"}},
-        RatingCase{"no first major period, MinorPeaks off",
-                   3,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "",
-                   "19:00",
-                   "",
-                   "",
-                   1,
-                   Options(false, false),
-                   {"222222", "000000", "000000"}},
-        RatingCase{"no first major period, MinorPeaks on",
-                   3,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "",
-                   "19:00",
-                   "",
-                   "",
-                   1,
-                   Options(),
-                   {"222222", "444444", "333333"}},
-        RatingCase{"polar night: every period dark",
-                   1,
-                   "",
-                   "",
-                   false,
-                   "12:00",
-                   "00:25",
-                   "",
-                   "",
-                   1,
-                   Options(),
-                   {"003333", "000000", "000000"}},
-        RatingCase{"no period at all",
-                   5,
-                   "05:30",
-                   "20:30",
-                   true,
-                   "",
-                   "",
-                   "",
-                   "",
-                   1,
-                   Options(),
-                   {"000033", "000000", "000000"}}));
+        RatingCase{"full moon, no period in the workday hours, overcast", 5, "05:30", "20:30", true,
+                   Periods("12:00", "00:25", "", ""), 3, Options(),
+                   Expected("013434", "003333", "003333")},
+        RatingCase{"extreme cold stops every activity, the ratings without weather stay", 5,
+                   "05:30", "20:30", true, Periods("12:00", "00:25", "", ""), 8, Options(),
+                   Expected("003030", "003030", "003030")},
+        RatingCase{"thunderstorm", 5, "05:30", "20:30", true, Periods("07:00", "", "", ""), 6,
+                   Options(), Expected("303030", "303030", "404040")},
+        RatingCase{"cloudy raises fishing, at most to 4", 1, "05:30", "20:30", true,
+                   Periods("07:00", "", "", ""), 4, Options(),
+                   Expected("343434", "333333", "444444")},
+        RatingCase{"sunny leaves everything", 3, "05:30", "20:30", true,
+                   Periods("07:00", "", "", ""), 2, Options(),
+                   Expected("222222", "222222", "333333")},
+        RatingCase{"crescent: base 1; a minor period counts for fishing only", 2, "05:30", "20:30",
+                   true, Periods("12:00", "", "18:00", ""), 1, Options(),
+                   Expected("111111", "001111", "001111")},
+        RatingCase{"big game 20 minutes before sunrise rates 1", 3, "05:30", "20:30", true,
+                   Periods("05:10", "", "", ""), 1, Options(),
+                   Expected("000022", "000011", "000033")},
+        RatingCase{"big game 90 minutes before sunset rates 4", 3, "05:30", "20:30", true,
+                   Periods("19:00", "", "", ""), 1, Options(),
+                   Expected("222222", "444444", "333333")},
+        RatingCase{"at noon: the base", 3, "05:30", "20:30", true, Periods("12:00", "", "", ""), 1,
+                   Options(), Expected("002222", "002222", "002222")},
+        RatingCase{"three hours after sunset: dark", 3, "05:30", "20:30", true,
+                   Periods("23:30", "", "", ""), 1, Options(),
+                   Expected("000022", "000000", "000000")},
+        RatingCase{"three hours after sunset with NightPeaks: the base", 3, "05:30", "20:30", true,
+                   Periods("23:30", "", "", ""), 1, Options(true),
+                   Expected("000022", "000022", "000022")},
+        RatingCase{"small game 90 minutes after sunrise: base + 1", 5, "05:30", "20:30", true,
+                   Periods("07:00", "", "", ""), 1, Options(),
+                   Expected("333333", "333333", "444444")},
+        RatingCase{"MinorPeaks off: a better second major period is ignored", 3, "05:30", "16:00",
+                   true, Periods("08:00", "15:00", "", ""), 1, Options(false, false),
+                   Expected("222222", "222222", "222222")},
+        RatingCase{"MinorPeaks on: it raises all day, and an hours entry only in its hours", 3,
+                   "05:30", "16:00", true, Periods("08:00", "15:00", "", ""), 1, Options(),
+                   Expected("222222", "224444", "223333")},
+        RatingCase{"no first major period, MinorPeaks off", 3, "05:30", "20:30", true,
+                   Periods("", "19:00", "", ""), 1, Options(false, false),
+                   Expected("222222", "000000", "000000")},
+        RatingCase{"no first major period, MinorPeaks on", 3, "05:30", "20:30", true,
+                   Periods("", "19:00", "", ""), 1, Options(),
+                   Expected("222222", "444444", "333333")},
+        RatingCase{"polar night: every period dark", 1, "", "", false,
+                   Periods("12:00", "00:25", "", ""), 1, Options(),
+                   Expected("003333", "000000", "000000")},
+        RatingCase{"no period at all", 5, "05:30", "20:30", true, Periods("", "", "", ""), 1,
+                   Options(), Expected("000033", "000000", "000000")}));
 
 // ------------------------------------------------------------ window tests
 
@@ -352,12 +208,9 @@ class DaylightClasses : public ::testing::TestWithParam<DaylightCase> {};
 
 TEST_P(DaylightClasses, FromHalfAnHourBeforeSunriseToAnHourAfterSunset) {
     const DaylightCase& c = GetParam();
-    TDayInfo day;
-    day.Date = kDay;
-    day.SunRise = OnTheDay(c.sunRise);
-    day.SunSet = OnTheDay(c.sunSet);
-    day.SunUp = c.sunUp;
-    EXPECT_EQ(DaylightClass(day, TimeOfDay(c.time)), c.expected) << c.what;
+    EXPECT_EQ(DaylightClass(FixtureDay(c.sunRise, c.sunSet, c.sunUp), TimeOfDay(c.time)),
+              c.expected)
+        << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,10 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,80 +24,15 @@
 #include "solunar/calculation_data.h"
 #include "tests/solunar/delivered_zones.h"
 #include "tests/solunar/solunar_test_util.h"
+#include "tests/support/ephem_fixture.h"
 
 namespace {
 
 constexpr double kSecond = 1.0 / kSecondsPerDay;
 constexpr double kUnixEpoch = 25569;  // 1970-01-01 as a TDateTime
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);) {
-        parts.push_back(part);
-    }
-    return parts;
-}
-
-struct ReferenceEvent {
-    TDateTime ut;
-    bool short_;  // part of an appearance above the horizon shorter than an hour
-};
-
-struct ReferenceDay {
-    std::string name;
-    double latitude = 0;
-    double longitudeEast = 0;
-    std::string zone;
-    TDateTime date = 0;
-    std::vector<ReferenceEvent> events[5];  // sunrise, sunset, moonrise, moonset, transit
-};
-
-TDateTime ParseInstant(const std::string& text) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-    double s = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &s) != 6) {
-        ADD_FAILURE() << "bad instant " << text;
-        return 0;
-    }
-    return EncodeDate(y, mo, d) + (h * 3600 + mi * 60 + s) * kSecond;
-}
-
-std::vector<ReferenceDay> ReadFixture() {
-    std::ifstream file(QUORVANE_TEST_DATA_DIR "/solunar/local_days_ephem.txt");
-    EXPECT_TRUE(file.good()) << "fixture missing";
-    std::vector<ReferenceDay> days;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::vector<std::string> f = Split(line, ';');
-        if (f.size() != 10) {
-            ADD_FAILURE() << "bad line " << line;
-            continue;
-        }
-        ReferenceDay day;
-        day.name = f[0];
-        day.latitude = std::stod(f[1]);
-        day.longitudeEast = std::stod(f[2]);
-        day.zone = f[3];
-        day.date = qvtest::At(f[4]);
-        for (int k = 0; k < 5; ++k) {
-            if (f[5 + k] == "-") {
-                continue;
-            }
-            for (std::string text : Split(f[5 + k], ' ')) {
-                const bool isShort = !text.empty() && text.back() == '*';
-                if (isShort) {
-                    text.pop_back();
-                }
-                day.events[k].push_back({ParseInstant(text), isShort});
-            }
-        }
-        days.push_back(day);
-    }
-    return days;
-}
+using qvtest::EphemDay;
+using qvtest::EphemEvent;
 
 // Local clock time of a UT instant by the system's tzdata.
 TDateTime SystemLocal(const QTimeZone& zone, TDateTime ut) {
@@ -131,7 +64,7 @@ class Places {
     // The day record of a fixture day's place, one per place and used for all
     // its days in turn as a calculation run uses it (nullptr, with a failure,
     // when the zone is not delivered).
-    TDayInfo* Of(const ReferenceDay& day) {
+    TDayInfo* Of(const EphemDay& day) {
         const std::string key = day.name + "|" + day.zone;
         if (const auto found = places_.find(key); found != places_.end()) {
             return found->second.get();
@@ -177,7 +110,7 @@ TDateTime Field(const TDayInfo& day, std::uint8_t kind) {
 // What the day record says beside the events: the messages and flags of the
 // day itself (never of a day before), and the first major period at the
 // day's own transit.
-void CheckDayRecord(const TDayInfo& info, const ReferenceDay& day, const QTimeZone& zone) {
+void CheckDayRecord(const TDayInfo& info, const EphemDay& day, const QTimeZone& zone) {
     const std::string where = day.name + " " + qvtest::Text(day.date).substr(0, 10);
     EXPECT_EQ(info.SunMessage, info.SunSet == -1    ? "No sunset."
                                : info.SunRise == -1 ? "No sunrise."
@@ -198,7 +131,7 @@ void CheckDayRecord(const TDayInfo& info, const ReferenceDay& day, const QTimeZo
         EXPECT_EQ(info.Peak0, 0) << where;
         return;
     }
-    const std::vector<ReferenceEvent>& transits = day.events[ekMoonTransit];
+    const std::vector<EphemEvent>& transits = day.events[ekMoonTransit];
     if (!transits.empty()) {
         EXPECT_NEAR(info.Major1, TimeOf(SystemLocal(zone, transits[0].ut)), 30 * kSecond)
             << where << ": major period " << qvtest::Clock(info.Major1);
@@ -246,13 +179,14 @@ struct Tally {
 // transit of a day without one is the UT instant of a neighbouring day's transit, which the local
 // day does not hold.
 TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
-    const std::vector<ReferenceDay> days = ReadFixture();
+    const std::vector<EphemDay> days =
+        qvtest::ReadEphemFixture(QUORVANE_TEST_DATA_DIR "/solunar/local_days_ephem.txt");
     ASSERT_GT(days.size(), 400u);
     Places places;
     std::map<std::string, QTimeZone> zones;
     Tally tally[5];
     int changeDays = 0;
-    for (const ReferenceDay& day : days) {
+    for (const EphemDay& day : days) {
         TDayInfo* const info = places.Of(day);
         ASSERT_NE(info, nullptr);
         const TPlace* const place = &info->Place;
@@ -267,7 +201,7 @@ TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
         const bool high = std::fabs(day.latitude) >= 60;
         for (const Category& category : kCategories) {
             Tally& t = tally[category.kind];
-            const std::vector<ReferenceEvent>& expected = day.events[category.kind];
+            const std::vector<EphemEvent>& expected = day.events[category.kind];
             const std::string where = std::string(category.name) + " " + day.name + " " +
                                       qvtest::Text(day.date).substr(0, 10);
             const TDateTime actual = Field(*info, category.kind);
@@ -327,7 +261,7 @@ TEST(WholeDays, AgreeWithTheEphemerisDayByDay) {
             }
             t.afterMidnight += actual - day.date < 1.0 / 24 ? 1 : 0;
             const auto seen = std::count_if(expected.begin(), expected.end(),
-                                            [](const ReferenceEvent& e) { return !e.short_; });
+                                            [](const EphemEvent& e) { return !e.short_; });
             t.twoOnTheDay += seen >= 2 ? 1 : 0;
         }
     }

@@ -87,6 +87,16 @@ std::optional<RecordedRequest> parseHead(const std::string& head) {
     return r;
 }
 
+// A 200 answer of which only the first partialBytes of the body go out before
+// the delivery's own ending.
+CannedResponse partial(std::string body, std::size_t partialBytes,
+                       CannedResponse::Delivery delivery) {
+    CannedResponse r = CannedResponse::ok(std::move(body));
+    r.delivery = delivery;
+    r.partialBytes = std::min(partialBytes, r.body.size());
+    return r;
+}
+
 }  // namespace
 
 std::uint16_t closedLoopbackPort() {
@@ -150,24 +160,15 @@ CannedResponse CannedResponse::redirect(std::string location, int status) {
 }
 
 CannedResponse CannedResponse::held(std::string body, std::size_t partialBytes) {
-    CannedResponse r = ok(std::move(body));
-    r.delivery = Delivery::Held;
-    r.partialBytes = std::min(partialBytes, r.body.size());
-    return r;
+    return partial(std::move(body), partialBytes, Delivery::Held);
 }
 
 CannedResponse CannedResponse::stall(std::string body, std::size_t partialBytes) {
-    CannedResponse r = ok(std::move(body));
-    r.delivery = Delivery::Stall;
-    r.partialBytes = std::min(partialBytes, r.body.size());
-    return r;
+    return partial(std::move(body), partialBytes, Delivery::Stall);
 }
 
 CannedResponse CannedResponse::cut(std::string body, std::size_t partialBytes) {
-    CannedResponse r = ok(std::move(body));
-    r.delivery = Delivery::Cut;
-    r.partialBytes = std::min(partialBytes, r.body.size());
-    return r;
+    return partial(std::move(body), partialBytes, Delivery::Cut);
 }
 
 LoopbackHttpServer::LoopbackHttpServer(std::string address) : address_(std::move(address)) {

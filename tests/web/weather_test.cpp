@@ -99,8 +99,13 @@ class WeatherTest : public ::testing::Test {
         data.locationStates[2] = 60;
         data.states[60] = {"Canada", "Ontario", "ON"};
         // Unknown places by default.
-        server.route(kFiveDayPath, CannedResponse::ok(fixture("fiveday_not_found.html")));
-        server.route(kMobilePath, CannedResponse::ok(fixture("mobile_not_found.html")));
+        serve(kFiveDayPath, "fiveday_not_found.html");
+        serve(kMobilePath, "mobile_not_found.html");
+    }
+
+    // Answers the target with a page of tests/fixtures/weather.
+    void serve(const std::string& target, const char* page) {
+        server.route(target, CannedResponse::ok(fixture(page)));
     }
 
     TdmWeather makeWeather(std::string origin = {}) {
@@ -159,8 +164,7 @@ TEST_F(WeatherTest, CheckOfACanadianPlaceUsesProvinceAbbreviationAndCanada) {
 }
 
 TEST_F(WeatherTest, CheckPassesOnTheFirstPageThatKnowsThePlace) {
-    server.route(fiveDayQuery("Salt%20Lake%20City%2CUT"),
-                 CannedResponse::ok(fixture("fiveday.html")));
+    serve(fiveDayQuery("Salt%20Lake%20City%2CUT"), "fiveday.html");
     TdmWeather weather = makeWeather();
     EXPECT_TRUE(weather.CheckLocation(1));
     EXPECT_EQ(server.requestCount(), 2u);
@@ -168,8 +172,7 @@ TEST_F(WeatherTest, CheckPassesOnTheFirstPageThatKnowsThePlace) {
 }
 
 TEST_F(WeatherTest, MobileCheckNeedsAnObservation) {
-    server.route(mobileQuery("Salt%20Lake%20City%2CUS"),
-                 CannedResponse::ok(fixture("mobile.html")));
+    serve(mobileQuery("Salt%20Lake%20City%2CUS"), "mobile.html");
     TdmWeather weather = makeWeather();
     EXPECT_TRUE(weather.CheckLocation(1));
     EXPECT_EQ(server.requestCount(), 5u);
@@ -193,8 +196,7 @@ TEST_F(WeatherTest, FailedRequestsFailTheCheckWithOneMessage) {
 }
 
 TEST_F(WeatherTest, UpdateStoresFiveDaysFromSourceA) {
-    server.route(fiveDayQuery("Salt%20Lake%20City%2CUtah"),
-                 CannedResponse::ok(fixture("fiveday.html")));
+    serve(fiveDayQuery("Salt%20Lake%20City%2CUtah"), "fiveday.html");
     TdmWeather weather = makeWeather();
     EXPECT_TRUE(weather.UpdateWeather(1));
     EXPECT_EQ(server.requestCount(), 1u);
@@ -221,8 +223,7 @@ TEST_F(WeatherTest, UpdateAsksSourceAByNameCountryAbbreviationThenSourceB) {
 }
 
 TEST_F(WeatherTest, ShortTableStoresTheDaysItHas) {
-    server.route(fiveDayQuery("Salt%20Lake%20City%2CUS"),
-                 CannedResponse::ok(fixture("fiveday_three_days.html")));
+    serve(fiveDayQuery("Salt%20Lake%20City%2CUS"), "fiveday_three_days.html");
     TdmWeather weather = makeWeather();
     EXPECT_TRUE(weather.UpdateWeather(1));
     EXPECT_EQ(data.rows.size(), 3u);
@@ -230,8 +231,7 @@ TEST_F(WeatherTest, ShortTableStoresTheDaysItHas) {
 }
 
 TEST_F(WeatherTest, UpdateFromTheMobilePage) {
-    server.route(mobileQuery("Salt%20Lake%20City%2CUtah"),
-                 CannedResponse::ok(fixture("mobile.html")));
+    serve(mobileQuery("Salt%20Lake%20City%2CUtah"), "mobile.html");
     TdmWeather weather = makeWeather();
     EXPECT_TRUE(weather.UpdateWeather(1));
     EXPECT_EQ(server.requestCount(), 4u);
@@ -243,8 +243,7 @@ TEST_F(WeatherTest, UpdateFromTheMobilePage) {
 }
 
 TEST_F(WeatherTest, DayCountsOnlyWhenItsRowWasSaved) {
-    server.route(fiveDayQuery("Salt%20Lake%20City%2CUtah"),
-                 CannedResponse::ok(fixture("fiveday.html")));
+    serve(fiveDayQuery("Salt%20Lake%20City%2CUtah"), "fiveday.html");
     server.route(kMobilePath, CannedResponse::withStatus(404));
     data.failPosts = true;
     TdmWeather weather = makeWeather();
@@ -255,8 +254,7 @@ TEST_F(WeatherTest, DayCountsOnlyWhenItsRowWasSaved) {
 }
 
 TEST_F(WeatherTest, FailedPostOfTheMobileSourceReachesTheCaller) {
-    server.route(mobileQuery("Salt%20Lake%20City%2CUtah"),
-                 CannedResponse::ok(fixture("mobile.html")));
+    serve(mobileQuery("Salt%20Lake%20City%2CUtah"), "mobile.html");
     data.failPosts = true;
     TdmWeather weather = makeWeather();
     EXPECT_THROW(weather.UpdateWeather(1), Exception);
@@ -264,8 +262,7 @@ TEST_F(WeatherTest, FailedPostOfTheMobileSourceReachesTheCaller) {
 }
 
 TEST_F(WeatherTest, TwoUpdatesOnOneDayLeaveOneRowPerDay) {
-    server.route(fiveDayQuery("Salt%20Lake%20City%2CUtah"),
-                 CannedResponse::ok(fixture("fiveday.html")));
+    serve(fiveDayQuery("Salt%20Lake%20City%2CUtah"), "fiveday.html");
     TdmWeather weather = makeWeather();
     EXPECT_TRUE(weather.UpdateWeather(1));
     now = kThursday + 15.5 / 24;
