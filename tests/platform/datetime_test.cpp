@@ -26,9 +26,8 @@ TEST_P(EncodeDateValid, EncodesAndDecodesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calendar, EncodeDateValid,
-    ::testing::Values(DateCase{1899, 12, 30, 0}, DateCase{1899, 12, 31, 1},
-                      DateCase{1900, 1, 1, 2}, DateCase{1899, 12, 29, -1},
-                      DateCase{1900, 3, 1, 61},  // 1900 is no leap year
+    ::testing::Values(DateCase{1899, 12, 30, 0}, DateCase{1899, 12, 31, 1}, DateCase{1900, 1, 1, 2},
+                      DateCase{1899, 12, 29, -1}, DateCase{1900, 3, 1, 61},  // 1900 is no leap year
                       DateCase{2000, 1, 1, 36526}, DateCase{2000, 2, 29, 36585},
                       DateCase{2024, 2, 29, 45351}, DateCase{2026, 12, 13, 46369},
                       DateCase{1600, 2, 29, -109512}, DateCase{1582, 10, 15, -115858},
@@ -163,13 +162,12 @@ TEST_P(NegativeDateTime, FractionCountsForwardFromTheDay) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BeforeEpoch, NegativeDateTime,
-    ::testing::Values(NegativeCase{-1.25, 1899, 12, 29, 6, 0, 6},
-                      NegativeCase{-0.5, 1899, 12, 30, 12, 0, 7},
-                      NegativeCase{-2.75, 1899, 12, 28, 18, 0, 5},
-                      NegativeCase{-693593.5, 1, 1, 1, 12, 0, 2},  // a Monday
-                      NegativeCase{1.75, 1899, 12, 31, 18, 0, 1}));
+INSTANTIATE_TEST_SUITE_P(BeforeEpoch, NegativeDateTime,
+                         ::testing::Values(NegativeCase{-1.25, 1899, 12, 29, 6, 0, 6},
+                                           NegativeCase{-0.5, 1899, 12, 30, 12, 0, 7},
+                                           NegativeCase{-2.75, 1899, 12, 28, 18, 0, 5},
+                                           NegativeCase{-693593.5, 1, 1, 1, 12, 0, 2},  // a Monday
+                                           NegativeCase{1.75, 1899, 12, 31, 18, 0, 1}));
 
 TEST(DecodeTime, RoundsToTheMillisecondAndCarriesIntoTheNextDay) {
     const TDateTime almostMidnight = 36526.0 + 0.9999999999;
