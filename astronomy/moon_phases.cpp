@@ -1,11 +1,11 @@
-// Moon phases, age and illumination of the unit moon (declared in moon.h).
+// Moon phases, age and illumination (declared in sun_moon.h).
 
-#include "moon.h"
+#include "astronomy/sun_moon.h"
 
 #include <cmath>
 
-#include "kw_math.h"
-#include "moon_internal.h"
+#include "astronomy/angles.h"
+#include "sun_moon_internal.h"
 
 using namespace moon_internal;
 

@@ -4,7 +4,7 @@
 // One table row per line, as published, so clang-format stays out:
 // clang-format off
 
-#include "astro_tables.h"
+#include "series_tables.h"
 
 namespace astro_tables {
 namespace {

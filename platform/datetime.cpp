@@ -1,10 +1,10 @@
-#include "datetime.h"
+#include "platform/datetime.h"
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
-#include "exception.h"
+#include "platform/exception.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sqlite_db.h"
+#include "platform/sqlite_db.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "text_fold.h"
+#include "platform/text_fold.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "exception.h"
+#include "platform/exception.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

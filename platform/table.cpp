@@ -1,13 +1,13 @@
 // The table's definitions, order, filter and cursor: what it reads and how it
 // moves. Writes live in table_edit.cpp, field conversions in table_field.cpp.
-#include "table.h"
+#include "platform/table.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/text_fold.h"
 #include "table_filter.h"
 #include "table_text.h"
-#include "text_fold.h"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "datetime.h"
-#include "sqlite_db.h"
+#include "platform/datetime.h"
+#include "platform/sqlite_db.h"
 
 // A navigational table cursor over one SQLite table, in the manner of the
 // class library's table component: an active index (a total order), an

@@ -2,7 +2,7 @@
 // delete, and the values that fields read and set through the buffer.
 #include <algorithm>
 
-#include "table.h"
+#include "platform/table.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
 #include <cmath>
 #include <limits>
 
-#include "table.h"
+#include "platform/table.h"
+#include "platform/text_fold.h"
 #include "table_text.h"
-#include "text_fold.h"
 
 namespace qv {
 

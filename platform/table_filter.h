@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sqlite_db.h"
+#include "platform/sqlite_db.h"
 
 namespace qv {
 

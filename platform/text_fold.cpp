@@ -1,4 +1,4 @@
-#include "text_fold.h"
+#include "platform/text_fold.h"
 
 #include <QString>
 #include <algorithm>

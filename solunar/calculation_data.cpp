@@ -1,10 +1,10 @@
-#include "calculation_data.h"
+#include "solunar/calculation_data.h"
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "datastore/uDM.h"
+#include "datastore/data_module.h"
 #include "platform/exception.h"
 
 namespace {

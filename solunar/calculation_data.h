@@ -1,6 +1,6 @@
 #pragma once
 
-#include "solunar/uCalculations.h"
+#include "solunar/day_info.h"
 
 class TdmQuorvane;
 

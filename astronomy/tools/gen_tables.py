@@ -84,7 +84,7 @@ def read_vsop():
 
 def write_vsop(series):
     names = {1: "L", 2: "B", 3: "R"}
-    out = [HEADER.format(src="VSOP87D.ear"), '\n#include "astro_tables.h"\n\n',
+    out = [HEADER.format(src="VSOP87D.ear"), '\n#include "series_tables.h"\n\n',
            "namespace astro_tables {\n", "namespace {\n"]
     for (variable, power), rows in sorted(series.items()):
         out.append(f"\n// {names[variable]}{power}: {len(rows)} terms (A x 1e8, B, C)\n")
@@ -112,7 +112,7 @@ def read_csv(name):
 
 def write_meeus():
     out = [HEADER.format(src="meeus_22A.csv, meeus_47A.csv and meeus_47B.csv"),
-           '\n#include "astro_tables.h"\n\n', "namespace astro_tables {\n"]
+           '\n#include "series_tables.h"\n\n', "namespace astro_tables {\n"]
 
     _, nutation = read_csv("meeus_22A.csv")
     out.append("\n// Meeus table 22.A, the first 31 rows: every term of 0.0015\" or more in\n"

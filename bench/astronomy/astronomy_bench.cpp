@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "astronomy/moon.h"
+#include "astronomy/sun_moon.h"
 #include "platform/datetime.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/datetime.h"
-#include "solunar/uCalculations.h"
+#include "solunar/day_info.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "astronomy/moon.h"
+#include "astronomy/sun_moon.h"
 #include "platform/datetime.h"
 
 namespace {

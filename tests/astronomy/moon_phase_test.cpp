@@ -8,8 +8,8 @@
 #include <string>
 
 #include "astro_test_util.h"
-#include "astronomy/kw_math.h"
-#include "astronomy/moon.h"
+#include "astronomy/angles.h"
+#include "astronomy/sun_moon.h"
 #include "platform/datetime.h"
 
 namespace {

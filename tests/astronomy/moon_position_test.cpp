@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "astro_test_util.h"
-#include "astronomy/astro_tables.h"
-#include "astronomy/kw_math.h"
-#include "astronomy/moon.h"
+#include "astronomy/angles.h"
+#include "astronomy/series_tables.h"
+#include "astronomy/sun_moon.h"
 
 namespace {
 

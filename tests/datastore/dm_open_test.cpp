@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "datastore/uDM.h"
+#include "datastore/data_module.h"
 #include "tests/support/database_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/exception.h"
-#include "solunar/uCalculations.h"
-#include "tests/solunar/solunar_test_util.h"
+#include "solunar/day_info.h"
+#include "solunar_test_util.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "datastore/uDM.h"
+#include "datastore/data_module.h"
 #include "tests/support/seed_zones.h"
 #include "tests/support/temp_folder.h"
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "datastore/uDM.h"
+#include "datastore/data_module.h"
 #include "platform/exception.h"
 #include "solunar/calculation_data.h"
-#include "tests/solunar/solunar_test_util.h"
+#include "solunar_test_util.h"
 #include "tests/support/dm_fixture.h"
 
 namespace {

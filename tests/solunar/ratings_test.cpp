@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "solunar/uCalculations.h"
-#include "tests/solunar/solunar_test_util.h"
+#include "solunar/day_info.h"
+#include "solunar_test_util.h"
 
 namespace {
 

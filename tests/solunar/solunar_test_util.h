@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/datetime.h"
-#include "solunar/uCalculations.h"
+#include "solunar/day_info.h"
 
 namespace qvtest {
 

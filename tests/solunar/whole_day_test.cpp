@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "astronomy/moon.h"
-#include "datastore/uDM.h"
+#include "astronomy/sun_moon.h"
+#include "datastore/data_module.h"
+#include "delivered_zones.h"
 #include "solunar/calculation_data.h"
-#include "tests/solunar/delivered_zones.h"
-#include "tests/solunar/solunar_test_util.h"
+#include "solunar_test_util.h"
 #include "tests/support/ephem_fixture.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "datastore/uDM.h"
+#include "datastore/data_module.h"
+#include "delivered_zones.h"
 #include "solunar/calculation_data.h"
-#include "tests/solunar/delivered_zones.h"
-#include "tests/solunar/solunar_test_util.h"
+#include "solunar_test_util.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "datastore/uDM.h"
+#include "datastore/data_module.h"
 #include "tests/support/database_fixture.h"
 
 namespace qvtest {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scoped_locale.h"
-#include "web/uAppCommon.h"
+#include "web/coordinate_texts.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
-#include "web/uHTTP.h"
+#include "web/http.h"
 
 namespace {
 

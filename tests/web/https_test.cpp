@@ -10,7 +10,7 @@
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/loopback_https_server.h"
 #include "tests/support/scripted_dialogs.h"
-#include "web/uHTTP.h"
+#include "web/http.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "datastore/uReg.h"
+#include "services/registry_store.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
-#include "web/uGESearch.h"
-#include "web/uHTTP.h"
-#include "web/uRemoteOpt.h"
+#include "web/http.h"
+#include "web/place_search.h"
+#include "web/remote_options.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "tests/support/loopback_https_server.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
-#include "web/uHTTP.h"
-#include "web/uRemoteOpt.h"
+#include "web/http.h"
+#include "web/remote_options.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "datastore/AppInfo.h"
-#include "datastore/uLog.h"
 #include "platform/launcher.h"
+#include "services/app_info.h"
+#include "services/log.h"
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
-#include "web/uAppCommon.h"
-#include "web/uHTTP.h"
-#include "web/uRemoteOpt.h"
+#include "web/http.h"
+#include "web/remote_options.h"
+#include "web/upgrade.h"
 
 namespace {
 

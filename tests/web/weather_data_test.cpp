@@ -14,16 +14,16 @@
 #include <utility>
 #include <vector>
 
-#include "datastore/uLog.h"
 #include "platform/datetime.h"
 #include "platform/exception.h"
+#include "services/log.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
-#include "web/uHTTP.h"
-#include "web/uWeather.h"
-#include "web/uWeatherData.h"
+#include "web/http.h"
+#include "web/weather.h"
+#include "web/weather_data.h"
 
 namespace {
 

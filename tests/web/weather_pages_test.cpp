@@ -8,8 +8,8 @@
 
 #include "platform/datetime.h"
 #include "tests/support/scoped_locale.h"
-#include "web/uWeather.h"
-#include "web/zqHTMLParser.h"
+#include "web/html_scanner.h"
+#include "web/weather.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/exception.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
-#include "web/uHTTP.h"
-#include "web/uWeather.h"
+#include "web/http.h"
+#include "web/weather.h"
 
 namespace {
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/datetime.h"
+
+// The chance ratings of a day: the hour windows and options they read, the
+// eighteen ratings, and the tests on times of day they are built from.
+
+class TDayInfo;
+
+// An hour-window set: morning from, morning till, afternoon from, afternoon
+// till, as times of day 0..1 (an afternoon till of midnight is 1.0).
+using THourWindows = std::array<TDateTime, 4>;
+
+// What the chance ratings read from the user's preferences (ReadRatingOptions
+// reads them from the options); the defaults are what the program reads while
+// an option is not stored.
+struct TRatingOptions {
+    // A major period in the dark rates as in daylight without the twilight
+    // rules, instead of 0.
+    bool NightPeaks = false;
+    // The second major period also counts for hunting.
+    bool MinorPeaks = true;
+    THourWindows WorkdayHours = {7.0 / 24, 8.0 / 24, 18.0 / 24, 21.0 / 24};
+    THourWindows HolidayHours = {7.0 / 24, 12.0 / 24, 24.0 / 24, 21.0 / 24};
+};
+
+// Ratings 0..4 by activity (0 fishing, 1 big game, 2 small game), hours
+// (1 workday, 2 holiday, 3 all day) and weather use (1 without, 2 with).
+class TChances {
+  public:
+    // Raises std::out_of_range for an index outside those ranges.
+    std::int32_t& operator()(int Activity, int Hours, int WithWeather);
+    std::int32_t operator()(int Activity, int Hours, int WithWeather) const;
+    void Clear() { Values_.fill(0); }
+
+  private:
+    static std::size_t Index(int Activity, int Hours, int WithWeather);
+    std::array<std::int32_t, 18> Values_{};
+};
+
+// 0 no time (T = -1), 1 daylight (from 30 minutes before sunrise to one hour
+// after sunset; a missing sunrise counts as 00:00), 2 dark.
+std::uint8_t DaylightClass(const TDayInfo& Day, TDateTime T);
+
+// T (not -1) within 30 minutes of the morning or the afternoon window.
+bool InHourWindows(const THourWindows& Windows, TDateTime T);
+
+// The result picture's daylight test: Flag set, T not -1, T no more than 30
+// minutes before Start and, unless End is -1, no more than 30 minutes after End.
+bool InPeriodWindow(bool Flag, TDateTime T, TDateTime Start, TDateTime End);

@@ -1,0 +1,146 @@
+#include "web/remote_options.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string_view>
+
+#include "platform/textlines.h"
+#include "web/http.h"
+
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The first line whose name is Name.
+std::vector<std::string>::const_iterator findEntry(const std::vector<std::string>& Options,
+                                                   std::string_view Name) {
+    return std::find_if(Options.begin(), Options.end(), [Name](const std::string& line) {
+        const auto equals = line.find('=');
+        return equals != std::string::npos &&
+               equalsNoCase(std::string_view(line).substr(0, equals), Name);
+    });
+}
+
+std::string valueOf(const std::string& line) {
+    return line.substr(line.find('=') + 1);
+}
+
+// The file's lines; nothing when it cannot be read.
+std::optional<std::vector<std::string>> loadLines(const std::string& fileName) {
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray contents = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return qv::splitLines(std::string_view(contents.constData(), contents.size()));
+}
+
+// Writes the lines in the file's own format (CR LF), all or nothing;
+// failures are ignored.
+void saveLines(const std::string& fileName, const std::vector<std::string>& lines) {
+    QSaveFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    const std::string text = qv::joinLines(lines);
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    file.commit();
+}
+
+}  // namespace
+
+std::string RemoteOptionsURL(const TRemoteSites& Sites) {
+    return Sites.Maker + "/quorvane.txt";
+}
+
+std::vector<std::pair<std::string, std::string>> RemoteOptionDefaults(const TRemoteSites& Sites) {
+    return {
+        {"FileID", kRemoteOptionsFileID},
+        {"VMR", "6.1.0"},
+        {"GEVersion", "4"},
+        {"Download", Sites.Maker + "/download/quorvane6setup.exe"},
+        {"GEDirKey", "Software\\Google\\Google Earth Plus"},
+        {"GEDirName", "InstallDir"},
+        {"GEVersionKey", "Software\\Google\\Google Earth Plus"},
+        {"GEVersionName", "MajorVersion"},
+        {"GEFile", "googleearth.exe"},
+        {"GEDownload", Sites.GEDownload + "/earth/GE4/GoogleEarthWin.exe"},
+        {"GESearchKey", "\\Software\\Google\\CustomSearch\\GoogleEarth"},
+        {"GESearchName", "Url"},
+        {"DefaultGESearch", Sites.MapSearch + "/maps?q={query}&output=kml"},
+    };
+}
+
+std::string RemoteOptionValue(const std::vector<std::string>& Options, const std::string& Name) {
+    const auto entry = findEntry(Options, Name);
+    return entry == Options.end() ? std::string() : valueOf(*entry);
+}
+
+void SetRemoteOptionDefault(std::vector<std::string>& Options, const std::string& Name,
+                            const std::string& Value) {
+    const auto entry = findEntry(Options, Name);
+    if (entry == Options.end()) {
+        Options.push_back(Name + "=" + Value);
+    } else if (valueOf(*entry).empty()) {
+        Options[static_cast<std::size_t>(entry - Options.cbegin())] = Name + "=" + Value;
+    }
+}
+
+TdmRemoteOpt::TdmRemoteOpt(THTTP& HTTP, const std::string& AppDir, TRemoteSites Sites)
+    : OptionsFile(AppDir + kRemoteOptionsFileName), HTTP_(HTTP), Sites_(std::move(Sites)) {
+    DataModuleCreate();
+}
+
+void TdmRemoteOpt::DataModuleCreate() {
+    if (!QFileInfo(QString::fromStdString(OptionsFile)).isFile()) {
+        return;
+    }
+    // A file that cannot be read counts as one without entries.
+    Options = loadLines(OptionsFile).value_or(std::vector<std::string>{});
+    SetDefaults();
+}
+
+void TdmRemoteOpt::SetDefaults() {
+    if (GetRemoteOption("FileID") != kRemoteOptionsFileID) {
+        Options.clear();
+    }
+    for (const auto& [name, value] : RemoteOptionDefaults(Sites_)) {
+        SetDefaultValue(name, value);
+    }
+}
+
+std::string TdmRemoteOpt::GetRemoteOption(const std::string& Name) const {
+    return RemoteOptionValue(Options, Name);
+}
+
+void TdmRemoteOpt::SetDefaultValue(const std::string& Name, const std::string& Value) {
+    SetRemoteOptionDefault(Options, Name, Value);
+}
+
+void TdmRemoteOpt::DownloadOptions() {
+    // The HTTP module replaces the file only when the whole new one arrived,
+    // so a failed refresh keeps the file that was there.
+    if (!HTTP_.DownloadToFile(RemoteOptionsURL(Sites_), OptionsFile, false, nullptr,
+                              TSchemes::HttpsOnly)) {
+        return;
+    }
+    if (auto fresh = loadLines(OptionsFile)) {
+        Options = std::move(*fresh);
+    } else {
+        saveLines(OptionsFile, Options);
+    }
+}

@@ -1,0 +1,116 @@
+#include "web/upgrade.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+
+#include "platform/dialogs.h"
+#include "platform/launcher.h"
+#include "services/log.h"
+#include "web/remote_options.h"
+
+namespace {
+
+bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+bool IsPlainFileNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+}
+
+// A SHA-256 checksum as 64 lower-case hexadecimal digits; blanks around it
+// are no part of it. Nothing when the text is not one.
+std::optional<std::string> ChecksumOf(std::string_view text) {
+    while (!text.empty() && IsBlankOrControl(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlankOrControl(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (text.size() != 64 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        })) {
+        return std::nullopt;
+    }
+    std::string checksum(text);
+    std::transform(checksum.begin(), checksum.end(), checksum.begin(),
+                   [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c + 32) : c; });
+    return checksum;
+}
+
+// The file's SHA-256 in lower-case hexadecimal; empty when it cannot be read.
+std::string FileSHA256(const QString& fileName) {
+    QFile file(fileName);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return {};
+    }
+    return hash.result().toHex().toStdString();
+}
+
+}  // namespace
+
+std::string SafeURLFileName(const std::string& URL) {
+    std::string_view rest(URL);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    // The path begins after the scheme and the authority.
+    const auto scheme = rest.find("://");
+    if (scheme != std::string_view::npos) {
+        const auto path = rest.find('/', scheme + 3);
+        rest = path == std::string_view::npos ? std::string_view() : rest.substr(path);
+    }
+    const auto slash = rest.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." ||
+        !std::all_of(name.begin(), name.end(), IsPlainFileNameChar)) {
+        return {};
+    }
+    return std::string(name);
+}
+
+bool ExecuteUpgrade(const TUpgradeContext& Context, THTTP::TProgressEvent OnProgress) {
+    Log("ExecuteUpgrade start");
+    const std::string download = Context.RemoteOpt.GetRemoteOption("Download");
+    if (Context.RemoteOpt.GetRemoteOption("VMR") == Context.VersionText || download.empty()) {
+        return false;
+    }
+    bool result = false;
+    const std::string fileName = SafeURLFileName(download);
+    const std::optional<std::string> checksum =
+        ChecksumOf(Context.RemoteOpt.GetRemoteOption("DownloadSHA256"));
+    if (fileName.empty()) {
+        Log("ExecuteUpgrade: the installer address names no plain file");
+    } else if (!checksum) {
+        // Nothing is fetched that could not be checked.
+        Context.Dialogs.messageDialog(qv::MessageKind::Warning, kUpgradeNoChecksumText);
+    } else {
+        const QString target = QString::fromStdString(Context.AppDir + fileName);
+        QFile::remove(target);
+        Context.HTTP.DownloadToFile(download, target.toStdString(), false, std::move(OnProgress));
+        result = QFileInfo(target).isFile();
+        if (result && FileSHA256(target) != *checksum) {
+            QFile::remove(target);
+            Context.Dialogs.messageDialog(qv::MessageKind::Error, kUpgradeChecksumMismatchText);
+            result = false;
+        }
+        if (result) {
+            result = Context.Dialogs.messageDialog(qv::MessageKind::Confirmation,
+                                                   kUpgradeQuestion) == qv::DialogAnswer::Yes;
+        }
+        if (result) {
+            // Started like any program: it needs to be executable. Whether it
+            // starts is not reported; the user agreed to the upgrade.
+            QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
+            Context.Launcher.startDetached(target.toStdString(), {});
+        }
+    }
+    Log("ExecuteUpgrade end");
+    return result;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+#include "services/app_info.h"
+#include "web/http.h"
+
+class TdmRemoteOpt;
+namespace qv {
+class DialogService;
+class Launcher;
+}  // namespace qv
+
+// The upgrade check.
+
+// The file name that a download from URL is stored under: the last segment
+// of the address's path (query and fragment left out), accepted only as a
+// plain file name of letters, digits, ".", "_" and "-" that is neither "."
+// nor ".."; empty otherwise.
+std::string SafeURLFileName(const std::string& URL);
+
+// The question before the new installer is started.
+inline constexpr const char* kUpgradeQuestion =
+    "A new version of Quorvane was found. Upgrading is free of \r\ncharge. Upgrade now?";
+// Told when the remote options give no SHA-256 checksum (64 hexadecimal
+// digits) for the installer: nothing is downloaded.
+inline constexpr const char* kUpgradeNoChecksumText =
+    "A new version of Quorvane was found, but its installer cannot be checked: the upgrade "
+    "information gives no checksum for it.\r\nNothing was downloaded or started.";
+// Told when the downloaded installer does not match its checksum.
+inline constexpr const char* kUpgradeChecksumMismatchText =
+    "The downloaded installer of the new version of Quorvane does not match its checksum. It "
+    "may be damaged or altered, so it was deleted and not started.\r\nPlease try again later.";
+
+// What the upgrade check works with. The folder and the version default to
+// the running program's own.
+struct TUpgradeContext {
+    const TdmRemoteOpt& RemoteOpt;
+    THTTP& HTTP;
+    qv::DialogService& Dialogs;
+    qv::Launcher& Launcher;
+    // Where the installer is stored: the program folder, with its trailing
+    // separator.
+    std::string AppDir = TAppInfo().GetAppDir(true);
+    // The program's own version, "major.minor.release".
+    std::string VersionText = TAppInfo().GetVersionText("");
+};
+
+// When the remote option "VMR" differs from the program's own version (as
+// text: any difference counts), downloads the installer named by "Download"
+// into the program folder with OnProgress, checks it against
+// "DownloadSHA256", asks whether to upgrade and, on Yes, starts it without
+// waiting. True when the user agreed and the installer was handed to the
+// launcher; the caller then refreshes the remote options and ends.
+bool ExecuteUpgrade(const TUpgradeContext& Context, THTTP::TProgressEvent OnProgress);

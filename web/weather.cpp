@@ -1,0 +1,375 @@
+#include "web/weather.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+
+#include <QByteArray>
+
+#include "web/http.h"
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool contains(std::string_view s, std::string_view part) {
+    return s.find(part) != std::string_view::npos;
+}
+
+// Blanks and control characters at both ends removed.
+std::string trimmed(std::string_view s) {
+    const auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!s.empty() && isSpace(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && isSpace(s.back())) {
+        s.remove_suffix(1);
+    }
+    return std::string(s);
+}
+
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+    for (std::size_t at = s.find(from); at != std::string::npos;
+         at = s.find(from, at + to.size())) {
+        s.replace(at, from.size(), to);
+    }
+}
+
+// Everything but ASCII letters, digits and "-._~" as %XX of its bytes,
+// whatever the machine's locale takes for a letter.
+std::string percentEncoded(const std::string& value) {
+    return QByteArray::fromStdString(value).toPercentEncoding().toStdString();
+}
+
+struct Keyword {
+    std::string_view word;
+    std::int32_t kind;
+};
+
+// The first keyword of this list that a text contains decides its class.
+constexpr std::array<Keyword, 10> kKeywords = {{{"snow", 3},
+                                                {"wintry", 3},
+                                                {"sun", 1},
+                                                {"fair", 1},
+                                                {"clear", 1},
+                                                {"cloud", 3},
+                                                {"haze", 3},
+                                                {"rain", 4},
+                                                {"shower", 4},
+                                                {"t-storm", 5}}};
+
+// Weekday stems by DayOfWeek (1 = Sunday).
+constexpr std::array<std::string_view, 8> kDayNameStems = {"",       "Sun",   "Mon", "Tues",
+                                                           "Wednes", "Thurs", "Fri", "Satur"};
+
+}  // namespace
+
+void ClassifyWeather(TWeatherDetails& Details, const std::string& Text) {
+    const std::string t = lower(Text);
+    const auto hit = std::find_if(kKeywords.begin(), kKeywords.end(),
+                                  [&t](const Keyword& k) { return contains(t, k.word); });
+    if (hit == kKeywords.end()) {
+        Details.Kind = 1;
+        Details.Weather = 1;
+        return;
+    }
+    Details.Kind = hit->kind;
+    Details.Weather = static_cast<std::uint8_t>(hit->kind + 1);
+}
+
+std::string BuildWeatherURL(const std::string& Template, const std::string& City,
+                            const std::string& State) {
+    std::string url = Template;
+    replaceAll(url, "{City}", percentEncoded(City));
+    replaceAll(url, "{State}", percentEncoded(State));
+    replaceAll(url, " ", "%20");
+    replaceAll(url, ",", "%2C");
+    return url;
+}
+
+bool SkipPast(std::string& S, const std::string& Marker) {
+    const std::size_t at = S.find(Marker);
+    if (at == std::string::npos) {
+        return false;
+    }
+    S.erase(0, at + Marker.size());
+    return true;
+}
+
+bool FindTextFrom(std::vector<std::string>& List, const std::string& Word) {
+    if (List.empty()) {
+        return false;
+    }
+    const std::string& cursorText = List[0];
+    std::size_t cursor = 0;
+    const auto [end, error] =
+        std::from_chars(cursorText.data(), cursorText.data() + cursorText.size(), cursor);
+    if (error != std::errc() || end != cursorText.data() + cursorText.size() ||
+        cursorText.empty()) {
+        return false;
+    }
+    for (std::size_t i = cursor; i < List.size(); ++i) {
+        if (contains(List[i], Word)) {
+            List[0] = std::to_string(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string DayName(TDateTime Date) {
+    return std::string(kDayNameStems[static_cast<std::size_t>(DayOfWeek(Date))]) + "day";
+}
+
+std::vector<std::string> FiveDayForecastTexts(std::string Page) {
+    std::vector<std::string> texts;
+    if (!SkipPast(Page, "fiveday_table_data_bg")) {
+        return texts;
+    }
+    for (int day = 0; day < 5; ++day) {
+        if (!SkipPast(Page, "<img alt") || !SkipPast(Page, "<br>")) {
+            break;
+        }
+        const std::size_t end = Page.find("<br>");
+        if (end == std::string::npos) {
+            break;
+        }
+        texts.push_back(trimmed(std::string_view(Page).substr(0, end)));
+    }
+    return texts;
+}
+
+bool ForecastTextRun(const std::string& Text, TDateTime Now, std::string& Kept) {
+    std::string t = trimmed(Text);
+    if (t.empty() || t == "\\" || t == "/" || t == "|") {
+        return false;
+    }
+    // A run of nothing but these entities is kept as an empty text.
+    replaceAll(t, "&nbsp;", "");
+    replaceAll(t, "&#176;", "");
+    if (t == "now") {
+        t = lower(DayName(Now));
+    }
+    Kept = std::move(t);
+    return true;
+}
+
+std::vector<TDayForecast> MobileForecastTexts(std::vector<std::string>& Texts, TDateTime Today) {
+    std::vector<TDayForecast> days;
+    if (Texts.empty()) {
+        return days;
+    }
+    Texts[0] = "0";  // the first run gives way to the cursor
+    if (!FindTextFrom(Texts, "forecast")) {
+        return days;
+    }
+    const auto textAfterCursor = [&Texts](int offset, std::vector<TDayForecast>& out) {
+        const std::size_t next = std::stoul(Texts[0]) + 1;
+        if (next < Texts.size()) {
+            out.push_back({offset, Texts[next]});
+        }
+    };
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = lower(DayName(Today + i));
+        if (FindTextFrom(Texts, name) ||
+            (i == 0 && (FindTextFrom(Texts, "tonight") || FindTextFrom(Texts, name + " night")))) {
+            textAfterCursor(i, days);
+        }
+    }
+    return days;
+}
+
+namespace {
+
+// The local date and time of the system clock.
+// Empties a list when it goes out of scope, also after an error.
+class ClearOnExit {
+  public:
+    explicit ClearOnExit(std::vector<std::string>& list) : list_(list) {}
+    ClearOnExit(const ClearOnExit&) = delete;
+    ClearOnExit& operator=(const ClearOnExit&) = delete;
+    ~ClearOnExit() { list_.clear(); }
+
+  private:
+    std::vector<std::string>& list_;
+};
+
+}  // namespace
+
+TdmWeather::TdmWeather(TWeatherData& Data, THTTP& HTTP, TWeatherPages Pages, TClock Now,
+                       TPageLog LogPage)
+    : Data_(Data),
+      HTTP_(HTTP),
+      Pages_(std::move(Pages)),
+      Now_(Now ? std::move(Now) : TClock(&::Now)),
+      LogPage_(std::move(LogPage)) {
+    HTMLParser.OnFoundText = [this](TzqHTMLParser& Sender, const std::string& Text) {
+        HTMLParserFoundText(Sender, Text);
+    };
+}
+
+TDateTime TdmWeather::Today() const {
+    return DateOf(Now_());
+}
+
+void TdmWeather::LoadStateInfo(std::int32_t IDLocation) {
+    Data_.GetStateInfo(Data_.GetLocationIDState(IDLocation), Country, StateName, Abbreviation);
+}
+
+bool TdmWeather::CheckLocation(std::int32_t IDLocation) {
+    City = Data_.GetLocationCity(IDLocation);
+    LoadStateInfo(IDLocation);
+    return Check(City);
+}
+
+bool TdmWeather::CheckCity(std::int32_t IDLocation, const std::string& CheckedCity) {
+    LoadStateInfo(IDLocation);
+    return Check(CheckedCity);
+}
+
+bool TdmWeather::Check(const std::string& CheckedCity) {
+    MessageShown_ = false;
+    return CheckFiveDay(CheckedCity, Country, StateName, Abbreviation) ||
+           CheckMobile(CheckedCity, Country, StateName, Abbreviation) ||
+           CheckSourceC(CheckedCity, Country, StateName, Abbreviation) ||
+           CheckSourceD(CheckedCity, Country, StateName, Abbreviation);
+}
+
+bool TdmWeather::UpdateWeather(std::int32_t IDLocation) {
+    City = Data_.GetLocationCity(IDLocation);
+    LoadStateInfo(IDLocation);
+    MessageShown_ = false;
+    return UpdateFiveDay(IDLocation) || UpdateMobile(IDLocation) || UpdateSourceC(IDLocation) ||
+           UpdateSourceD(IDLocation);
+}
+
+bool TdmWeather::GetWeatherPage(const std::string& URL, std::string& Page) {
+    // The network message comes once per call of the module, not once per
+    // page: a check or an update may read up to five pages.
+    const bool ok = HTTP_.GetToString(URL, Page, MessageShown_);
+    MessageShown_ = MessageShown_ || !ok;
+    Page = lower(std::move(Page));
+    return ok;
+}
+
+bool TdmWeather::CheckFiveDay(const std::string& City, const std::string& Country,
+                              const std::string& StateName, const std::string& Abbreviation) {
+    bool first = true;
+    for (const std::string* state : {&StateName, &Abbreviation, &Country}) {
+        std::string page;
+        const bool ok =
+            GetWeatherPage(Pages_.FiveDay + BuildWeatherURL(kFiveDayTemplate, City, *state), page);
+        if (first && LogPage_) {
+            LogPage_(page);
+        }
+        first = false;
+        // An empty page of a failed request knows nothing.
+        if (ok && !contains(page, "city not found for:") &&
+            !contains(page, "cities matching your search")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TdmWeather::CheckMobile(const std::string& City, const std::string& Country,
+                             const std::string& StateName, const std::string&) {
+    bool first = true;
+    for (const std::string* state : {&StateName, &Country}) {
+        std::string page;
+        const bool ok =
+            GetWeatherPage(Pages_.Mobile + BuildWeatherURL(kMobileTemplate, City, *state), page);
+        if (first && LogPage_) {
+            LogPage_(page);
+        }
+        first = false;
+        if (ok && !contains(page, "not found") && contains(page, "observed at")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TdmWeather::CheckSourceC(const std::string&, const std::string&, const std::string&,
+                              const std::string&) {
+    return false;
+}
+
+bool TdmWeather::CheckSourceD(const std::string&, const std::string&, const std::string&,
+                              const std::string&) {
+    return false;
+}
+
+void TdmWeather::StoreDay(std::int32_t IDLocation, int DayOffset, const std::string& Text) {
+    TWeatherDetails details;
+    ClassifyWeather(details, Text);
+    Data_.StoreWeather(IDLocation, Today() + DayOffset, details);
+}
+
+bool TdmWeather::ParseFiveDay(const std::string& Page, std::int32_t IDLocation) {
+    if (LogPage_) {
+        LogPage_(Page);
+    }
+    bool stored = false;
+    const std::vector<std::string> days = FiveDayForecastTexts(Page);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        // A row that cannot be posted is passed over; only saved days count.
+        try {
+            StoreDay(IDLocation, static_cast<int>(i), days[i]);
+            stored = true;
+        } catch (const std::exception&) {
+        }
+    }
+    return stored;
+}
+
+bool TdmWeather::UpdateFiveDay(std::int32_t IDLocation) {
+    for (const std::string* state : {&StateName, &Country, &Abbreviation}) {
+        std::string page;
+        if (GetWeatherPage(Pages_.FiveDay + BuildWeatherURL(kFiveDayTemplate, City, *state),
+                           page) &&
+            ParseFiveDay(page, IDLocation)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TdmWeather::UpdateMobile(std::int32_t IDLocation) {
+    const ClearOnExit clearTexts(Texts);
+    Texts.clear();
+    std::string page;
+    if (!GetWeatherPage(Pages_.Mobile + BuildWeatherURL(kMobileTemplate, City, StateName), page)) {
+        return false;
+    }
+    HTMLParser.SetHTMLText(page);
+    HTMLParser.Parse();
+    bool stored = false;
+    // A failed post reaches the caller.
+    for (const TDayForecast& day : MobileForecastTexts(Texts, Today())) {
+        StoreDay(IDLocation, day.DayOffset, day.Text);
+        stored = true;
+    }
+    return stored;
+}
+
+bool TdmWeather::UpdateSourceC(std::int32_t) {
+    return false;
+}
+
+bool TdmWeather::UpdateSourceD(std::int32_t) {
+    return false;
+}
+
+void TdmWeather::HTMLParserFoundText(TzqHTMLParser&, const std::string& Text) {
+    std::string kept;
+    if (ForecastTextRun(Text, Now_(), kept)) {
+        Texts.push_back(std::move(kept));
+    }
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/datetime.h"
+#include "web/html_scanner.h"
+#include "web/sites.h"
+
+class THTTP;
+
+// Forecast pages and how their words become stored weather values. The
+// weather module reads two pages: source A, a five-day forecast read as plain
+// text, and source B, a forecast page for mobile telephones read through the
+// HTML text scanner.
+
+// Paths and queries of the two pages; "{City}" and "{State}" are filled in.
+inline constexpr const char* kFiveDayTemplate =
+    "/cgi-bin/forecast.cgi?zip={City}%2C{State}&GO.x=0&GO.y=0";
+inline constexpr const char* kMobileTemplate =
+    "/cgi-bin/findweather/getForecast?brand=mobile&query={City}%2C{State}";
+
+// Where the two pages live: scheme and host (and port), without a final "/".
+// The defaults are set when the build is configured (web/sites.h); tests pass
+// their own.
+struct TWeatherPages {
+    std::string FiveDay = kFiveDayWeatherSite;
+    std::string Mobile = kMobileWeatherSite;
+};
+
+// One classification of a forecast text.
+struct TWeatherDetails {
+    std::uint8_t Weather = 0;  // stored weather value 0..8 (names: "?", "Sunny", ...)
+    std::int32_t Kind = 0;     // weather class the value was derived from
+};
+
+// Classifies a forecast text by the first keyword of a fixed list that it
+// contains ("snow" before "sun", "cloud" before "rain", ...). A text without
+// a keyword gets Kind 1 and the weather value 1, shown as "?": an unknown
+// forecast is not a sunny day.
+void ClassifyWeather(TWeatherDetails& Details, const std::string& Text);
+
+// Template with City and State percent-encoded (UTF-8, everything but
+// letters, digits and "-._~"), then every blank of the address as "%20" and
+// every comma as "%2C".
+std::string BuildWeatherURL(const std::string& Template, const std::string& City,
+                            const std::string& State);
+
+// Removes S up to and including the first Marker; false (S unchanged) when
+// S holds no Marker.
+bool SkipPast(std::string& S, const std::string& Marker);
+
+// Item 0 of List holds a cursor, an index in decimal. Finds the first item
+// from the cursor on that contains Word (case-sensitive) and makes its index
+// the new cursor. False when there is none, or when item 0 is missing or no
+// number; the cursor then stays.
+bool FindTextFrom(std::vector<std::string>& List, const std::string& Word);
+
+// The English name of the date's weekday, e.g. "Wednesday".
+std::string DayName(TDateTime Date);
+
+// Source A: the forecast texts of up to five days, today first, from a
+// lower-cased page. Empty when the page has no forecast table.
+std::vector<std::string> FiveDayForecastTexts(std::string Page);
+
+// Source B, one text run of the page as the scanner cut it: the text to keep
+// (trimmed, "&nbsp;" and "&#176;" removed, "now" replaced by the lower-case
+// day name of Now), or false when the run is to be dropped.
+bool ForecastTextRun(const std::string& Text, TDateTime Now, std::string& Kept);
+
+// A forecast text for the day Today + DayOffset.
+struct TDayForecast {
+    int DayOffset;
+    std::string Text;
+
+    bool operator==(const TDayForecast&) const = default;
+};
+
+// Source B: the day forecasts found in the kept text runs of a page. Item 0
+// of Texts becomes the search cursor. After the first run containing
+// "forecast" each of the seven days from Today is looked up by its
+// lower-case name in calendar order; the run after the name is its forecast.
+// Today may also be named "tonight". A name that is the last run has no
+// forecast and its day is skipped.
+std::vector<TDayForecast> MobileForecastTexts(std::vector<std::string>& Texts, TDateTime Today);
+
+// What the weather module reads and writes through the data module: the
+// location and state lookups and the weather table.
+class TWeatherData {
+  public:
+    virtual ~TWeatherData() = default;
+    virtual std::string GetLocationCity(std::int32_t ID) = 0;
+    virtual std::int32_t GetLocationIDState(std::int32_t ID) = 0;
+    // Country text, name and abbreviation of a state; a state that is not
+    // found empties all three, an unknown country code leaves Country.
+    virtual void GetStateInfo(std::int32_t ID, std::string& Country, std::string& StateName,
+                              std::string& Abbreviation) = 0;
+    // Writes the day's row of tblWeather (found on "IDLocation;Date" and
+    // edited, or appended) and posts it; raises when the post fails.
+    virtual void StoreWeather(std::int32_t IDLocation, TDateTime Date,
+                              const TWeatherDetails& Details) = 0;
+};
+
+// Fetches short-range forecasts for a location's nearest place from the two
+// forecast pages and stores a weather value per location and day; also tells
+// whether the pages know a place at all. Four sources are tried in order
+// (A, B, and C and D which never answer). Requests show the network message
+// at most once per call; a failed request never counts as an answer.
+class TdmWeather {
+  public:
+    using TClock = std::function<TDateTime()>;
+    // Called with each page that the program shows while logging is on.
+    using TPageLog = std::function<void(const std::string& Page)>;
+
+    // Now defaults to the system clock; LogPage to nothing.
+    TdmWeather(TWeatherData& Data, THTTP& HTTP, TWeatherPages Pages = {}, TClock Now = {},
+               TPageLog LogPage = {});
+    TdmWeather(const TdmWeather&) = delete;
+    TdmWeather& operator=(const TdmWeather&) = delete;
+
+    // Do the pages know this stored location?
+    bool CheckLocation(std::int32_t IDLocation);
+    // Do the pages know this place name in the state of the given location?
+    bool CheckCity(std::int32_t IDLocation, const std::string& City);
+    // Fetches and stores the location's forecast; true when some source
+    // stored at least one day.
+    bool UpdateWeather(std::int32_t IDLocation);
+
+    // The scanner's text event: collects the kept text runs in Texts.
+    void HTMLParserFoundText(TzqHTMLParser& Sender, const std::string& Text);
+
+    // The last location's data, kept between calls.
+    std::string City;
+    std::string Country;
+    std::string StateName;
+    std::string Abbreviation;
+
+    TzqHTMLParser HTMLParser;
+    // Text runs of the page being read; empty between calls.
+    std::vector<std::string> Texts;
+
+  private:
+    void LoadStateInfo(std::int32_t IDLocation);
+    bool Check(const std::string& CheckedCity);
+    // The lower-cased page; false when the request failed.
+    bool GetWeatherPage(const std::string& URL, std::string& Page);
+    bool CheckFiveDay(const std::string& City, const std::string& Country,
+                      const std::string& StateName, const std::string& Abbreviation);
+    bool CheckMobile(const std::string& City, const std::string& Country,
+                     const std::string& StateName, const std::string& Abbreviation);
+    bool CheckSourceC(const std::string& City, const std::string& Country,
+                      const std::string& StateName, const std::string& Abbreviation);
+    bool CheckSourceD(const std::string& City, const std::string& Country,
+                      const std::string& StateName, const std::string& Abbreviation);
+    bool ParseFiveDay(const std::string& Page, std::int32_t IDLocation);
+    bool UpdateFiveDay(std::int32_t IDLocation);
+    bool UpdateMobile(std::int32_t IDLocation);
+    bool UpdateSourceC(std::int32_t IDLocation);
+    bool UpdateSourceD(std::int32_t IDLocation);
+    void StoreDay(std::int32_t IDLocation, int DayOffset, const std::string& Text);
+    TDateTime Today() const;
+
+    TWeatherData& Data_;
+    THTTP& HTTP_;
+    TWeatherPages Pages_;
+    TClock Now_;
+    TPageLog LogPage_;
+    bool MessageShown_ = false;
+};
