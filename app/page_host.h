@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+class TdmQuorvane;
+namespace qv {
+class DialogService;
+}
+
+// What a page of the main window may ask of the window around it: the data
+// module, the dialog service, the status bar, the page control's enabled
+// state and the help window. The main window implements it; a page's tests
+// pass a small fake of their own.
+class TPageHost {
+  public:
+    virtual ~TPageHost() = default;
+
+    virtual TdmQuorvane& DataModule() = 0;
+    virtual qv::DialogService& Dialogs() = 0;
+
+    // The status text left of the progress bar ("Idle" while nothing runs).
+    virtual void SetStatus(const std::string& Text) = 0;
+    // While false, no page, task band or tab reacts: long work runs.
+    virtual void EnablePages(bool Enabled) = 0;
+    // The progress bar, 0..100; values outside are clamped.
+    virtual void SetProgress(int Percent) = 0;
+    // The number at the right of the status bar ("Items calculated").
+    virtual void SetResultTotal(int Total) = 0;
+    // Opens a topic ("Peaks.html") in the help window; empty: its start page.
+    virtual void ShowHelp(const std::string& Topic) = 0;
+};
