@@ -21,3 +21,18 @@ function(quorvane_public_headers target)
     target_include_directories(${target} PUBLIC ${root})
   endif()
 endfunction()
+
+# quorvane_add_subfolders()
+#
+# Adds every immediate subfolder of the current source folder that has a
+# CMakeLists.txt, in name order: areas join the build by existing.
+function(quorvane_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
