@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -71,6 +72,7 @@ TReportPreview::TReportPreview(TPreparedReport Report, DialogService& Dialogs,
     Page_ = new TPreviewPage(ui->sbxPage);
     ui->sbxPage->setWidget(Page_);
     ui->sbxPage->setBackgroundRole(QPalette::Dark);
+    ui->sbxPage->viewport()->installEventFilter(this);
 
     connect(ui->cbZoom, &QComboBox::activated, this, [this] { UpdatePage(); });
     connect(ui->btnFirst, &QToolButton::clicked, this, [this] { ShowPage(0); });
@@ -144,9 +146,11 @@ void TReportPreview::UpdatePage() {
                 Scale());
 }
 
-void TReportPreview::resizeEvent(QResizeEvent* Event) {
-    QDialog::resizeEvent(Event);
-    UpdatePage();
+bool TReportPreview::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == ui->sbxPage->viewport() && Event->type() == QEvent::Resize) {
+        UpdatePage();
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TReportPreview::btnPrintClick() {

@@ -42,7 +42,8 @@ class TReportPreview : public QDialog {
     void btnLoadClick();
 
   protected:
-    void resizeEvent(QResizeEvent* Event) override;
+    // The page's room changes when the viewport does.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   private:
     void UpdatePage();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "report/report_file.h"
@@ -114,7 +115,9 @@ TEST_F(PreviewTest, NavigatesThePagesAndZooms) {
     preview_.SetZoom(TReportPreview::zWholePage);
     EXPECT_LT(preview_.Scale() * 1056, 600);
 
+    // The page fills the viewport's width, gaps included.
     preview_.SetZoom(TReportPreview::zPageWidth);
+    EXPECT_NEAR(preview_.Scale() * 816 + 24, Child<QScrollArea>("sbxPage")->viewport()->width(), 1);
     std::filesystem::create_directories(QUORVANE_ARTIFACTS_DIR);
     preview_.grab().save(QUORVANE_ARTIFACTS_DIR "/report_preview.png");
 }
