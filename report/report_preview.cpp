@@ -167,24 +167,22 @@ void TReportPreview::btnPrintClick() {
 }
 
 void TReportPreview::btnSaveClick() {
-    const auto name = Files_.SaveFileName(this, "Save Report", kReportFilter, kReportFileSuffix);
-    if (!name) {
-        return;
-    }
-    try {
-        SaveReportToFile(Report_, *name);
-    } catch (const Exception& e) {
-        Dialogs_.messageDialog(MessageKind::Error, e.Message());
-    }
+    SaveAs("Save Report", kReportFilter, kReportFileSuffix, SaveReportToFile);
 }
 
 void TReportPreview::btnPdfClick() {
-    const auto name = Files_.SaveFileName(this, "Save Report as PDF", "PDF files (*.pdf)", "pdf");
+    SaveAs("Save Report as PDF", "PDF files (*.pdf)", "pdf", WriteReportPdf);
+}
+
+void TReportPreview::SaveAs(const std::string& Caption, const std::string& Filter,
+                            const std::string& Suffix,
+                            void (*Write)(const TPreparedReport&, const std::string&)) {
+    const auto name = Files_.SaveFileName(this, Caption, Filter, Suffix);
     if (!name) {
         return;
     }
     try {
-        WriteReportPdf(Report_, *name);
+        Write(Report_, *name);
     } catch (const Exception& e) {
         Dialogs_.messageDialog(MessageKind::Error, e.Message());
     }

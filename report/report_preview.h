@@ -47,6 +47,9 @@ class TReportPreview : public QDialog {
 
   private:
     void UpdatePage();
+    // Asks for a file name and writes the report to it; a failure is told.
+    void SaveAs(const std::string& Caption, const std::string& Filter, const std::string& Suffix,
+                void (*Write)(const TPreparedReport&, const std::string&));
 
     std::unique_ptr<Ui::TReportPreview> ui;
     TPreparedReport Report_;

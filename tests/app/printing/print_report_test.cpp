@@ -130,7 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-class ResultsReport : public qvtest::PrintFixture {};
+class ResultsReport : public qvtest::PrintFixture {
+  protected:
+    // The 32-pixel colour moon of a date, transparent, not turned.
+    static QImage ColourMoon(TDateTime date) {
+        TMoon moon;
+        moon.SetShowApollo11(true);
+        moon.SetMoonStyle(TMoonStyle::msColor);
+        moon.SetTransparent(true);
+        moon.SetMoonSize(TMoonSize::ms32);
+        moon.SetDate(date);
+        return qv::report::NormalizedImage(moon.Picture());
+    }
+};
 
 TEST_F(ResultsReport, PrintsEachDayOfTheRowInItsBand) {
     AddDay({.Date = EncodeDate(2024, 3, 11),
@@ -161,13 +173,7 @@ TEST_F(ResultsReport, PrintsEachDayOfTheRowInItsBand) {
     ASSERT_EQ(moons.size(), 1u);
     EXPECT_EQ(moons[0]->Image.size(), QSize(32, 32));
     EXPECT_EQ(moons[0]->Rect.size(), QSizeF(26, 26));
-    TMoon moon;
-    moon.SetShowApollo11(true);
-    moon.SetMoonStyle(TMoonStyle::msColor);
-    moon.SetTransparent(true);
-    moon.SetMoonSize(TMoonSize::ms32);
-    moon.SetDate(EncodeDate(2024, 3, 11));
-    EXPECT_EQ(moons[0]->Image, qv::report::NormalizedImage(moon.Picture()));
+    EXPECT_EQ(moons[0]->Image, ColourMoon(EncodeDate(2024, 3, 11)));
 }
 
 TEST_F(ResultsReport, ASouthernDaysMoonIsNotTurned) {
@@ -175,14 +181,8 @@ TEST_F(ResultsReport, ASouthernDaysMoonIsNotTurned) {
     dm_->tblResults.Edit();
     dm_->tblResults.FieldByName("ReverseMoon").SetAsBoolean(true);
     dm_->tblResults.Post();
-    TMoon moon;
-    moon.SetShowApollo11(true);
-    moon.SetMoonStyle(TMoonStyle::msColor);
-    moon.SetTransparent(true);
-    moon.SetMoonSize(TMoonSize::ms32);
-    moon.SetDate(EncodeDate(2024, 3, 11));
     EXPECT_EQ(Prepare().Pages.at(0).ImagesNamed("picMoon").at(0)->Image,
-              qv::report::NormalizedImage(moon.Picture()));
+              ColourMoon(EncodeDate(2024, 3, 11)));
 }
 
 TEST_F(ResultsReport, TheWeatherLineOnlyWithWeather) {
