@@ -86,6 +86,8 @@ class TReader {
         for (quint32 i = 0; i < pages; ++i) {
             TPreparedPage& page = report.Pages.emplace_back();
             s >> page.Width >> page.Height;
+            // A page is at most a few metres on a side.
+            Check(page.Width > 0 && page.Width < 1e4 && page.Height > 0 && page.Height < 1e4);
             const quint32 primitives = Count(kMaxPrimitives);
             for (quint32 k = 0; k < primitives; ++k) {
                 page.Primitives.push_back(Primitive());

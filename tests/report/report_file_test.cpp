@@ -108,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const std::string& g) { return g.substr(0, g.size() - 1); }, kDamaged.c_str()},
         TBadFile{"a byte changed", [](const std::string& g) { return Flip(g, g.size() / 2); },
                  kDamaged.c_str()},
+        TBadFile{"sound checksum over a page without size",
+                 [](const std::string&) {
+                     TPreparedReport r = qvtest::SampleReport();
+                     r.Pages[1].Width = 0;
+                     return ReportToBytes(r);
+                 },
+                 kDamaged.c_str()},
         TBadFile{"bytes added", [](const std::string& g) { return g + "more"; }, kDamaged.c_str()}),
     [](const auto& info) {
         std::string name = info.param.what;
