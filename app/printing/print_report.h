@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "astronomy/moon_picture.h"
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "report/prepared_report.h"
+#include "report/preview_dialogs.h"
+#include "report/report_builder.h"
+
+class QWidget;
+class TdmQuorvane;
+
+// The choices of the results page that the report prints with: item indexes
+// and texts of its activity, hours and sort-order lists and its weather box.
+struct TPrintChoices {
+    int FishingIndex = 0;  // cbFishing: 0 fishing, 1 big game, 2 small game
+    std::string FishingText;
+    int HoursIndex = 0;  // cbHours: 0 workday, 1 holiday, 2 all day
+    std::string HoursText;
+    bool Weather = false;     // chkWeather checked
+    std::string SortingText;  // cbSorting
+};
+
+// The results page's "Print..." operation: builds the report of every row of
+// DataModule.tblResults, in the table's current index and filter (the order
+// the results page shows), and shows it in the report preview, modal over
+// Parent, from which the user prints, saves, exports to PDF or loads
+// reports. Moves the current row of tblResults. An error while the report is
+// built is shown as an error message through Dialogs and nothing is shown.
+// Files: the preview's file and print dialogs; null for the real ones.
+void PrintReport(TdmQuorvane& DataModule, qv::DialogService& Dialogs, const TPrintChoices& Choices,
+                 QWidget* Parent, qv::report::TPreviewDialogs* Files = nullptr);
+
+// The print form: the report component with the layout of the results
+// report, the dataset over tblResults and the moon picture; it lives for one
+// PrintReport. Public for PrintReport and its tests.
+class TfrmPrint {
+  public:
+    using TClock = std::function<TDateTime()>;
+
+    // Today: the current local date and time (the print date).
+    explicit TfrmPrint(TdmQuorvane& DataModule, TClock Today = Now);
+    TfrmPrint(const TfrmPrint&) = delete;
+    TfrmPrint& operator=(const TfrmPrint&) = delete;
+
+    void SetChoices(const TPrintChoices& Choices);
+    // The prepared report; errors of the data module reach the caller.
+    qv::report::TPreparedReport Prepare() { return frMain.Prepare(); }
+
+    void frMainBeginDoc();
+    std::optional<std::string> frMainGetValue(const std::string& ParName);
+    void frMainEnterRect(const std::vector<std::string>& Memo, qv::report::TReportView& View);
+    void udsMainFirst();
+    void udsMainNext();
+
+    qv::report::TReport frMain;
+    qv::report::TUserDataset udsMain;
+    TMoon Moon;
+
+  private:
+    // Fishing: marks by chance for the four periods; hunting: by the hunting
+    // rule with the option "MinorPeaks".
+    std::optional<std::string> PeriodValue(const std::string& ParName, int Chance);
+
+    TdmQuorvane& dm_;
+    TClock Today_;
+    std::string FDateText;
+    std::string FTotalPagesText;
+    std::string FTotalDaysText;
+    int FKind = 0;
+    int FHours = 1;
+    int FWeather = 1;
+    std::string FFishingText;
+    std::string FSortingText;
+    std::string FHoursText;
+};
+
+// The mark of a period's strength: the diamond U+2666, UTF-8.
+inline constexpr const char* kPeakMark = "\u2666";
+// Count marks one after the other; empty for 0 or less.
+std::string PeakMarks(int Count);
+// Days a page of the results report; its page count is reckoned with it.
+inline constexpr int kDaysPerPage = 8;

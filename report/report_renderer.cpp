@@ -1,0 +1,180 @@
+#include "report/report_renderer.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QFileInfo>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include "platform/exception.h"
+
+namespace qv::report {
+
+namespace {
+
+// Room between a text and the left or right edge of its rectangle.
+constexpr double kTextPaddingUnits = 2;
+
+Qt::Alignment AlignmentOf(THorzAlign Align) {
+    switch (Align) {
+        case THorzAlign::Center:
+            return Qt::AlignHCenter;
+        case THorzAlign::Right:
+            return Qt::AlignRight;
+        case THorzAlign::Left:
+            break;
+    }
+    return Qt::AlignLeft;
+}
+
+class TPrimitivePainter {
+  public:
+    TPrimitivePainter(QPainter& Painter, double DeviceDpiY) : p(Painter), DpiY_(DeviceDpiY) {}
+
+    void operator()(const TTextPrimitive& t) const {
+        if (t.Text.empty()) {
+            return;
+        }
+        QFont font(QString::fromStdString(t.Font.Family));
+        // The painter draws in layout units; a font's point size becomes
+        // device pixels at the device's resolution, so it is given in the
+        // size that makes the glyphs PointSize points on the page.
+        font.setPointSizeF(t.Font.PointSize * kUnitsPerInch / DpiY_);
+        font.setBold(t.Font.Bold);
+        p.setFont(font);
+        p.setPen(QColor::fromRgba(t.Color));
+        const QRectF box = t.Rect.adjusted(kTextPaddingUnits, 0, -kTextPaddingUnits, 0);
+        p.save();
+        p.setClipRect(t.Rect, Qt::IntersectClip);
+        p.drawText(box,
+                   static_cast<int>(AlignmentOf(t.Align) | Qt::AlignVCenter) | Qt::TextSingleLine,
+                   QString::fromStdString(t.Text));
+        p.restore();
+    }
+
+    void operator()(const TLinePrimitive& l) const {
+        p.setPen(QPen(QColor::fromRgba(l.Color), l.Width, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(l.From, l.To);
+    }
+
+    void operator()(const TRectPrimitive& r) const {
+        if (r.Filled) {
+            p.fillRect(r.Rect, QColor::fromRgba(r.FillColor));
+        }
+        if (r.Framed) {
+            p.setPen(QPen(QColor::fromRgba(r.FrameColor), r.FrameWidth, Qt::SolidLine,
+                          Qt::SquareCap, Qt::MiterJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r.Rect);
+        }
+    }
+
+    void operator()(const TImagePrimitive& i) const {
+        if (!i.Image.isNull()) {
+            p.drawImage(i.Rect, i.Image);
+        }
+    }
+
+  private:
+    QPainter& p;
+    double DpiY_;
+};
+
+}  // namespace
+
+void RenderPage(QPainter& Painter, const TPreparedPage& Page, const QRectF& Target) {
+    if (Page.Width <= 0 || Page.Height <= 0) {
+        return;
+    }
+    Painter.save();
+    // Rules and frames stay crisp on screen; text and pictures are smoothed.
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setRenderHint(QPainter::TextAntialiasing, true);
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    Painter.translate(Target.topLeft());
+    Painter.scale(Target.width() / Page.Width, Target.height() / Page.Height);
+    Painter.setClipRect(QRectF(0, 0, Page.Width, Page.Height), Qt::IntersectClip);
+    const double dpiY = Painter.device() != nullptr ? Painter.device()->logicalDpiY() : 96;
+    const TPrimitivePainter draw(Painter, dpiY > 0 ? dpiY : 96);
+    for (const TPrimitive& primitive : Page.Primitives) {
+        std::visit(draw, primitive);
+    }
+    Painter.restore();
+}
+
+QImage RenderPageImage(const TPreparedPage& Page, double Scale) {
+    const QSize size(qMax(1, qRound(Page.Width * Scale)), qMax(1, qRound(Page.Height * Scale)));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    RenderPage(painter, Page, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+void PrepareReportPrinter(QPrinter& Printer, const TPreparedReport& Report) {
+    Printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    Printer.setFullPage(true);
+    Printer.setDocName(QString::fromStdString(Report.Title));
+    Printer.setCreator(QString::fromStdString(Report.Title));
+}
+
+void PrintReportPages(const TPreparedReport& Report, QPrinter& Printer, int From, int To) {
+    const int count = static_cast<int>(Report.Pages.size());
+    const int first = From > 0 ? From : 1;
+    const int last = To > 0 ? std::min(To, count) : count;
+    QPainter painter;
+    if (!painter.begin(&Printer)) {
+        throw Exception("The printer could not start the report.");
+    }
+    for (int n = first; n <= last; ++n) {
+        if (n > first && !Printer.newPage()) {
+            painter.end();
+            throw Exception("The printer could not start page " + std::to_string(n) + ".");
+        }
+        const QRectF sheet = Printer.paperRect(QPrinter::DevicePixel);
+        RenderPage(painter, Report.Pages[static_cast<std::size_t>(n - 1)],
+                   QRectF(QPointF(0, 0), sheet.size()));
+    }
+    if (!painter.end() || Printer.printerState() == QPrinter::Error) {
+        throw Exception("The printer could not finish the report.");
+    }
+}
+
+void WriteReportPdf(const TPreparedReport& Report, const std::string& FileName) {
+    const QFileInfo target(QString::fromStdString(FileName));
+    QTemporaryFile temporary(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
+    if (!temporary.open()) {
+        throw Exception("The PDF file \"" + FileName +
+                        "\" could not be written: " + temporary.errorString().toStdString() + ".");
+    }
+    temporary.close();
+    // A report is a document for the user, not a secret: readable as any
+    // file the user saves.
+    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    try {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temporary.fileName());
+        PrepareReportPrinter(printer, Report);
+        PrintReportPages(Report, printer);
+    } catch (const Exception&) {
+        throw Exception("The PDF file \"" + FileName + "\" could not be written.");
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary.fileName().toStdString(), FileName, error);
+    if (error) {
+        throw Exception("The PDF file \"" + FileName +
+                        "\" could not be written: " + error.message() + ".");
+    }
+    temporary.setAutoRemove(false);
+}
+
+}  // namespace qv::report
