@@ -70,8 +70,20 @@ inline Message standardMessage(MessageKind kind, std::string text) {
     return m;
 }
 
-// Every message box of the programs goes through one of these: the program
-// shows real modal dialogs, tests answer from a script and record what was
+// A file to open or to save to, as the program asks for one.
+struct FileRequest {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    std::string title;
+    std::string folder;         // where the dialog starts; empty: anywhere
+    std::string filter;         // e.g. "JPEG Image File (*.jpg *.jpeg)"
+    std::string defaultSuffix;  // added to a typed name without one, e.g. "jpg"
+
+    bool operator==(const FileRequest&) const = default;
+};
+
+// Every message box and file dialog of the programs goes through one of
+// these: the program shows real modal dialogs, tests answer from a script and record what was
 // asked, so that no test ever waits for a user.
 class DialogService {
   public:
@@ -79,6 +91,11 @@ class DialogService {
 
     // Shows the message and returns the button that closed it.
     virtual DialogAnswer show(const Message& message) = 0;
+
+    // The chosen file's path; nothing when the dialog was cancelled. An open
+    // dialog offers only files that exist; a save dialog asks before an
+    // existing file is replaced.
+    virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
 
     // The standard message dialog of a kind.
     DialogAnswer messageDialog(MessageKind kind, std::string text) {

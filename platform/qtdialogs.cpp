@@ -1,5 +1,6 @@
 #include "platform/qtdialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -66,6 +67,20 @@ DialogAnswer QtDialogService::show(const Message& message) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
     return fromQt(box.exec());
+}
+
+std::optional<std::string> QtDialogService::chooseFile(const FileRequest& request) {
+    QFileDialog dialog(
+        parentWindow_ ? parentWindow_() : nullptr, QString::fromStdString(request.title),
+        QString::fromStdString(request.folder), QString::fromStdString(request.filter));
+    const bool open = request.kind == FileRequest::Kind::Open;
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
 }
 
 }  // namespace qv

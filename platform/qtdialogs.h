@@ -8,7 +8,8 @@ class QWidget;
 
 namespace qv {
 
-// The program's dialog service: each message is a modal QMessageBox.
+// The program's dialog service: each message is a modal QMessageBox, each
+// file request a modal QFileDialog.
 class QtDialogService final : public DialogService {
   public:
     // `parentWindow` names the window that the boxes are modal to; without
@@ -16,6 +17,7 @@ class QtDialogService final : public DialogService {
     explicit QtDialogService(std::function<QWidget*()> parentWindow = {});
 
     DialogAnswer show(const Message& message) override;
+    std::optional<std::string> chooseFile(const FileRequest& request) override;
 
   private:
     std::function<QWidget*()> parentWindow_;

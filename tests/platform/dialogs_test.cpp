@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/qtdialogs.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -141,6 +143,50 @@ TEST_F(QtDialogServiceTest, PlainBoxKeepsCaptionIconAndTopmostFlag) {
         }
     }
     EXPECT_TRUE(varied);
+}
+
+// The file dialog starts in the asked folder with the asked title and
+// filter; a save dialog adds the default suffix; cancelling gives nothing.
+TEST(QtFileDialogs, OpenAndSaveAsAsked) {
+    qvtest::TempFolder folder;
+    qv::QtDialogService service;
+    const qv::FileRequest save{qv::FileRequest::Kind::Save, "Save Map", folder.Path().string(),
+                               "JPEG Image File (*.jpg *.jpeg)", "jpg"};
+    QString title, directory;
+    QTimer::singleShot(0, [&] {
+        auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no modal file dialog is active";
+            return;
+        }
+        title = dialog->windowTitle();
+        directory = dialog->directory().absolutePath();
+        dialog->selectFile("erie");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<std::string> chosen = service.chooseFile(save);
+    EXPECT_EQ(title, "Save Map");
+    EXPECT_EQ(directory.toStdString(), folder.Path().string());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, folder / "erie.jpg");
+
+    QTimer::singleShot(0, [] {
+        if (auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            QMetaObject::invokeMethod(dialog, "reject");
+        }
+    });
+    EXPECT_FALSE(service.chooseFile(
+        qv::FileRequest{qv::FileRequest::Kind::Open, "Open Map", folder.Path().string(), "", ""}));
+}
+
+TEST(ScriptedDialogs, FileRequestsAreRecordedAndCancelledOnceTheScriptEnds) {
+    qv::test::ScriptedDialogs dialogs;
+    dialogs.scriptFile("/tmp/map.jpg");
+    const qv::FileRequest open{qv::FileRequest::Kind::Open, "Open Map", "/home", "", "jpg"};
+    EXPECT_EQ(dialogs.chooseFile(open), "/tmp/map.jpg");
+    EXPECT_EQ(dialogs.chooseFile(open), std::nullopt);
+    ASSERT_EQ(dialogs.fileRequests().size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests()[0], open);
 }
 
 }  // namespace

@@ -21,4 +21,14 @@ DialogAnswer ScriptedDialogs::show(const Message& message) {
     return DialogAnswer::None;
 }
 
+std::optional<std::string> ScriptedDialogs::chooseFile(const FileRequest& request) {
+    fileRequests_.push_back(request);
+    if (files_.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> path = files_.front();
+    files_.pop_front();
+    return path;
+}
+
 }  // namespace qv::test

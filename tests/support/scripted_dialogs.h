@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -17,12 +19,23 @@ class ScriptedDialogs final : public DialogService {
 
     DialogAnswer show(const Message& message) override;
 
+    // The answer to the next file request; once the script is used up a
+    // request is cancelled.
+    void scriptFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+    std::optional<std::string> chooseFile(const FileRequest& request) override;
+
     const std::vector<Message>& shown() const { return shown_; }
-    void clear() { shown_.clear(); }
+    const std::vector<FileRequest>& fileRequests() const { return fileRequests_; }
+    void clear() {
+        shown_.clear();
+        fileRequests_.clear();
+    }
 
   private:
     std::deque<DialogAnswer> answers_;
     std::vector<Message> shown_;
+    std::deque<std::optional<std::string>> files_;
+    std::vector<FileRequest> fileRequests_;
 };
 
 }  // namespace qv::test

@@ -1,0 +1,215 @@
+#include "app/location_dialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+
+#include <cmath>
+
+#include "datastore/data_module.h"
+#include "platform/combo_items.h"
+#include "platform/dialogs.h"
+#include "ui_location_dialog.h"
+#include "web/coordinate_texts.h"
+#include "widgets/control_helpers.h"
+
+namespace {
+
+// The data module fills combo boxes through qv::ComboItems; this one is a
+// QComboBox with each item's integer in its user data.
+class ComboBoxItems final : public qv::ComboItems {
+  public:
+    explicit ComboBoxItems(QComboBox& box) : box_(box) {}
+    void Clear() override { box_.clear(); }
+    void AddItem(const std::string& text, int object) override {
+        box_.addItem(QString::fromStdString(text), object);
+    }
+    int Count() const override { return box_.count(); }
+    std::string ItemText(int index) const override { return box_.itemText(index).toStdString(); }
+    int ItemObject(int index) const override { return box_.itemData(index).toInt(); }
+    int ItemIndex() const override { return box_.currentIndex(); }
+    void SetItemIndex(int index) override { box_.setCurrentIndex(index); }
+    std::string Text() const override { return box_.currentText().toStdString(); }
+
+  private:
+    QComboBox& box_;
+};
+
+void SetTextColor(QWidget& widget, const QColor& colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget.setPalette(palette);
+}
+
+}  // namespace
+
+TLocationDialog::TLocationDialog(const TLocationDialogContext& Context, int LocationID, bool IsNew,
+                                 bool WithCoordinates)
+    : QDialog(Context.Parent),
+      Context_(Context),
+      ui_(std::make_unique<Ui::TLocationDialog>()),
+      FLocationID(LocationID),
+      FIsNew(IsNew),
+      FWithCoordinates(WithCoordinates) {
+    ui_->setupUi(this);
+    ui_->panCoordinates->setVisible(WithCoordinates);
+    ui_->labWarn2->setVisible(!WithCoordinates);
+    connect(ui_->edCityVal, &QLineEdit::textChanged, this, [this] { edCityValChange(); });
+    connect(ui_->btnWeather, &QPushButton::clicked, this, [this] { btnWeatherClick(); });
+    connect(ui_->btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
+    connect(ui_->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    FormCreate();
+}
+
+TLocationDialog::~TLocationDialog() = default;
+
+void TLocationDialog::FormCreate() {
+    setWindowTitle(QString::fromStdString(Context_.Title + " Location Properties"));
+    setWindowOpacity(220.0 / 255.0);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+}
+
+void TLocationDialog::LoadLocation() {
+    TdmQuorvane& dm = Context_.dm;
+    dm.tblLocations.SetFiltered(false);
+    dm.tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(FLocationID)));
+
+    if (!FIsNew) {
+        ui_->btnOK->setText("Save Changes");
+        ui_->btnDel->setText("Discard Changes");
+        ui_->labWarn2->hide();
+    }
+
+    ComboBoxItems zones(*ui_->cbTZ);
+    dm.FillTZCombo(dm.GetLocationIDState(FLocationID), zones);
+    ui_->cbTZ->setEnabled(ui_->cbTZ->count() > 1);
+    const int zone = dm.GetLocationTZ(FLocationID);
+    ui_->cbTZ->setCurrentIndex(ui_->cbTZ->findData(zone));
+    SetTextColor(*ui_->labTZ, ui_->cbTZ->currentIndex() < 0 ? Qt::red : Qt::black);
+
+    ui_->edName->setText(QString::fromStdString(dm.GetLocationName(FLocationID)));
+    // Like a typed text: a stored nearest place counts as edited.
+    ui_->edCityVal->setText(QString::fromStdString(dm.GetLocationCity(FLocationID)));
+
+    if (FWithCoordinates) {
+        dm.tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(FLocationID)));
+        const double lat = dm.tblLocations.FieldByName("Lat").AsFloat();
+        const double lon = dm.tblLocations.FieldByName("Lon").AsFloat();
+        ui_->edLat->setText(QString::fromStdString(LatitudeToStr(lat, false)));
+        ui_->cbLat->setCurrentIndex(lat < 0 ? 1 : 0);
+        ui_->edLon->setText(QString::fromStdString(LongitudeToStr(lon, false)));
+        ui_->cbLon->setCurrentIndex(lon < 0 ? 0 : 1);
+    }
+
+    ShowWeather(dm.GetLocationWeatherOK(FLocationID));
+    ui_->btnWeather->setEnabled(false);
+
+    ui_->labState->setText(QString::fromStdString(
+        CapitalizeWords(dm.GetStateTypeName(dm.GetLocationIDState(FLocationID))) + ":"));
+    ui_->labStateVal->setText(QString::fromStdString(dm.GetLocationState(FLocationID)));
+    adjustSize();
+}
+
+void TLocationDialog::ShowWeather(bool Found) {
+    ui_->labWeather->setText(Found ? kWeatherFound : kWeatherMissing);
+    SetTextColor(*ui_->labWeather, Found ? Qt::black : Qt::red);
+    ui_->edCityVal->setEnabled(!Found);
+}
+
+void TLocationDialog::edCityValChange() {
+    if (!ui_->edCityVal->text().trimmed().isEmpty()) {
+        FCityEdited = true;
+    }
+    ui_->btnWeather->setEnabled(FCityEdited && !Context_.dm.GetLocationWeatherOK(FLocationID));
+}
+
+void TLocationDialog::btnWeatherClick() {
+    if (!Context_.CheckCity) {
+        return;
+    }
+    // No second check, no save and no close while the pages are read.
+    ui_->btnWeather->setEnabled(false);
+    ui_->btnOK->setEnabled(false);
+    ui_->btnDel->setEnabled(false);
+    const bool found = Context_.CheckCity(FLocationID, ui_->edCityVal->text().toStdString());
+    ui_->btnOK->setEnabled(true);
+    ui_->btnDel->setEnabled(true);
+    if (found) {
+        ShowWeather(true);
+        ui_->btnWeather->setEnabled(false);
+    } else {
+        FCityEdited = false;
+        ui_->btnWeather->setEnabled(true);
+    }
+}
+
+void TLocationDialog::btnDelClick() {
+    done(2);
+}
+
+bool TLocationDialog::CheckCoordinate(bool Latitude) {
+    QLineEdit* edit = Latitude ? ui_->edLat : ui_->edLon;
+    const QComboBox* letter = Latitude ? ui_->cbLat : ui_->cbLon;
+    // Exactly the text that is stored is checked: the chosen letter and the
+    // edit, so "45.5n" is refused rather than read as no coordinate.
+    const std::string text = (letter->currentText() + edit->text()).toStdString();
+    if (Latitude ? ValidLatitude(text) : ValidLongitude(text)) {
+        return true;
+    }
+    Context_.Dialogs.show(qv::standardMessage(
+        qv::MessageKind::Warning,
+        Latitude ? "Invalid Latitude. Correct or cancel adding this location."
+                 : "Invalid Longitude. Correct or cancel adding this location."));
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+}
+
+void TLocationDialog::btnOKClick() {
+    if (FWithCoordinates && (!CheckCoordinate(true) || !CheckCoordinate(false))) {
+        return;
+    }
+    // No zone chosen: -1, which the calculation reports as a missing zone.
+    const int zone = ui_->cbTZ->currentIndex() < 0 ? -1 : ui_->cbTZ->currentData().toInt();
+    qv::Table& locations = Context_.dm.tblLocations;
+    locations.SetFiltered(false);
+    locations.Locate("ID", qv::Value(static_cast<std::int64_t>(FLocationID)));
+    locations.Edit();
+    if (FWithCoordinates) {
+        locations.FieldByName("Lat").SetAsFloat(
+            StrToLatitude((ui_->cbLat->currentText() + ui_->edLat->text()).toStdString()));
+        locations.FieldByName("Lon").SetAsFloat(
+            StrToLongitude((ui_->cbLon->currentText() + ui_->edLon->text()).toStdString()));
+    }
+    locations.FieldByName("Name").SetAsString(ui_->edName->text().toStdString());
+    locations.FieldByName("City").SetAsString(ui_->edCityVal->text().toStdString());
+    locations.FieldByName("TZ").SetAsInteger(zone);
+    locations.FieldByName("WeatherOK").SetAsBoolean(ui_->labWeather->text() == kWeatherFound);
+    try {
+        locations.Post();
+    } catch (...) {
+        locations.Cancel();
+        throw;
+    }
+    done(QDialog::Accepted);
+}
+
+namespace {
+
+template <typename Dialog>
+int RunDialog(const TLocationDialogContext& Context, int LocationID, bool IsNew) {
+    Dialog dialog(Context, LocationID, IsNew);
+    dialog.LoadLocation();
+    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+}  // namespace
+
+int EditLocationProperties(const TLocationDialogContext& Context, int LocationID, bool IsNew) {
+    return RunDialog<TfrmLocationProperties>(Context, LocationID, IsNew);
+}
+
+int EditLocationCoordinates(const TLocationDialogContext& Context, int LocationID, bool IsNew) {
+    return RunDialog<TfrmLocationCoordinates>(Context, LocationID, IsNew);
+}

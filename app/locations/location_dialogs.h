@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TdmQuorvane;
+namespace qv {
+class DialogService;
+}
+namespace Ui {
+class TLocationDialog;
+}
+
+// What the location dialogs work with: the data module, the dialog service,
+// the window title, and the weather module's check of a nearest place for a
+// location (true when a weather page knows it; the check reports its own
+// failures).
+struct TLocationDialogContext {
+    TdmQuorvane& dm;
+    qv::DialogService& Dialogs;
+    std::string Title;  // the program's window title
+    std::function<bool(int IDLocation, const std::string& City)> CheckCity;
+    QWidget* Parent = nullptr;
+};
+
+// Shows and edits one stored location: its display name, nearest place, time
+// zone and, in the coordinates dialog, latitude and longitude. The
+// properties dialog is used while the earth view is embedded (the
+// coordinates then come from the view), the coordinates dialog otherwise.
+class TLocationDialog : public QDialog {
+  public:
+    ~TLocationDialog() override;
+
+    // Reads the location into the controls; run before the dialog is shown.
+    void LoadLocation();
+
+    // Handlers, run by the controls and by tests.
+    void edCityValChange();
+    void btnWeatherClick();
+    void btnDelClick();
+    void btnOKClick();
+
+    Ui::TLocationDialog& Form() { return *ui_; }
+
+    static constexpr const char* kWeatherFound =
+        "Weather forecast data was acquired for this location.";
+    static constexpr const char* kWeatherMissing =
+        "Weather data could not be acquired for this location. Try with a different populated "
+        "area near this location.";
+
+  protected:
+    TLocationDialog(const TLocationDialogContext& Context, int LocationID, bool IsNew,
+                    bool WithCoordinates);
+
+  private:
+    void FormCreate();
+    void ShowWeather(bool Found);
+    // False (after the warning) when the edit's text with the chosen
+    // hemisphere letter is no coordinate.
+    bool CheckCoordinate(bool Latitude);
+
+    TLocationDialogContext Context_;
+    std::unique_ptr<Ui::TLocationDialog> ui_;
+    int FLocationID = 0;
+    bool FCityEdited = false;
+    bool FIsNew = false;
+    bool FWithCoordinates = false;
+};
+
+class TfrmLocationProperties final : public TLocationDialog {
+  public:
+    TfrmLocationProperties(const TLocationDialogContext& Context, int LocationID, bool IsNew)
+        : TLocationDialog(Context, LocationID, IsNew, false) {}
+};
+
+class TfrmLocationCoordinates final : public TLocationDialog {
+  public:
+    TfrmLocationCoordinates(const TLocationDialogContext& Context, int LocationID, bool IsNew)
+        : TLocationDialog(Context, LocationID, IsNew, true) {}
+};
+
+// Open the dialog modally for the location and return its result: 1 when
+// the location was saved, 2 otherwise.
+int EditLocationProperties(const TLocationDialogContext& Context, int LocationID, bool IsNew);
+int EditLocationCoordinates(const TLocationDialogContext& Context, int LocationID, bool IsNew);

@@ -1,0 +1,366 @@
+#include "app/locations_page.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/location_dialogs.h"
+#include "app/location_tree.h"
+#include "app/page_host.h"
+#include "datastore/data_module.h"
+#include "platform/dialogs.h"
+#include "platform/sqlite_db.h"
+#include "ui_locations_page.h"
+#include "web/coordinate_texts.h"
+#include "widgets/control_helpers.h"
+#include "widgets/tree_utils.h"
+
+namespace {
+
+constexpr const char* kMapFilter = "JPEG Image File (*.jpg *.jpeg)";
+constexpr int kStoredQuality = 50;
+constexpr int kSavedQuality = 90;
+
+// Forwards the picture's mouse events, with positions in the picture's own
+// coordinates, to the page's panning handlers.
+class PanFilter final : public QObject {
+  public:
+    PanFilter(TLocationsPage& page, QObject* parent) : QObject(parent), page_(page) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress: {
+                auto* e = static_cast<QMouseEvent*>(event);
+                page_.imgGEMouseDown(e->button(), e->position().toPoint());
+                return false;
+            }
+            case QEvent::MouseMove:
+                page_.imgGEMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+                return false;
+            case QEvent::MouseButtonRelease:
+                page_.imgGEMouseUp();
+                return false;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    TLocationsPage& page_;
+};
+
+double CoordinateOf(qv::Table& table, const char* field) {
+    const qv::Field& f = table.FieldByName(field);
+    return f.IsNull() ? kNoCoordinate : f.AsFloat();
+}
+
+}  // namespace
+
+TLocationsPage::TLocationsPage(TPageHost& Host, THooks Hooks, QWidget* Parent)
+    : QWidget(Parent),
+      Host_(Host),
+      Hooks_(std::move(Hooks)),
+      ui_(std::make_unique<Ui::TLocationsPage>()),
+      ppmMap_(std::make_unique<QMenu>()) {
+    ui_->setupUi(this);
+    ui_->splMaps->setSizes({185, 587});
+    imgGE = new QLabel;
+    imgGE->setObjectName("imgGE");
+    imgGE->setBackgroundRole(QPalette::Base);
+    imgGE->installEventFilter(new PanFilter(*this, imgGE));
+    ui_->sbGE->setWidget(imgGE);
+    ppmMap_->addAction("Load Map for this Location", [this] { miLoadMapClick(); });
+    imgGE->setContextMenuPolicy(Qt::PreventContextMenu);
+    connect(imgGE, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ppmMap_->popup(imgGE->mapToGlobal(at)); });
+
+    TLocationTree::THooks treeHooks;
+    treeHooks.GEActive = Hooks_.GEActive;
+    treeHooks.EditLocation = [this](int id, bool isNew) { return EditLocation(id, isNew); };
+    treeHooks.LocationChanged = [this] { tvLocationsChange(); };
+    treeHooks.LocationsPosted = Hooks_.LocationsPosted;
+    treeHooks.ShowMap = Hooks_.ShowMap;
+    tree_ = std::make_unique<TLocationTree>(Host_.DataModule(), Host_.Dialogs(), *ui_->tvLocations,
+                                            *ui_->tvLayers, std::move(treeHooks));
+    MarkAsCheckTree(ui_->tvLayers);
+
+    connect(ui_->tvLocations, &QTreeWidget::currentItemChanged, this,
+            [this] { tvLocationsChange(); });
+    connect(ui_->btnSaveMap, &QPushButton::clicked, this, [this] { btnSaveMapClick(); });
+    connect(ui_->btnGrabMap, &QPushButton::clicked, this, [this] { btnGrabMapClick(); });
+    connect(ui_->btnCEdit, &QPushButton::clicked, this, [this] { btnCEditClick(); });
+    ShowPicture(NoMapPicture(), true);
+}
+
+TLocationsPage::~TLocationsPage() = default;
+
+QImage TLocationsPage::NoMapPicture() {
+    QImage picture(135, 114, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(67.5, 57);
+    const double radius = 44;
+    p.setPen(QPen(QColor(20, 60, 120), 2));
+    p.setBrush(QColor(70, 130, 200));
+    p.drawEllipse(centre, radius, radius);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(200, 225, 250), 1.2));
+    for (double k : {-0.6, 0.0, 0.6}) {  // meridians and parallels
+        p.drawEllipse(centre, radius * std::abs(k) + (k == 0.0 ? 1 : 0), radius);
+        p.drawLine(QPointF(centre.x() - radius * std::sqrt(1 - k * k), centre.y() + radius * k),
+                   QPointF(centre.x() + radius * std::sqrt(1 - k * k), centre.y() + radius * k));
+    }
+    p.setPen(QPen(QColor(220, 0, 0), 9));
+    p.drawEllipse(centre, radius + 6, radius + 6);
+    p.drawLine(QPointF(centre.x() - 35, centre.y() - 35),
+               QPointF(centre.x() + 35, centre.y() + 35));
+    return picture;
+}
+
+std::string TLocationsPage::MapDir() {
+    return Host_.DataModule().GetOpt("MapDir", QDir::homePath().toStdString());
+}
+
+int TLocationsPage::SelectedLocationID() const {
+    const QTreeWidgetItem* node = ui_->tvLocations->currentItem();
+    if (node == nullptr || node->parent() == nullptr) {
+        return -1;
+    }
+    qv::Table& locations = Host_.DataModule().tblLocations;
+    locations.SetFiltered(false);
+    const int id = NodeData(node);
+    return locations.Locate("ID", qv::Value(static_cast<std::int64_t>(id))) ? id : -1;
+}
+
+int TLocationsPage::EditLocation(int ID, bool IsNew) {
+    const TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(), Hooks_.Title,
+                                         Hooks_.CheckCity, window()};
+    const bool active = Hooks_.GEActive && Hooks_.GEActive();
+    return active ? EditLocationProperties(context, ID, IsNew)
+                  : EditLocationCoordinates(context, ID, IsNew);
+}
+
+void TLocationsPage::ShowPicture(const QImage& Picture, bool Placeholder) {
+    imgGE->setPixmap(QPixmap::fromImage(Picture));
+    if (Placeholder) {
+        imgGE->setAlignment(Qt::AlignCenter);
+        imgGE->resize(ui_->sbGE->viewport()->size());
+        SetPictureOffset(QPoint(0, 0));
+    } else {
+        imgGE->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        imgGE->resize(Picture.size());
+    }
+}
+
+QPoint TLocationsPage::PictureOffset() const {
+    return QPoint(-ui_->sbGE->horizontalScrollBar()->value(),
+                  -ui_->sbGE->verticalScrollBar()->value());
+}
+
+void TLocationsPage::SetPictureOffset(QPoint Offset) {
+    ui_->sbGE->horizontalScrollBar()->setValue(-Offset.x());
+    ui_->sbGE->verticalScrollBar()->setValue(-Offset.y());
+}
+
+void TLocationsPage::tvLocationsChange() {
+    imgGE->setContextMenuPolicy(Qt::PreventContextMenu);
+    ui_->btnCEdit->setEnabled(false);
+    ui_->btnGrabMap->setEnabled(false);
+    ui_->btnSaveMap->setEnabled(false);
+    const int id = SelectedLocationID();
+    if (id < 0) {
+        return;
+    }
+    TdmQuorvane& dm = Host_.DataModule();
+    const bool active = Hooks_.GEActive && Hooks_.GEActive();
+    ui_->btnGrabMap->setEnabled(active);
+    ui_->btnCEdit->setEnabled(true);
+    imgGE->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui_->btnSaveMap->setEnabled(true);
+
+    qv::Table& row = dm.tblLocations;
+    const auto text = [&row](const char* field) {
+        return QString::fromStdString(row.FieldByName(field).AsString());
+    };
+    ui_->labCNameVal->setText(text("Name"));
+    ui_->labCCityVal->setText(text("City"));
+    ui_->labCStateVal->setText(text("State"));
+    ui_->labCLatVal->setText(QString::fromStdString(LatitudeToStr(CoordinateOf(row, "Lat"), true)));
+    ui_->labCLonVal->setText(
+        QString::fromStdString(LongitudeToStr(CoordinateOf(row, "Lon"), true)));
+    ui_->labCWeatherVal->setText(row.FieldByName("WeatherOK").AsBoolean() ? "Acquired" : "Failed");
+    const int tz = row.FieldByName("TZ").AsInteger();
+    const int state = row.FieldByName("IDState").AsInteger();
+    ui_->labCTZVal->setText(QString::fromStdString(dm.GetTZName(tz)));
+    ui_->labCState->setText(
+        QString::fromStdString(CapitalizeWords(dm.GetStateTypeName(state)) + ":"));
+    if (active) {
+        return;
+    }
+    const int idMap = dm.GetLocationMapID(id);
+    TJPEGImage map;
+    bool shown = false;
+    if (idMap >= 0) {
+        try {
+            dm.LoadMap(idMap, map);
+            shown = !map.Empty();
+        } catch (const Exception&) {
+            shown = false;  // a damaged stored map shows as none
+        }
+    }
+    if (shown) {
+        ShownMap_ = map;
+        ShowPicture(map.Image(), false);
+    } else {
+        ShownMap_ = TJPEGImage();
+        ShowPicture(NoMapPicture(), true);
+        ui_->btnSaveMap->setEnabled(false);
+    }
+    imgGE->setVisible(true);
+}
+
+void TLocationsPage::imgGEMouseDown(Qt::MouseButton Button, QPoint At) {
+    if (Button != Qt::LeftButton) {
+        return;
+    }
+    FDragging = true;
+    imgGE->setCursor(Qt::ClosedHandCursor);
+    imgGE->update();
+    FLastX = At.x();
+    FLastY = At.y();
+}
+
+void TLocationsPage::imgGEMouseMove(QPoint At) {
+    if (!FDragging) {
+        return;
+    }
+    const QSize box = ui_->sbGE->viewport()->size();
+    const int w = imgGE->width() - box.width();
+    const int h = imgGE->height() - box.height();
+    QPoint offset = PictureOffset();
+    if (w > 0) {
+        offset.setX(std::clamp(offset.x() + At.x() - FLastX, -w, 0));
+    }
+    if (h > 0) {
+        offset.setY(std::clamp(offset.y() + At.y() - FLastY, -h, 0));
+    }
+    SetPictureOffset(offset);
+    FLastX = At.x();
+    FLastY = At.y();
+}
+
+void TLocationsPage::imgGEMouseUp() {
+    FDragging = false;
+    imgGE->unsetCursor();
+    ui_->sbGE->viewport()->update();
+}
+
+void TLocationsPage::StoreMap(int IDLocation, const TJPEGImage& Map, bool ReplaceExisting) {
+    TdmQuorvane& dm = Host_.DataModule();
+    qv::Savepoint together(*dm.Database());
+    const int existing = ReplaceExisting ? dm.GetLocationMapID(IDLocation) : -1;
+    if (existing >= 0) {
+        dm.UpdateMap(existing, Map);
+    } else {
+        qv::Table& links = dm.tblLocationMaps;
+        links.SetFiltered(false);
+        // A location has one map: the old links go, each with its map.
+        while (links.Locate("IDLocation", qv::Value(static_cast<std::int64_t>(IDLocation)))) {
+            links.Delete();
+        }
+        const int idMap = dm.AddMap(Map);
+        links.Append();
+        links.FieldByName("IDLocation").SetAsInteger(IDLocation);
+        links.FieldByName("IDMap").SetAsInteger(idMap);
+        links.Post();
+    }
+    together.Release();
+}
+
+void TLocationsPage::miLoadMapClick() {
+    const int id = SelectedLocationID();
+    if (id < 0) {
+        return;
+    }
+    const std::optional<std::string> file = Host_.Dialogs().chooseFile(
+        qv::FileRequest{qv::FileRequest::Kind::Open, "Open Map", MapDir(), kMapFilter, "jpg"});
+    if (!file) {
+        return;
+    }
+    Host_.DataModule().SetOpt(
+        "MapDir", QFileInfo(QString::fromStdString(*file)).absolutePath().toStdString());
+    TJPEGImage map;
+    try {
+        map.LoadFromFile(*file);
+    } catch (const EJPEGError&) {
+        Host_.Dialogs().messageDialog(qv::MessageKind::Warning,
+                                      "Quorvane could not load\r\n" + *file);
+        return;
+    }
+    map.SetCompressionQuality(kStoredQuality);
+    map.Compress();
+    StoreMap(id, map, false);
+}
+
+void TLocationsPage::btnSaveMapClick() {
+    const std::optional<std::string> file = Host_.Dialogs().chooseFile(
+        qv::FileRequest{qv::FileRequest::Kind::Save, "Save Map", MapDir(), kMapFilter, "jpg"});
+    if (!file) {
+        return;
+    }
+    TJPEGImage out;
+    // Without the view the stored map is saved, not a grab of a hidden window.
+    const bool active = Hooks_.GEActive && Hooks_.GEActive() && Hooks_.GrabMap;
+    out.Assign(active ? Hooks_.GrabMap() : ShownMap_.Image());
+    out.SetCompressionQuality(kSavedQuality);
+    try {
+        out.SaveToFile(*file);
+    } catch (const EJPEGError&) {
+        Host_.Dialogs().messageDialog(qv::MessageKind::Warning,
+                                      "Quorvane could not save the map to\r\n" + *file);
+    }
+}
+
+void TLocationsPage::btnGrabMapClick() {
+    const int id = SelectedLocationID();
+    if (id < 0 || !Hooks_.GrabMap) {
+        return;
+    }
+    TdmQuorvane& dm = Host_.DataModule();
+    const std::string name = dm.GetLocationName(id);
+    if (Host_.Dialogs().messageDialog(
+            qv::MessageKind::Confirmation,
+            "This operation will grab the map from Google Earth shown on\r\nthe screen and assign "
+            "it to " +
+                name + ". Continue?") != qv::DialogAnswer::Yes) {
+        return;
+    }
+    TJPEGImage map;
+    map.Assign(Hooks_.GrabMap());
+    map.SetCompressionQuality(kStoredQuality);
+    map.Compress();
+    StoreMap(id, map, true);
+}
+
+void TLocationsPage::btnCEditClick() {
+    TdmQuorvane& dm = Host_.DataModule();
+    const QString shown = ui_->labCNameVal->text();
+    const int id = dm.GetLocationIDByName(shown.toStdString());
+    if (id <= 0 || EditLocation(id, false) != 1) {
+        return;
+    }
+    if (QTreeWidgetItem* node = FindChildNodeByText(ui_->tvLocations, shown)) {
+        ui_->tvLocations->setCurrentItem(node);
+        node->setText(0, QString::fromStdString(dm.GetLocationName(id)));
+    }
+    tvLocationsChange();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/jpeg_image.h"
+
+class QMenu;
+class TLocationTree;
+class TPageHost;
+namespace Ui {
+class TLocationsPage;
+}
+
+// The Locations page: the location tree with the properties of the selected
+// location, and the map area that shows either the earth view or the stored
+// map of the location, which the user can pan, load from a file, save and
+// grab from the view.
+class TLocationsPage : public QWidget {
+  public:
+    // What the page needs of the earth view and the weather module; each may
+    // be empty (no earth view: never active).
+    struct THooks {
+        std::function<bool()> GEActive;       // the view is embedded in the page
+        std::function<QImage()> GrabMap;      // the view's picture, 24 bits a pixel
+        std::function<void(int ID)> ShowMap;  // fly the view to a stored location
+        std::function<bool(int IDLocation, const std::string& City)> CheckCity;
+        std::function<void()> LocationsPosted;  // refill the results page's list
+        std::string Title;                      // the program's window title
+    };
+
+    TLocationsPage(TPageHost& Host, THooks Hooks, QWidget* Parent = nullptr);
+    ~TLocationsPage() override;
+
+    Ui::TLocationsPage& Form() { return *ui_; }
+    TLocationTree& Tree() { return *tree_; }
+
+    // Shows the selected location's properties and, while the view is not
+    // embedded, its stored map or the placeholder.
+    void tvLocationsChange();
+    void miLoadMapClick();
+    void btnSaveMapClick();
+    void btnGrabMapClick();
+    void btnCEditClick();
+    // Panning, with the pointer position in the picture's own coordinates.
+    void imgGEMouseDown(Qt::MouseButton Button, QPoint At);
+    void imgGEMouseMove(QPoint At);
+    void imgGEMouseUp();
+
+    // The folder the map file dialogs start in (option "MapDir"; the home
+    // folder until a map was loaded from a file).
+    std::string MapDir();
+    // Where the picture's top left corner is within the scroll box (0 or
+    // negative).
+    QPoint PictureOffset() const;
+    const TJPEGImage& ShownMap() const { return ShownMap_; }
+    bool ShowsPlaceholder() const { return ShownMap_.Empty(); }
+
+    // The placeholder: the globe crossed out, 135 x 114 pixels.
+    static QImage NoMapPicture();
+
+  private:
+    // The selected location node's ID when it stands for a stored location.
+    int SelectedLocationID() const;
+    int EditLocation(int ID, bool IsNew);
+    void ShowPicture(const QImage& Picture, bool Placeholder);
+    void SetPictureOffset(QPoint Offset);
+    void StoreMap(int IDLocation, const TJPEGImage& Map, bool ReplaceExisting);
+
+    TPageHost& Host_;
+    THooks Hooks_;
+    std::unique_ptr<Ui::TLocationsPage> ui_;
+    std::unique_ptr<TLocationTree> tree_;
+    std::unique_ptr<QMenu> ppmMap_;
+    class QLabel* imgGE = nullptr;
+    TJPEGImage ShownMap_;
+    bool FDragging = false;
+    int FLastX = 0;
+    int FLastY = 0;
+};

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+#include "app/location_dialogs.h"
+#include "tests/support/dm_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "ui_location_dialog.h"
+
+namespace {
+
+class LocationDialogs : public qvtest::DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        ohio = AddState("Ohio", 0);
+        eastern = AddZone("EST");
+        central = AddZone("CST");
+        Link(ohio, eastern);
+        erie = AddLocationRow("Lake Erie", ohio, eastern);
+        qv::Table& t = dm_->tblLocations;
+        t.Locate("ID", qv::Value(static_cast<std::int64_t>(erie)));
+        t.Edit();
+        t.FieldByName("City").SetAsString("Cleveland");
+        t.FieldByName("State").SetAsString("Ohio");
+        t.FieldByName("Offset").SetAsInteger(15);
+        t.Post();
+    }
+
+    TLocationDialogContext Context() {
+        return TLocationDialogContext{*dm_, dialogs, "Quorvane 6",
+                                      [this](int id, const std::string& city) {
+                                          checked.push_back(city);
+                                          (void)id;
+                                          return cityKnown;
+                                      }};
+    }
+
+    double Stored(const char* field) {
+        dm_->tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(erie)));
+        return dm_->tblLocations.FieldByName(field).AsFloat();
+    }
+
+    qv::test::ScriptedDialogs dialogs;
+    std::vector<std::string> checked;
+    bool cityKnown = false;
+    int ohio = 0, eastern = 0, central = 0, erie = 0;
+};
+
+TEST_F(LocationDialogs, LoadShowsTheStoredLocation) {
+    TfrmLocationCoordinates dialog(Context(), erie, true);
+    dialog.LoadLocation();
+    Ui::TLocationDialog& f = dialog.Form();
+    EXPECT_EQ(f.edName->text(), "Lake Erie");
+    EXPECT_EQ(f.edCityVal->text(), "Cleveland");
+    EXPECT_EQ(f.cbTZ->currentText(), "EST");
+    EXPECT_FALSE(f.cbTZ->isEnabled());  // one zone only
+    EXPECT_EQ(f.labState->text(), "State:");
+    EXPECT_EQ(f.labStateVal->text(), "Ohio");
+    EXPECT_EQ(f.edLat->text(), "45:00:0.00");
+    EXPECT_EQ(f.cbLat->currentText(), "N");
+    EXPECT_EQ(f.cbLon->currentText(), "W");
+    EXPECT_EQ(f.labWeather->text(), TLocationDialog::kWeatherMissing);
+    EXPECT_FALSE(f.btnWeather->isEnabled());
+    EXPECT_EQ(f.btnOK->text(), "Add to Locations");
+    EXPECT_EQ(dialog.windowTitle(), "Quorvane 6 Location Properties");
+}
+
+TEST_F(LocationDialogs, AnExistingLocationReadsSaveAndDiscardWithoutTheWarning) {
+    TfrmLocationProperties dialog(Context(), erie, false);
+    dialog.LoadLocation();
+    EXPECT_EQ(dialog.Form().btnOK->text(), "Save Changes");
+    EXPECT_EQ(dialog.Form().btnDel->text(), "Discard Changes");
+    EXPECT_TRUE(dialog.Form().labWarn2->isHidden());
+    EXPECT_TRUE(dialog.Form().panCoordinates->isHidden());
+}
+
+TEST_F(LocationDialogs, SavesTheCoordinatesWithTheChosenHemisphere) {
+    TfrmLocationCoordinates dialog(Context(), erie, false);
+    dialog.LoadLocation();
+    dialog.Form().edLat->setText("45.5");
+    dialog.Form().cbLat->setCurrentIndex(1);  // S
+    dialog.Form().edLon->setText("81:41:24");
+    dialog.Form().edName->setText("Erie Shore");
+    dialog.Form().btnOK->click();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_DOUBLE_EQ(Stored("Lat"), -45.5);
+    EXPECT_NEAR(Stored("Lon"), -81.69, 1e-9);
+    EXPECT_EQ(dm_->GetLocationName(erie), "Erie Shore");
+    EXPECT_EQ(Stored("Offset"), 15);  // not the zone's list position
+}
+
+TEST_F(LocationDialogs, RefusesCoordinatesItWouldNotStoreAsTyped) {
+    for (const char* latitude : {"", "45.5n", "91"}) {
+        TfrmLocationCoordinates dialog(Context(), erie, false);
+        dialog.LoadLocation();
+        dialog.Form().edLat->setText(latitude);
+        dialogs.script(qv::DialogAnswer::Ok);
+        dialog.Form().btnOK->click();
+        EXPECT_NE(dialog.result(), 1) << latitude;
+        EXPECT_DOUBLE_EQ(Stored("Lat"), 45) << latitude;
+    }
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown().back().text,
+              "Invalid Latitude. Correct or cancel adding this location.");
+    EXPECT_EQ(dialogs.shown().back().caption, "Warning");
+}
+
+TEST_F(LocationDialogs, AZoneOutsideTheStateIsShownRedAndSavedAsMissing) {
+    dm_->tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(erie)));
+    dm_->tblLocations.Edit();
+    dm_->tblLocations.FieldByName("TZ").SetAsInteger(central);
+    dm_->tblLocations.Post();
+    TfrmLocationProperties dialog(Context(), erie, false);
+    dialog.LoadLocation();
+    EXPECT_EQ(dialog.Form().cbTZ->currentIndex(), -1);
+    EXPECT_EQ(dialog.Form().labTZ->palette().color(QPalette::WindowText), QColor(Qt::red));
+    dialog.Form().btnOK->click();
+    EXPECT_EQ(dm_->GetLocationTZ(erie), -1);
+}
+
+TEST_F(LocationDialogs, WeatherRetryFollowsTheTypedPlace) {
+    TfrmLocationProperties dialog(Context(), erie, false);
+    dialog.LoadLocation();
+    Ui::TLocationDialog& f = dialog.Form();
+    f.edCityVal->setText("Lakewood");
+    EXPECT_TRUE(f.btnWeather->isEnabled());
+    f.btnWeather->click();  // not known
+    EXPECT_EQ(checked, std::vector<std::string>{"Lakewood"});
+    EXPECT_TRUE(f.btnWeather->isEnabled());
+    EXPECT_TRUE(f.btnOK->isEnabled());
+    f.edCityVal->setText("");
+    EXPECT_FALSE(f.btnWeather->isEnabled());
+
+    cityKnown = true;
+    f.edCityVal->setText("Cleveland");
+    f.btnWeather->click();
+    EXPECT_EQ(f.labWeather->text(), TLocationDialog::kWeatherFound);
+    EXPECT_FALSE(f.edCityVal->isEnabled());
+    EXPECT_FALSE(f.btnWeather->isEnabled());
+    f.btnOK->click();
+    EXPECT_TRUE(dm_->GetLocationWeatherOK(erie));
+}
+
+TEST_F(LocationDialogs, FoundWeatherCannotBeRetried) {
+    dm_->SetLocationWeatherOK(erie, true);
+    TfrmLocationProperties dialog(Context(), erie, false);
+    dialog.LoadLocation();
+    EXPECT_FALSE(dialog.Form().edCityVal->isEnabled());
+    EXPECT_FALSE(dialog.Form().btnWeather->isEnabled());
+}
+
+TEST_F(LocationDialogs, DontAddChangesNothing) {
+    TfrmLocationCoordinates dialog(Context(), erie, true);
+    dialog.LoadLocation();
+    dialog.Form().edName->setText("Other");
+    dialog.Form().btnDel->click();
+    EXPECT_EQ(dialog.result(), 2);
+    EXPECT_EQ(dm_->GetLocationName(erie), "Lake Erie");
+}
+
+// Pictures of both dialogs for a reviewer, and a check that they were
+// really drawn with their labels inside.
+TEST_F(LocationDialogs, ScreenshotsOfBothDialogs) {
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    TfrmLocationCoordinates coordinates(Context(), erie, true);
+    coordinates.LoadLocation();
+    coordinates.show();
+    const QImage picture = coordinates.grab().toImage();
+    EXPECT_TRUE(picture.save(QUORVANE_ARTIFACTS_DIR "/location_coordinates_dialog.png"));
+    EXPECT_GE(picture.width(), coordinates.Form().labLat->width());
+    EXPECT_GE(coordinates.Form().edName->width(), 200);
+
+    TfrmLocationProperties properties(Context(), erie, true);
+    properties.LoadLocation();
+    properties.show();
+    EXPECT_TRUE(
+        properties.grab().toImage().save(QUORVANE_ARTIFACTS_DIR "/location_properties_dialog.png"));
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include <string>
+#include <vector>
+
+#include "app/location_tree.h"
+#include "tests/support/dm_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "widgets/tree_utils.h"
+
+namespace {
+
+// Locations "Erie" and "Huron" in "Lakes", "Moab" in "Unfiled"; the layers
+// tree holds "Unfiled" and "Terrain" with "Rivers".
+class LocationTreeTest : public qvtest::DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        const int ohio = AddState("Ohio", 0);
+        const int zone = AddZone("EST");
+        erie = AddLocationRow("Erie", ohio, zone);
+        huron = AddLocationRow("Huron", ohio, zone);
+        moab = AddLocationRow("Moab", ohio, zone);
+        AddResult(erie, 46000);
+        const QByteArray stream =
+            QByteArray(kTreeStateMarker) +
+            "\r\n-2Lakes\r\n\t+2Erie\r\n\t+2Huron\r\n+2Unfiled\r\n\t+2Moab\r\n";
+        dm_->SaveBlob("tvLocations", std::vector<std::uint8_t>(stream.begin(), stream.end()));
+        MarkAsCheckTree(&layers);
+        tree = std::make_unique<TLocationTree>(*dm_, dialogs, locations, layers, Hooks());
+        tree->LoadTree(locations);
+        AddCheckedNode(&layers, nullptr, "Unfiled");
+        QTreeWidgetItem* terrain = AddCheckedNode(&layers, nullptr, "Terrain");
+        AddCheckedChildNode(&layers, terrain, "Rivers");
+    }
+
+    TLocationTree::THooks Hooks() {
+        TLocationTree::THooks hooks;
+        hooks.GEActive = [this] { return geActive; };
+        hooks.LocationsPosted = [this] { ++refills; };
+        return hooks;
+    }
+
+    QTreeWidgetItem* Node(const char* text) {
+        QTreeWidgetItem* top = FindTopNodeByText(&locations, text);
+        return top != nullptr ? top : FindChildNodeByText(&locations, text);
+    }
+
+    // Opens the menu's rules on a node of the location tree.
+    QMenu& PopupOn(QTreeWidget& t, QTreeWidgetItem* node) {
+        t.setCurrentItem(node);
+        tree->ppmTreePopup(t);
+        return tree->Menu();
+    }
+    bool Enabled(const char* caption) {
+        for (QAction* a : tree->Menu().actions()) {
+            if (a->text() == caption) {
+                return a->isEnabled() && a->isVisible();
+            }
+        }
+        return false;
+    }
+
+    qv::test::ScriptedDialogs dialogs;
+    QTreeWidget locations;
+    QTreeWidget layers;
+    std::unique_ptr<TLocationTree> tree;
+    bool geActive = false;
+    int refills = 0;
+    int erie = 0, huron = 0, moab = 0;
+};
+
+TEST_F(LocationTreeTest, LoadingBindsLocationNodesToTheirIDs) {
+    EXPECT_EQ(NodeData(Node("Erie")), erie);
+    EXPECT_EQ(NodeData(Node("Moab")), moab);
+    locations.topLevelItem(0)->child(0)->setText(0, "Gone");
+    tree->BindLocationIDs();
+    EXPECT_EQ(NodeData(locations.topLevelItem(0)->child(0)), -1);
+}
+
+TEST_F(LocationTreeTest, FolderNamesStayUniqueIgnoringCase) {
+    QTreeWidgetItem* lakes = Node("Lakes");
+    EXPECT_FALSE(tree->tvEditing(locations, Node("Unfiled")));
+    EXPECT_TRUE(tree->tvEditing(locations, lakes));
+    tree->tvEdited(locations, lakes, "  LAKES ");  // its own name in other case
+    EXPECT_EQ(lakes->text(0), "LAKES");
+    tree->tvEdited(locations, lakes, "unfiled");
+    EXPECT_EQ(lakes->text(0), "LAKES");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "Folder names must be unique.\r\nThis one already exists.");
+    tree->tvEdited(locations, lakes, "\t");
+    EXPECT_EQ(lakes->text(0), "");  // trims to nothing: accepted
+}
+
+TEST_F(LocationTreeTest, RenamingALocationPostsItsRowAndStoresTheTree) {
+    QTreeWidgetItem* erieNode = Node("Erie");
+    tree->tvEdited(locations, erieNode, "Lake\nErie");
+    EXPECT_EQ(erieNode->text(0), "Lake Erie");
+    EXPECT_EQ(dm_->GetLocationName(erie), "Lake Erie");
+    std::vector<std::uint8_t> stored;
+    dm_->LoadBlob("tvLocations", stored);
+    EXPECT_NE(std::string(stored.begin(), stored.end()).find("\t+2Lake Erie\r\n"),
+              std::string::npos);
+
+    tree->tvEdited(locations, erieNode, "huron");  // a name another location has
+    EXPECT_EQ(erieNode->text(0), "Lake Erie");
+    EXPECT_EQ(dm_->GetLocationName(erie), "Lake Erie");
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    tree->tvEdited(locations, erieNode, QString(51, u'x'));
+    EXPECT_EQ(erieNode->text(0), "Lake Erie");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+}
+
+TEST_F(LocationTreeTest, DeletingAFolderMovesItsLocationsToUnfiled) {
+    locations.setCurrentItem(Node("Lakes"));
+    tree->ppmTreePopup(locations);
+    tree->miDelTreeItemClick();
+    ASSERT_EQ(locations.topLevelItemCount(), 1);
+    QTreeWidgetItem* unfiled = locations.topLevelItem(0);
+    ASSERT_EQ(unfiled->childCount(), 3);
+    EXPECT_EQ(unfiled->child(1)->text(0), "Erie");
+    EXPECT_EQ(NodeData(unfiled->child(1)), erie);
+    EXPECT_TRUE(unfiled->isExpanded());
+    EXPECT_EQ(dm_->GetLocationName(erie), "Erie");  // still stored
+}
+
+TEST_F(LocationTreeTest, DeletingALocationAsksAndTakesItsRowsAlong) {
+    locations.setCurrentItem(Node("Erie"));
+    tree->ppmTreePopup(locations);
+    dialogs.script(qv::DialogAnswer::No);
+    tree->miDelTreeItemClick();
+    EXPECT_NE(Node("Erie"), nullptr);
+    EXPECT_EQ(dm_->GetLocationName(erie), "Erie");
+
+    locations.setCurrentItem(Node("Erie"));
+    dialogs.script(qv::DialogAnswer::Yes);
+    tree->miDelTreeItemClick();
+    EXPECT_EQ(Node("Erie"), nullptr);
+    EXPECT_EQ(dm_->GetLocationName(erie), "");
+    dm_->tblResults.SetFiltered(false);
+    EXPECT_EQ(dm_->tblResults.RecordCount(), 0);
+    EXPECT_GE(refills, 1);
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].text, "Deleting a location cannot be undone.\r\nContinue?");
+}
+
+TEST_F(LocationTreeTest, CutAndPasteNeverKeepAGoneNode) {
+    QTreeWidgetItem* erieNode = Node("Erie");
+    locations.setCurrentItem(erieNode);
+    tree->ppmTreePopup(locations);
+    tree->miCutNodeClick();
+    PopupOn(locations, Node("Moab"));
+    EXPECT_TRUE(Enabled("Paste"));
+    PopupOn(layers, layers.topLevelItem(0));
+    EXPECT_FALSE(Enabled("Paste"));  // a node of the other tree
+
+    // Dragging the cut node elsewhere forgets it.
+    tree->tvDragDrop(locations, Node("Erie"), Node("Unfiled"));
+    EXPECT_EQ(tree->CutNode(), nullptr);
+    PopupOn(locations, Node("Moab"));
+    EXPECT_FALSE(Enabled("Paste"));
+
+    // So does deleting the folder it is in.
+    PopupOn(locations, Node("Huron"));
+    tree->miCutNodeClick();
+    PopupOn(locations, Node("Lakes"));
+    tree->miDelTreeItemClick();
+    EXPECT_NE(tree->CutNode(), nullptr);  // moved to Unfiled with its location
+    EXPECT_EQ(tree->CutNode()->text(0), "Huron");
+}
+
+TEST_F(LocationTreeTest, DropsStayInTheirTreeAndNeverOnThemselves) {
+    EXPECT_FALSE(tree->tvDragOver(locations, Node("Erie"), Node("Erie")));
+    EXPECT_FALSE(tree->tvDragOver(locations, Node("Erie"), nullptr));
+    EXPECT_FALSE(tree->tvDragOver(layers, Node("Erie"), layers.topLevelItem(0)));
+    EXPECT_TRUE(tree->tvDragOver(locations, Node("Erie"), Node("Moab")));
+}
+
+TEST_F(LocationTreeTest, MenuRulesFollowTheNodeAndTheTree) {
+    PopupOn(locations, Node("Unfiled"));
+    EXPECT_FALSE(Enabled("Delete Item"));
+    EXPECT_FALSE(Enabled("Properties"));
+    EXPECT_TRUE(Enabled("Sort Category"));
+    PopupOn(locations, Node("Erie"));
+    EXPECT_TRUE(Enabled("Properties"));
+    EXPECT_FALSE(Enabled("Show Map"));
+    geActive = true;
+    PopupOn(locations, Node("Erie"));
+    EXPECT_TRUE(Enabled("Show Map"));
+    PopupOn(layers, layers.topLevelItem(1)->child(0));
+    EXPECT_FALSE(Enabled("Delete Item"));  // a layer, not a folder
+    EXPECT_FALSE(Enabled("Show Map"));
+    EXPECT_FALSE(tree->tvEditing(layers, layers.topLevelItem(1)->child(0)));
+}
+
+}  // namespace

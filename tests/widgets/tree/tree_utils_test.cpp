@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include <string>
+
+#include "widgets/tree_utils.h"
+
+namespace {
+
+// "Lakes" (expanded) with Erie and Huron, "Unfiled" (collapsed) with Moab,
+// "Leases" empty.
+class TreeFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tree.setColumnCount(1);
+        lakes = AddCheckedNode(&tree, nullptr, "Lakes");
+        erie = AddCheckedChildNode(&tree, lakes, "Erie");
+        SetNodeData(erie, 11);
+        huron = AddCheckedChildNode(&tree, lakes, "Huron");
+        SetNodeData(huron, 12);
+        unfiled = AddCheckedNode(&tree, nullptr, "Unfiled");
+        moab = AddCheckedChildNode(&tree, unfiled, "Moab");
+        SetNodeData(moab, 13);
+        leases = AddCheckedNode(&tree, nullptr, "Leases");
+        lakes->setExpanded(true);
+    }
+
+    // "Lakes[Erie,Huron]" etc.: the tree's shape and texts.
+    std::string Shape() const {
+        std::string s;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* top = tree.topLevelItem(i);
+            s += (i ? " " : "") + top->text(0).toStdString();
+            if (top->childCount() > 0) {
+                s += "[";
+                for (int j = 0; j < top->childCount(); ++j) {
+                    s += (j ? "," : "") + top->child(j)->text(0).toStdString();
+                }
+                s += "]";
+            }
+        }
+        return s;
+    }
+
+    QTreeWidget tree;
+    QTreeWidgetItem* lakes = nullptr;
+    QTreeWidgetItem* erie = nullptr;
+    QTreeWidgetItem* huron = nullptr;
+    QTreeWidgetItem* unfiled = nullptr;
+    QTreeWidgetItem* moab = nullptr;
+    QTreeWidgetItem* leases = nullptr;
+};
+
+TEST_F(TreeFixture, FindsIgnoringOnlyTheCaseOfAToZ) {
+    EXPECT_EQ(FindTopNodeByText(&tree, "UNFILED"), unfiled);
+    EXPECT_EQ(FindTopNodeByText(&tree, "Erie"), nullptr);  // not a top-level node
+    EXPECT_EQ(FindChildNodeByText(&tree, "huron"), huron);
+    EXPECT_EQ(FindChildNodeByData(&tree, 13), moab);
+    EXPECT_EQ(FindChildNodeByData(&tree, 99), nullptr);
+    EXPECT_TRUE(SameNodeText("Lac Érié", "LAC Érié"));
+    EXPECT_FALSE(SameNodeText("Érié", "éRIé"));
+}
+
+TEST_F(TreeFixture, ExpandAndCollapseStates) {
+    EXPECT_TRUE(AnyTopNodeExpanded(&tree));
+    EXPECT_TRUE(AnyTopNodeCollapsed(&tree));  // Unfiled has children, collapsed
+    ExpandAllNodes(&tree);
+    EXPECT_FALSE(AnyTopNodeCollapsed(&tree));
+    CollapseAllNodes(&tree);
+    EXPECT_FALSE(AnyTopNodeExpanded(&tree));
+}
+
+struct MoveCase {
+    const char* name;
+    const char* node;
+    const char* target;  // "" none
+    const char* shape;
+};
+
+class Moves : public TreeFixture, public ::testing::WithParamInterface<MoveCase> {
+  protected:
+    QTreeWidgetItem* ByText(const std::string& text) {
+        if (text.empty()) {
+            return nullptr;
+        }
+        QTreeWidgetItem* top = FindTopNodeByText(&tree, QString::fromStdString(text));
+        return top != nullptr ? top : FindChildNodeByText(&tree, QString::fromStdString(text));
+    }
+};
+
+TEST_P(Moves, FollowTheTable) {
+    const MoveCase c = GetParam();
+    QTreeWidgetItem* node = ByText(c.node);
+    const int data = NodeData(node);
+    QTreeWidgetItem* moved = MoveTreeNode(&tree, node, ByText(c.target));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(node, nullptr);  // the reference is cleared
+    EXPECT_EQ(Shape(), c.shape);
+    EXPECT_EQ(NodeData(moved), data);
+    EXPECT_EQ(tree.currentItem(), moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tree, Moves,
+    ::testing::Values(
+        MoveCase{"ToTheEnd", "Erie", "", "Lakes[Huron] Unfiled[Moab] Leases Erie"},
+        MoveCase{"FolderBeforeFolder", "Leases", "Lakes", "Leases Lakes[Erie,Huron] Unfiled[Moab]"},
+        MoveCase{"LocationIntoFolder", "Moab", "Leases", "Lakes[Erie,Huron] Unfiled Leases[Moab]"},
+        MoveCase{"LocationOnItsOwnFolder", "Erie", "Lakes",
+                 "Lakes[Huron,Erie] Unfiled[Moab] Leases"},
+        MoveCase{"LocationBeforeLocation", "Moab", "Huron",
+                 "Lakes[Erie,Moab,Huron] Unfiled Leases"},
+        MoveCase{"FolderOnItsOwnLocation", "Lakes", "Erie",
+                 "Lakes[Erie,Huron] Unfiled[Moab] Leases"}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TreeFixture, MovingANodeOntoItselfDoesNothing) {
+    QTreeWidgetItem* node = erie;
+    EXPECT_EQ(MoveTreeNode(&tree, node, erie), nullptr);
+    EXPECT_EQ(node, erie);
+    QTreeWidgetItem* none = nullptr;
+    EXPECT_EQ(MoveTreeNode(&tree, none, lakes), nullptr);
+}
+
+TEST_F(TreeFixture, StateStreamRoundTripsTextsLevelsAndExpandedStates) {
+    unfiled->setExpanded(false);
+    moab->setText(0, QString::fromUtf8("Łódź Reservoir ♦"));  // no Windows-1252 form
+    const QByteArray stream = SaveTreeState(&tree);
+    EXPECT_TRUE(stream.startsWith(QByteArray(kTreeStateMarker) + "\r\n"));
+    EXPECT_TRUE(stream.contains("\r\n-2Lakes\r\n\t+2Erie\r\n"));
+
+    QTreeWidget loaded;
+    LoadTreeState(&loaded, stream);
+    EXPECT_EQ(SaveTreeState(&loaded), stream);
+    ASSERT_EQ(loaded.topLevelItemCount(), 3);
+    EXPECT_TRUE(loaded.topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(loaded.topLevelItem(1)->isExpanded());
+    EXPECT_EQ(loaded.topLevelItem(1)->child(0)->text(0), QString::fromUtf8("Łódź Reservoir ♦"));
+    EXPECT_EQ(NodeData(loaded.topLevelItem(0)->child(0)), 0);  // IDs are bound by the caller
+}
+
+TEST(TreeState, CheckMarksAreRestoredWithoutRunningTheToggledHandler) {
+    QTreeWidget layers;
+    MarkAsCheckTree(&layers);
+    QTreeWidgetItem* folder = AddCheckedNode(&layers, nullptr, "Terrain");
+    QTreeWidgetItem* rivers = AddCheckedChildNode(&layers, folder, "Rivers");
+    AddCheckedChildNode(&layers, folder, "Borders");
+    SetNodeCheckedSilently(&layers, rivers, true);
+    folder->setExpanded(true);
+    const QByteArray stream = SaveTreeState(&layers);
+    EXPECT_TRUE(stream.endsWith("\r\n-0Terrain\r\n\t+1Rivers\r\n\t+0Borders\r\n"));
+
+    QTreeWidget loaded;
+    MarkAsCheckTree(&loaded);
+    int toggled = 0;
+    QObject::connect(&loaded, &QTreeWidget::itemChanged, [&] { ++toggled; });
+    LoadTreeState(&loaded, stream);
+    EXPECT_EQ(toggled, 0);
+    EXPECT_TRUE(NodeChecked(loaded.topLevelItem(0)->child(0)));
+    EXPECT_FALSE(NodeChecked(loaded.topLevelItem(0)->child(1)));
+    QTreeWidgetItem* borders = loaded.topLevelItem(0)->child(1);
+    SetNodeCheckedSilently(&loaded, borders, true);
+    EXPECT_EQ(toggled, 0);
+    borders->setCheckState(0, Qt::Unchecked);  // as a click would
+    EXPECT_EQ(toggled, 1);
+}
+
+TEST(TreeState, StreamsWithoutTheMarkerAreWindows1252) {
+    QTreeWidget tree;
+    // "Unfiled", then "Lac Érié" (0xC9, 0xE9) and "Smith’s Pond" (0x92).
+    LoadTreeState(&tree, QByteArray("-2Unfiled\r\n\t+2Lac \xC9ri\xE9\r\n\t+2Smith\x92s Pond\r\n"));
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), QString::fromUtf8("Lac Érié"));
+    EXPECT_EQ(tree.topLevelItem(0)->child(1)->text(0), QString::fromUtf8("Smith’s Pond"));
+}
+
+TEST(TreeState, AnEmptyStreamEmptiesTheTree) {
+    QTreeWidget tree;
+    AddCheckedNode(&tree, nullptr, "Old");
+    LoadTreeState(&tree, QByteArray());
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+}
+
+}  // namespace
