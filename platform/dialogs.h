@@ -70,6 +70,16 @@ inline Message standardMessage(MessageKind kind, std::string text) {
     return m;
 }
 
+// A file dialog for saving: where it starts and what it offers. The filter
+// is given as pairs "Text Files|*.txt|All Files|*.*".
+struct SaveFileRequest {
+    std::string title;
+    std::string filter;
+    std::string defaultExtension;  // ".txt": added to a name typed without one
+    std::string fileName;          // proposed name, may be empty
+    bool promptOverwrite = true;
+};
+
 // Every message box of the programs goes through one of these: the program
 // shows real modal dialogs, tests answer from a script and record what was
 // asked, so that no test ever waits for a user.
@@ -79,6 +89,13 @@ class DialogService {
 
     // Shows the message and returns the button that closed it.
     virtual DialogAnswer show(const Message& message) = 0;
+
+    // Asks for the name of a file to write; nothing when cancelled. Services
+    // that show no file dialogs answer as a cancelled dialog.
+    virtual std::optional<std::string> saveFileName(const SaveFileRequest& request) {
+        (void)request;
+        return std::nullopt;
+    }
 
     // The standard message dialog of a kind.
     DialogAnswer messageDialog(MessageKind kind, std::string text) {

@@ -1,5 +1,6 @@
 #include "platform/qtdialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -66,6 +67,33 @@ DialogAnswer QtDialogService::show(const Message& message) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
     return fromQt(box.exec());
+}
+
+std::optional<std::string> QtDialogService::saveFileName(const SaveFileRequest& request) {
+    QFileDialog dialog(parentWindow_ ? parentWindow_() : nullptr,
+                       QString::fromStdString(request.title),
+                       QString::fromStdString(request.fileName));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // "Text Files|*.txt|All Files|*.*" becomes "Text Files (*.txt)", "All Files (*.*)".
+    const QStringList parts = QString::fromStdString(request.filter).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + u')';
+    }
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+    }
+    QString suffix = QString::fromStdString(request.defaultExtension);
+    if (suffix.startsWith(u'.')) {
+        suffix.remove(0, 1);
+    }
+    dialog.setDefaultSuffix(suffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.promptOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().first().toStdString();
 }
 
 }  // namespace qv

@@ -16,6 +16,7 @@ class QtDialogService final : public DialogService {
     explicit QtDialogService(std::function<QWidget*()> parentWindow = {});
 
     DialogAnswer show(const Message& message) override;
+    std::optional<std::string> saveFileName(const SaveFileRequest& request) override;
 
   private:
     std::function<QWidget*()> parentWindow_;

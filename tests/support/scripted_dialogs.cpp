@@ -21,4 +21,14 @@ DialogAnswer ScriptedDialogs::show(const Message& message) {
     return DialogAnswer::None;
 }
 
+std::optional<std::string> ScriptedDialogs::saveFileName(const SaveFileRequest& request) {
+    saveRequests_.push_back(request);
+    if (saveAnswers_.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> answer = saveAnswers_.front();
+    saveAnswers_.pop_front();
+    return answer;
+}
+
 }  // namespace qv::test

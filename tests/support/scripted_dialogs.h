@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -17,12 +19,21 @@ class ScriptedDialogs final : public DialogService {
 
     DialogAnswer show(const Message& message) override;
 
+    // The next save dialog answers with this name (nothing: cancelled).
+    void scriptSaveFile(std::optional<std::string> fileName) {
+        saveAnswers_.push_back(std::move(fileName));
+    }
+    std::optional<std::string> saveFileName(const SaveFileRequest& request) override;
+    const std::vector<SaveFileRequest>& saveRequests() const { return saveRequests_; }
+
     const std::vector<Message>& shown() const { return shown_; }
     void clear() { shown_.clear(); }
 
   private:
     std::deque<DialogAnswer> answers_;
     std::vector<Message> shown_;
+    std::deque<std::optional<std::string>> saveAnswers_;
+    std::vector<SaveFileRequest> saveRequests_;
 };
 
 }  // namespace qv::test
