@@ -210,7 +210,10 @@ void TResultsPage::UpdateScrollBar() {
         bar->setRange(1, n - v + 1);
         bar->setPageStep(v);
         bar->setSingleStep(1);
-        t.Locate("ID", qv::Value{std::int64_t{FTopResultID}});
+        // A top result that is gone gives way to the first, as at the next paint.
+        if (!t.Locate("ID", qv::Value{std::int64_t{FTopResultID}})) {
+            t.First();
+        }
         bar->setValue(t.RecNo());
     }
 }
