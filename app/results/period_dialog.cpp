@@ -59,7 +59,6 @@ TfrmPeriod::~TfrmPeriod() = default;
 
 void TfrmPeriod::FormCreate(TDateTime Today) {
     setWindowTitle(QString::fromStdString(TAppInfo().GetTitle("Select Period")));
-    LayOut();
     SetFromDate(Today);
     SetTillDate(Today);
     for (int i = 0; i < 7; ++i) {
@@ -69,6 +68,7 @@ void TfrmPeriod::FormCreate(TDateTime Today) {
                                                                                 : Qt::Unchecked);
     }
     ui_->chkReplace->setChecked(dm_.GetOptBool("chkReplace", false));
+    LayOut();  // with the check boxes in place, the list's rows have their height
 }
 
 void TfrmPeriod::LayOut() {
@@ -83,7 +83,7 @@ void TfrmPeriod::LayOut() {
 
     ui_->labInclude->move(ui_->labInclude->x(), Bottom(calFrom) + 4);
     QListWidget* list = ui_->lbInclude;
-    list->setFixedHeight(list->sizeHintForRow(0) * 7 + 2 * list->frameWidth() + 2);
+    list->setFixedHeight(list->sizeHintForRow(0) * 7 + 2 * list->frameWidth() + 4);
     list->setFixedWidth(std::max(list->sizeHintForColumn(0) + 2 * list->frameWidth() + 8, 130));
     list->move(list->x(), Bottom(ui_->labInclude) + 4);
     const int clientHeight = Bottom(list) + 4;

@@ -295,6 +295,30 @@ TEST_F(PeakRunTest, PeriodDialogCarriesFromToTillUntilTillIsClicked) {
     d.hide();
 }
 
+TEST_F(PeakRunTest, PageWithAFewDaysAsArtifact) {
+    const int sydney = run_->AddPlace("Sydney Harbour", "New South Wales", -33.86, 151.21);
+    run_->Run(lake_, {EncodeDate(2024, 6, 14), EncodeDate(2024, 6, 16), {}});
+    run_->Run(sydney, {EncodeDate(2024, 6, 14), EncodeDate(2024, 6, 15), {}});
+    TResultsPage& page = *run_->page;
+    page.ui().cbSorting->setCurrentIndex(1);
+    page.cbSortingChange();
+    page.resize(780, 560);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(page.ui().scrResult->isVisible());
+    EXPECT_TRUE(page.TaskItemEnabled(TResultsPage::tiSaveAsText));
+    const QImage shot = page.grab().toImage();
+    // The first row is painted: the axis starts white at unit x 10.
+    const QPoint row = page.Row(0)->mapTo(&page, QPoint(0, 0));
+    const double scale = page.Row(0)->width() / 520.0;
+    EXPECT_EQ(shot.pixel(row.x() + RoundEven(10 * scale) + 1, row.y() + RoundEven(120 * scale)) |
+                  0xFF000000,
+              qRgb(255, 255, 255));
+    const std::filesystem::path dir = QUORVANE_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    shot.save(QString::fromStdString((dir / "results_page.png").string()));
+}
+
 // ------------------------------------------------ a run killed midway
 
 // Run only as the child of the test below: calculates a long period and
