@@ -250,6 +250,20 @@ const QImage& TResultRowPainter::Stretched(const QImage& Source, int Width, int 
     return it->second;
 }
 
+const QImage& TResultRowPainter::MoonPicture(TDateTime Date, bool Reverse) {
+    const auto key = std::make_pair(Date, Reverse);
+    auto it = MoonPictures_.find(key);
+    if (it == MoonPictures_.end()) {
+        if (MoonPictures_.size() > 400) {
+            MoonPictures_.clear();
+        }
+        Pictures_.Moon->SetDate(Date);
+        Pictures_.Moon->SetRotation(Reverse ? TRotate::rot_180 : TRotate::rot_none);
+        it = MoonPictures_.emplace(key, Pictures_.Moon->Picture()).first;
+    }
+    return it->second;
+}
+
 void TResultRowPainter::DrawAlphaBmp(QImage& Target, const TAlphaBmp& Bmp) {
     // As TAlphaBmp::Draw, with the stretched picture kept for the next row.
     if (Bmp.Bitmap == nullptr || Bmp.Bitmap->isNull()) {
@@ -392,11 +406,9 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
     if (Pictures_.Moon != nullptr) {
         const int m = Scaled(4, gScale);
         const int s = Scaled(32, gScale);
-        Pictures_.Moon->SetDate(Day.Date);
-        Pictures_.Moon->SetRotation(Day.ReverseMoon ? TRotate::rot_180 : TRotate::rot_none);
         QPainter p(&Target);
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        p.drawImage(QRect(width - m - s, m, s, s), Pictures_.Moon->Picture());
+        p.drawImage(QRect(width - m - s, m, s, s), MoonPicture(Day.Date, Day.ReverseMoon));
     }
 
     // Axis and hour ticks.

@@ -149,6 +149,9 @@ class TResultRowPainter {
     void DrawHourLabel(QImage& Target, int X, int Y, int Hour, bool Hr24, QRgb Color);
     void DrawAlphaBmp(QImage& Target, const TAlphaBmp& Bmp);
     const QImage& Stretched(const QImage& Source, int Width, int Height, bool Smooth);
+    // The moon component's picture of a date and turn; redrawing it decodes
+    // the face anew, so the pictures of the rows shown are kept.
+    const QImage& MoonPicture(TDateTime Date, bool Reverse);
 
     const TRowPictures& Pictures_;
     QFont Font_;  // the canvas font, as the last label left it
@@ -159,4 +162,5 @@ class TResultRowPainter {
     // Stretched pictures by source, width and height; the row width rarely
     // changes, so a handful of sizes serve every row.
     std::map<std::tuple<qint64, int, int>, QImage> Stretched_;
+    std::map<std::pair<TDateTime, bool>, QImage> MoonPictures_;
 };
