@@ -5,18 +5,17 @@
 #include <algorithm>
 
 #include <QContextMenuEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "app/results/result_row_data.h"
 #include "astronomy/moon_picture.h"
 #include "datastore/data_module.h"
 #include "platform/combo_items.h"
 #include "ui_results_page.h"
+#include "widgets/app_module.h"
+#include "widgets/task_band.h"
 
 // One painted row of the panel.
 class TResultsPage::TResultRow : public QWidget {
@@ -119,36 +118,30 @@ TResultsPage::TResultsPage(TPageHost& Host, QWidget* parent)
 TResultsPage::~TResultsPage() = default;
 
 void TResultsPage::BuildTaskBand() {
-    auto* layout = new QVBoxLayout(ui_->tbResults);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(2);
-    const auto group = [&](const char* Caption) {
-        auto* label = new QLabel(QString::fromUtf8(Caption), ui_->tbResults);
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-        layout->addSpacing(4);
-        layout->addWidget(label);
-    };
-    const char* const captions[6] = {"Cut to best",     "Cut worst", "Cut outdated",
-                                     "Clear",           "Save as Text...", "Print..."};
-    for (int i = 0; i < 6; ++i) {
-        if (i == 0) {
-            group("Organize");
-        } else if (i == 4) {
-            group("File");
-        }
-        auto* item = new QToolButton(ui_->tbResults);
-        item->setText(QString::fromUtf8(captions[i]));
-        item->setAutoRaise(true);
-        item->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        layout->addWidget(item);
-        const auto task = static_cast<TTaskItem>(i);
-        connect(item, &QToolButton::clicked, this, [this, task] { tbResultsItemClick(task); });
-        FTaskItems[static_cast<std::size_t>(i)] = item;
+    TTaskBand* band = ui_->tbResults;
+    if (TdmApp* app = dmApp()) {
+        band->SetImageLists(&app->ilTaskGroups, &app->ilTaskItems);
     }
-    layout->addStretch(1);
+    struct TItemDef {
+        const char* Caption;
+        int Image;
+    };
+    static constexpr TItemDef kItems[6] = {{"Cut to best", 0},     {"Cut worst", 1},
+                                           {"Cut outdated", 13},   {"Clear", 2},
+                                           {"Save as Text...", 6}, {"Print...", 7}};
+    TTaskGroup* organize = band->AddGroup(QStringLiteral("Organize"), 0);
+    TTaskGroup* file = band->AddGroup(QStringLiteral("File"), 1);
+    for (std::size_t i = 0; i < 6; ++i) {
+        TTaskGroup* group = i < 4 ? organize : file;
+        FTaskItems[i] = group->AddItem(QString::fromUtf8(kItems[i].Caption), kItems[i].Image);
+    }
+    // The clicked item is known by identity, not by caption.
+    connect(band, &TTaskBand::ItemClick, this, [this](TTaskItem* Item) {
+        const auto it = std::find(FTaskItems.begin(), FTaskItems.end(), Item);
+        if (it != FTaskItems.end()) {
+            tbResultsItemClick(static_cast<TResultTask>(it - FTaskItems.begin()));
+        }
+    });
 }
 
 void TResultsPage::BuildImages() {
@@ -188,7 +181,7 @@ void TResultsPage::UpdateResults() {
     qv::Table& t = Host_.DataModule().tblResults;
     const int n = t.RecordCount();
     Host_.SetResultTotal(n);
-    for (QToolButton* item : FTaskItems) {
+    for (TTaskItem* item : FTaskItems) {
         item->setEnabled(n > 0);
     }
     ui_->panResultImg->update();
@@ -258,11 +251,15 @@ bool TResultsPage::GotoRow(int RowIndex) {
     return t.MoveBy(RowIndex) == RowIndex;
 }
 
-bool TResultsPage::TaskItemEnabled(TTaskItem Item) const {
+TTaskItem* TResultsPage::TaskItem(TResultTask Item) const {
+    return FTaskItems.at(static_cast<std::size_t>(Item));
+}
+
+bool TResultsPage::TaskItemEnabled(TResultTask Item) const {
     return FTaskItems.at(static_cast<std::size_t>(Item))->isEnabled();
 }
 
-void TResultsPage::tbResultsItemClick(TTaskItem Item) {
+void TResultsPage::tbResultsItemClick(TResultTask Item) {
     if (!TaskItemEnabled(Item)) {
         return;
     }

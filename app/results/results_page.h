@@ -19,7 +19,7 @@ class TDayInfo;
 class TMoon;
 class QMenu;
 class QAction;
-class QToolButton;
+class TTaskItem;
 
 namespace Ui {
 class TResultsPage;
@@ -36,7 +36,7 @@ class TResultsPage : public QWidget {
     static constexpr int kRowCount = 30;
 
     // The task items, in the band's order.
-    enum TTaskItem { tiCutToBest, tiCutWorst, tiCutOutdated, tiClear, tiSaveAsText, tiPrint };
+    enum TResultTask { tiCutToBest, tiCutWorst, tiCutOutdated, tiClear, tiSaveAsText, tiPrint };
 
     explicit TResultsPage(TPageHost& Host, QWidget* parent = nullptr);
     ~TResultsPage() override;
@@ -69,8 +69,10 @@ class TResultsPage : public QWidget {
     bool pbResultPaint(int RowIndex, QImage& Target);
     void scrResultScroll(int ScrollPos);
     bool GotoRow(int RowIndex);
-    void tbResultsItemClick(TTaskItem Item);
-    bool TaskItemEnabled(TTaskItem Item) const;
+    void tbResultsItemClick(TResultTask Item);
+    bool TaskItemEnabled(TResultTask Item) const;
+    // The band's item of a task (the band reports clicks by item).
+    TTaskItem* TaskItem(TResultTask Item) const;
     // The pop-up menu of a row: enables its items, then its actions.
     void ppmImgPopup();
     void miGEClick();
@@ -137,7 +139,7 @@ class TResultsPage : public QWidget {
     std::unique_ptr<TResultRowPainter> Painter_;
     std::array<QWidget*, kRowCount> FRows{};
     int FRowHeight = 1;
-    std::array<QToolButton*, 6> FTaskItems{};
+    std::array<TTaskItem*, 6> FTaskItems{};
     QMenu* ppmImg_ = nullptr;
     QAction* miGE_ = nullptr;
     QAction* miDelImg_ = nullptr;

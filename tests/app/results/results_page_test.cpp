@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
-#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -145,22 +145,30 @@ TEST_F(ResultsPageTest, EmptyTableDisablesEverything) {
     page_->UpdateResults();
     EXPECT_EQ(host_->resultTotal, 0);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_FALSE(page_->TaskItemEnabled(static_cast<TResultsPage::TTaskItem>(i)));
+        EXPECT_FALSE(page_->TaskItemEnabled(static_cast<TResultsPage::TResultTask>(i)));
     }
     EXPECT_FALSE(Paints(0));
     page_->ppmImgPopup();
     EXPECT_FALSE(page_->miDelImg().isEnabled());
     EXPECT_FALSE(page_->miGE().isEnabled());
 
-    // A click on a disabled item does nothing.
-    bool printed = false;
-    page_->PrintReport = [&] { printed = true; };
+    // The band's item, pressed as a user does (Space on the item): a
+    // disabled one does nothing.
+    int printed = 0;
+    page_->PrintReport = [&] { ++printed; };
+    const auto press = [&](TResultsPage::TResultTask task) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(page_->TaskItem(task), &key);
+    };
+    press(TResultsPage::tiPrint);
     page_->tbResultsItemClick(TResultsPage::tiPrint);
-    EXPECT_FALSE(printed);
+    EXPECT_EQ(printed, 0);
     AddRows(1);
     EXPECT_TRUE(page_->TaskItemEnabled(TResultsPage::tiPrint));
-    page_->tbResultsItemClick(TResultsPage::tiPrint);
-    EXPECT_TRUE(printed);
+    press(TResultsPage::tiPrint);
+    EXPECT_EQ(printed, 1);
+    press(TResultsPage::tiClear);
+    EXPECT_TRUE(dm_->tblResults.IsEmpty()) << "Clear dispatched by the item itself";
 }
 
 TEST_F(ResultsPageTest, PopupOffersGoogleEarthOnlyWhenItCanConnect) {
