@@ -672,8 +672,7 @@ int TdmQuorvane::DeleteResultsWhere(const char* Condition, const qv::Value& Valu
         tblResults.State() == qv::DataSetState::Insert) {
         tblResults.Cancel();
     }
-    qv::Statement& s =
-        DB->Cached(std::string("DELETE FROM \"tblResults\" WHERE ") + Condition);
+    qv::Statement& s = DB->Cached(std::string("DELETE FROM \"tblResults\" WHERE ") + Condition);
     s.Bind(1, Value);
     s.Run();
     qv::Statement& changes = DB->Cached("SELECT changes()");

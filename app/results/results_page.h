@@ -120,7 +120,7 @@ class TResultsPage : public QWidget {
     void EmptyResults();
     void SetTopToFirst();
     int Activity() const;
-    int Hours() const;  // 1..3
+    int Hours() const;    // 1..3
     int Weather() const;  // 1 without, 2 with
     TDateTime Today() const;
 

@@ -170,50 +170,50 @@ void TAlphaBmp::DrawKeyed(QImage& Target, double Scale) const {
 
 // ------------------------------------------------------------ the painter
 
-TResultRowPainter::TResultRowPainter(const TRowPictures& Pictures) : Pictures_(Pictures) {
+namespace {
+
+TSmokyLabel MakeLabel(int X, int Y, QRgb Color, std::uint8_t Alpha, const char* Prefix = "") {
+    TSmokyLabel l;
+    l.X = X;
+    l.Y = Y;
+    l.Color = Color;
+    l.Alpha = Alpha;
+    l.Prefix = Prefix;
+    return l;
+}
+
+// A moonrise or moonset mark: centred on its time, its yellow ground keyed out.
+TAlphaBmp MakeMoonMark(int Top) {
+    TAlphaBmp b;
+    b.Alpha = 150;
+    b.Top = Top;
+    b.Width = 15;
+    b.Height = 9;
+    b.Keyed = true;
+    b.KeyColor = rowcolors::Red;
+    b.Centered = true;
+    return b;
+}
+
+}  // namespace
+
+TResultRowPainter::TResultRowPainter(const TRowPictures& Pictures)
+    : Pictures_(Pictures),
+      lblLocation(MakeLabel(4, 4, rowcolors::Black, 50)),
+      lblEvaluation(MakeLabel(200, 22, rowcolors::Maroon, 50)),
+      lblSunUp(MakeLabel(320, 4, rowcolors::Red, 50, "Sun up: ")),
+      lblMoonUp(MakeLabel(4, 22, rowcolors::White, 80, "Moon up: ")),
+      abMoonRise(MakeMoonMark(111)),
+      abMoonSet(MakeMoonMark(110)) {
     Font_.setFamily(QStringLiteral("Arial"));
     Font_.setStyleHint(QFont::SansSerif);
     Font_.setPixelSize(11);
-
-    lblLocation.X = 4;
-    lblLocation.Y = 4;
-    lblLocation.Color = rowcolors::Black;
-    lblLocation.Alpha = 50;
-    lblEvaluation.X = 200;
-    lblEvaluation.Y = 22;
-    lblEvaluation.Color = rowcolors::Maroon;
-    lblEvaluation.Alpha = 50;
-    lblSunUp.X = 320;
-    lblSunUp.Y = 4;
-    lblSunUp.Color = rowcolors::Red;
-    lblSunUp.Prefix = "Sun up: ";
-    lblSunUp.Alpha = 50;
-    lblMoonUp.X = 4;
-    lblMoonUp.Y = 22;
-    lblMoonUp.Color = rowcolors::White;
-    lblMoonUp.Prefix = "Moon up: ";
-    lblMoonUp.Alpha = 80;
     lblPeak.Alpha = 50;
     lblPeak.Centered = true;
     lblPeak.Above = true;
-
     abSunBar.Alpha = 180;
     abSunBar.Top = 110;
     abSunBar.Height = 11;
-    abMoonRise.Alpha = 150;
-    abMoonRise.Top = 111;
-    abMoonRise.Width = 15;
-    abMoonRise.Height = 9;
-    abMoonRise.Keyed = true;
-    abMoonRise.KeyColor = rowcolors::Red;
-    abMoonRise.Centered = true;
-    abMoonSet.Alpha = 150;
-    abMoonSet.Top = 110;
-    abMoonSet.Width = 15;
-    abMoonSet.Height = 9;
-    abMoonSet.Keyed = true;
-    abMoonSet.KeyColor = rowcolors::Red;
-    abMoonSet.Centered = true;
     abPeak.Alpha = 200;
     abPeak.Centered = true;
 }
@@ -309,8 +309,8 @@ void TResultRowPainter::DrawHourLabel(QImage& Target, int X, int Y, int Hour, bo
              text);
 }
 
-void TResultRowPainter::DrawPeak(QImage& Target, QRgb Color, int Chance, TDateTime Time,
-                                 int Kind, bool Hr24) {
+void TResultRowPainter::DrawPeak(QImage& Target, QRgb Color, int Chance, TDateTime Time, int Kind,
+                                 bool Hr24) {
     if (Time == -1) {
         return;
     }
@@ -447,8 +447,7 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
         DrawPeak(Target, rowcolors::Lime, chance, Day.Minor1, 2, Options.Hr24);
         DrawPeak(Target, rowcolors::Lime, chance, Day.Minor2, 2, Options.Hr24);
     } else {
-        if (InPeriodWindow(Day.SunUp, Day.Major1, Day.SunRise, Day.SunSet) ||
-            Options.NightPeaks) {
+        if (InPeriodWindow(Day.SunUp, Day.Major1, Day.SunRise, Day.SunSet) || Options.NightPeaks) {
             DrawPeak(Target, rowcolors::Red, chance, Day.Major1, 0, Options.Hr24);
         }
         if (Options.MinorPeaks) {

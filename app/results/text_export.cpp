@@ -56,10 +56,10 @@ std::vector<std::string> TResultsPage::ReportLines() {
     if (ui_->chkReverse->isChecked()) {
         sortingText += " descending";
     }
-    std::vector<std::string> lines = {
-        TAppInfo().GetTitle("") + " " + ui_->cbFishing->currentText().toStdString() +
-            " report, " + dm.FormatDisplayDate(Today()),
-        " ", hoursText, sortingText, " "};
+    std::vector<std::string> lines = {TAppInfo().GetTitle("") + " " +
+                                          ui_->cbFishing->currentText().toStdString() +
+                                          " report, " + dm.FormatDisplayDate(Today()),
+                                      " ", hoursText, sortingText, " "};
 
     const bool moonTimes = dm.GetOptBool("MoonTimes", true);
     const bool minorPeaks = dm.GetOptBool("MinorPeaks", false);

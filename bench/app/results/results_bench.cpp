@@ -42,7 +42,8 @@ class Host final : public TPageHost {
 class Fixture {
   public:
     Fixture() {
-        folder_ = std::filesystem::temp_directory_path() / ("quorvane-bench-" + std::to_string(::getpid()));
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("quorvane-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_ / "Data");
         std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
                                    folder_ / "Data" / "Quorvane.db",
@@ -52,7 +53,8 @@ class Fixture {
         host = std::make_unique<Host>(*dm);
         page = std::make_unique<TResultsPage>(*host);
         std::string name = "Lake Harriet";
-        const int id = dm->AddLocation(name, "", dm->GetStateIDByName("Minnesota"), 44.92, -93.31, 0);
+        const int id =
+            dm->AddLocation(name, "", dm->GetStateIDByName("Minnesota"), 44.92, -93.31, 0);
         page->FillLocationsCombo();
         page->ui().cbLocation->setCurrentIndex(page->ui().cbLocation->findData(id));
         page->ShowPeriodDialog = [](TfrmPeriod& d) {

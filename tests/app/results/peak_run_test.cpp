@@ -64,9 +64,8 @@ class PeakRun {
             d.SetTillDate(period.till);
             d.calTillClick();
             for (int i = 0; i < 7; ++i) {
-                const bool off =
-                    std::find(period.excluded.begin(), period.excluded.end(), i) !=
-                    period.excluded.end();
+                const bool off = std::find(period.excluded.begin(), period.excluded.end(), i) !=
+                                 period.excluded.end();
                 d.ui().lbInclude->item(i)->setCheckState(off ? Qt::Unchecked : Qt::Checked);
             }
             d.ui().chkReplace->setChecked(period.clear);
@@ -98,8 +97,7 @@ class PeakRun {
     // Field of the result of a location and date; -1 when there is none.
     int ResultField(int idLocation, TDateTime date, const char* field) {
         qv::Table& t = dm->tblResults;
-        if (!t.Locate("IDLocation;Date",
-                      {qv::Value{std::int64_t{idLocation}}, qv::Value{date}})) {
+        if (!t.Locate("IDLocation;Date", {qv::Value{std::int64_t{idLocation}}, qv::Value{date}})) {
             return -1;
         }
         return t.FieldByName(field).AsInteger();
@@ -158,8 +156,7 @@ TEST_F(PeakRunTest, RecalculatedDayKeepsItsRowAndID) {
     run_->Run(lake_, {EncodeDate(2024, 3, 11), EncodeDate(2024, 3, 13), {}});
     EXPECT_EQ(run_->Rows(), 3);
     EXPECT_EQ(run_->ResultField(lake_, EncodeDate(2024, 3, 12), "ID"), id);
-    EXPECT_EQ(run_->page->FTopResultID,
-              run_->ResultField(lake_, EncodeDate(2024, 3, 11), "ID"));
+    EXPECT_EQ(run_->page->FTopResultID, run_->ResultField(lake_, EncodeDate(2024, 3, 11), "ID"));
 }
 
 TEST_F(PeakRunTest, SouthernPlaceStoresReverseMoon) {
@@ -224,7 +221,8 @@ TEST_F(PeakRunTest, IncompleteLocationsAreRefusedBeforeTheDialog) {
          "This location has no valid Time Zone. Please edit it before\r\ncalculating peaks."},
     };
     for (const Case& c : cases) {
-        const int id = run_->AddPlace(std::string("Place ") + c.text[30], "Minnesota", c.lat, c.lon);
+        const int id =
+            run_->AddPlace(std::string("Place ") + c.text[30], "Minnesota", c.lat, c.lon);
         if (!c.zone) {
             qv::Table& t = run_->dm->tblLocations;
             ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{id}}));

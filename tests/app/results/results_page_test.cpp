@@ -13,8 +13,8 @@
 
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
-#include "services/app_info.h"
 #include "fake_host.h"
+#include "services/app_info.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui_results_page.h"
@@ -347,29 +347,26 @@ class TextExportTest : public ResultsPageTest {
         t.FieldByName("MoonRise").SetAsDateTime(date + 0.75);
         t.Post();
     }
-    std::string Head() {
-        return TAppInfo().GetTitle("") + " Fishing report, Sun, 03/10/2024";
-    }
+    std::string Head() { return TAppInfo().GetTitle("") + " Fishing report, Sun, 03/10/2024"; }
 };
 
 TEST_F(TextExportTest, OneFishingDayWithChanceZero) {
     AddFishingDay(EncodeDate(2024, 3, 12), 0);
-    const std::vector<std::string> expected = {
-        Head(),
-        " ",
-        "Workday Hours",
-        "Unsorted",
-        " ",
-        "Lake Tue, 03/12/2024",
-        "    Sunrise: 06:00 am Sunset: 06:00 pm",
-        "    Moonrise: 06:00 pm Moonset: --:--",
-        "    Full moon, Bad day",
-        "    Moon Overhead:  12:00 pm *",
-        "    Moon Underfoot: 12:00 am *",
-        "    Minor Peak 1: --:-- ",
-        "    Minor Peak 2: 06:00 am ",
-        " ",
-        "1 entry."};
+    const std::vector<std::string> expected = {Head(),
+                                               " ",
+                                               "Workday Hours",
+                                               "Unsorted",
+                                               " ",
+                                               "Lake Tue, 03/12/2024",
+                                               "    Sunrise: 06:00 am Sunset: 06:00 pm",
+                                               "    Moonrise: 06:00 pm Moonset: --:--",
+                                               "    Full moon, Bad day",
+                                               "    Moon Overhead:  12:00 pm *",
+                                               "    Moon Underfoot: 12:00 am *",
+                                               "    Minor Peak 1: --:-- ",
+                                               "    Minor Peak 2: 06:00 am ",
+                                               " ",
+                                               "1 entry."};
     EXPECT_EQ(page_->ReportLines(), expected);
 }
 
@@ -392,11 +389,10 @@ TEST_F(TextExportTest, ThreeHuntingDaysWithWeatherAndZeroDays) {
     EXPECT_EQ(lines.back(), "3 entries.");
     // Big game without "MinorPeaks": no second-major line.
     const std::vector<std::string> block(lines.begin() + 5, lines.begin() + 12);
-    EXPECT_EQ(block, (std::vector<std::string>{"Lake Tue, 03/12/2024",
-                                               "    Sunrise: 06:00 am Sunset: 06:00 pm",
-                                               "    Moonrise: 06:00 pm Moonset: --:--",
-                                               "    Full moon, Excellent day", "    Weather: ?",
-                                               "    Moon Overhead:  12:00 pm *****", " "}));
+    EXPECT_EQ(block, (std::vector<std::string>{
+                         "Lake Tue, 03/12/2024", "    Sunrise: 06:00 am Sunset: 06:00 pm",
+                         "    Moonrise: 06:00 pm Moonset: --:--", "    Full moon, Excellent day",
+                         "    Weather: ?", "    Moon Overhead:  12:00 pm *****", " "}));
 }
 
 TEST_F(TextExportTest, SavesUtf8WithCrLfAndReportsAFailedSave) {

@@ -94,8 +94,7 @@ TEST_F(RowPictureTest, AxisAndHourTicksAtScaleOne) {
     bool labelInk = false;
     for (int y = 125; y < 140; ++y) {
         for (int x = 255; x <= 266; ++x) {
-            labelInk = labelInk || Px(img, x, y) == qRgb(255, 255, 0) ||
-                       qRed(Px(img, x, y)) > 200;
+            labelInk = labelInk || Px(img, x, y) == qRgb(255, 255, 0) || qRed(Px(img, x, y)) > 200;
         }
     }
     EXPECT_TRUE(labelInk) << "the label of hour 12 is written under its tick";
@@ -107,7 +106,7 @@ TEST_F(RowPictureTest, AnotherWidthScalesTheGrid) {
     EXPECT_EQ(painter_->gHourX[0], 20);
     EXPECT_EQ(painter_->gHourX[12], 520);
     EXPECT_EQ(Px(img, 100, 240), qRgb(255, 255, 255));  // night: no daylight bar over it
-    EXPECT_EQ(Px(img, 520, 247), qRgb(255, 255, 0));  // ticks run 8 pixels down
+    EXPECT_EQ(Px(img, 520, 247), qRgb(255, 255, 0));    // ticks run 8 pixels down
 
     const QImage narrow = Draw(563);
     EXPECT_EQ(narrow.height(), 152);
@@ -128,8 +127,7 @@ TEST_F(RowPictureTest, DayWithoutSunsetHasNoBarAndNoYellowTick) {
     const QImage img = Draw();
     EXPECT_EQ(Px(img, 260, 115), kDarkBand);
     for (int h = 0; h <= 24; ++h) {
-        EXPECT_EQ(Px(img, painter_->gHourX[static_cast<std::size_t>(h)], 122),
-                  qRgb(255, 255, 255))
+        EXPECT_EQ(Px(img, painter_->gHourX[static_cast<std::size_t>(h)], 122), qRgb(255, 255, 255))
             << "hour " << h;
     }
 }
@@ -146,8 +144,8 @@ TEST_F(RowPictureTest, DayWithoutSunriseIsLightFromMidnightToSunset) {
 struct BarCase {
     int chance;
     int activity;
-    bool minor;     // the bar looked at: a minor (else the first major)
-    int levelUnits; // expected height in units
+    bool minor;      // the bar looked at: a minor (else the first major)
+    int levelUnits;  // expected height in units
 };
 
 class BarHeightTest : public RowPictureTest, public ::testing::WithParamInterface<BarCase> {};
@@ -180,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, BarHeightTest,
 TEST_F(RowPictureTest, LabelsStayInsideThePicture) {
     // A peak at 00:10: its label box is moved right to start at x 0.
     day_.Minor1 = day_.Date + 10.0 / (24 * 60);
-    day_.Chance = 2;  // minor level 2: top at unit 89
+    day_.Chance = 2;                            // minor level 2: top at unit 89
     day_.LocationText = std::string(120, 'W');  // wider than the row
     const QImage img = Draw();
     QFont f(QStringLiteral("Arial"));
@@ -257,8 +255,8 @@ TEST_F(RowPictureTest, BlendFollowsTheIntegerRule) {
     r.Alpha = 77;
     r.Color = qRgb(10, 255, 129);
     r.Draw(img, 1.0);
-    const QRgb expected = qRgb(BlendChannel(200, 10, 77), BlendChannel(100, 255, 77),
-                               BlendChannel(0, 129, 77));
+    const QRgb expected =
+        qRgb(BlendChannel(200, 10, 77), BlendChannel(100, 255, 77), BlendChannel(0, 129, 77));
     EXPECT_EQ(img.pixel(2, 2) | 0xFF000000, expected);
     EXPECT_EQ(img.pixel(4, 3) | 0xFF000000, expected);
     // (W - 1) x (H - 1) pixels: the last column and row stay.
@@ -294,7 +292,8 @@ TEST_F(RowPictureTest, TypicalRowsAsArtifacts) {
     options_.MinorPeaks = true;
     day_.Chance = 1;
     day_.EvaluationText = "Waxing gibbous moon, Sunny: Average day";
-    EXPECT_TRUE(Draw(520, 2).save(QString::fromStdString((dir / "row_smallgame_520.png").string())));
+    EXPECT_TRUE(
+        Draw(520, 2).save(QString::fromStdString((dir / "row_smallgame_520.png").string())));
     options_.Grid = true;
     options_.Hr24 = true;
     day_.Chance = 4;
