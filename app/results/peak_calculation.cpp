@@ -124,12 +124,18 @@ void TResultsPage::RunCalculation(int IDLocation, TDateTime From, TDateTime Till
     Host_.SetProgress(0);
     ShowCalculating();
 
-    if (UpdateWeather) {
-        UpdateWeather(IDLocation);
-    }
-
     std::string failure;
-    {
+    const std::int32_t topBefore = FTopResultID;
+    // The forecast is refreshed once, before the run; whatever weather rows
+    // exist then rate the days.
+    try {
+        if (UpdateWeather) {
+            UpdateWeather(IDLocation);
+        }
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure.empty()) {
         qv::Table& results = dm.tblResults;
         // All days of the period are stored, or none.
         qv::Savepoint run(*dm.Database());
@@ -168,6 +174,7 @@ void TResultsPage::RunCalculation(int IDLocation, TDateTime From, TDateTime Till
         }
     }
     if (!failure.empty()) {
+        FTopResultID = topBefore;  // the rolled-back rows are gone
         dm.tblResults.First();
     }
 

@@ -243,6 +243,7 @@ TEST_F(PeakRunTest, IncompleteLocationsAreRefusedBeforeTheDialog) {
 TEST_F(PeakRunTest, AFailedRunStoresNothingAndRestoresTheWindow) {
     run_->Run(lake_, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 3), {}});
     const int before = run_->Rows();
+    const int top = run_->page->FTopResultID;
     int posts = 0;
     run_->dm->tblResults.BeforePost = [&](qv::Table&) {
         if (++posts == 4) {
@@ -252,6 +253,7 @@ TEST_F(PeakRunTest, AFailedRunStoresNothingAndRestoresTheWindow) {
     run_->Run(lake_, {EncodeDate(2024, 3, 2), EncodeDate(2024, 3, 9), {}, true});
     run_->dm->tblResults.BeforePost = nullptr;
     EXPECT_EQ(run_->Rows(), before) << "the cleared rows are back, no new row stayed";
+    EXPECT_EQ(run_->page->FTopResultID, top);
     EXPECT_EQ(run_->ResultField(lake_, EncodeDate(2024, 3, 1), "IDLocation"), lake_);
     ASSERT_EQ(run_->host->dialogs.shown().size(), 1u);
     EXPECT_EQ(run_->host->dialogs.shown()[0].caption, "Error");
