@@ -255,6 +255,12 @@ TTaskItem* TResultsPage::TaskItem(TResultTask Item) const {
     return FTaskItems.at(static_cast<std::size_t>(Item));
 }
 
+void TResultsPage::UseTaskItems(const std::array<TTaskItem*, 6>& Items) {
+    ui_->tbResults->hide();
+    FTaskItems = Items;
+    UpdateResults();
+}
+
 bool TResultsPage::TaskItemEnabled(TResultTask Item) const {
     return FTaskItems.at(static_cast<std::size_t>(Item))->isEnabled();
 }

@@ -73,6 +73,12 @@ class TResultsPage : public QWidget {
     bool TaskItemEnabled(TResultTask Item) const;
     // The band's item of a task (the band reports clicks by item).
     TTaskItem* TaskItem(TResultTask Item) const;
+    // For a window that keeps the results task band itself, beside the page:
+    // the page's own band is hidden, and UpdateResults enables and disables
+    // the window's six items (in the order of TResultTask) instead. The
+    // window dispatches their clicks to CutToBest .. SaveAsText and the print
+    // hook.
+    void UseTaskItems(const std::array<TTaskItem*, 6>& Items);
     // The pop-up menu of a row: enables its items, then its actions.
     void ppmImgPopup();
     void miGEClick();

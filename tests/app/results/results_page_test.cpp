@@ -18,6 +18,7 @@
 #include "tests/support/dm_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui_results_page.h"
+#include "widgets/task_band.h"
 
 namespace {
 
@@ -169,6 +170,22 @@ TEST_F(ResultsPageTest, EmptyTableDisablesEverything) {
     EXPECT_EQ(printed, 1);
     press(TResultsPage::tiClear);
     EXPECT_TRUE(dm_->tblResults.IsEmpty()) << "Clear dispatched by the item itself";
+}
+
+TEST_F(ResultsPageTest, AWindowsOwnTaskItemsFollowTheResults) {
+    TTaskBand band;
+    TTaskGroup* group = band.AddGroup(QStringLiteral("Organize"), 0);
+    std::array<TTaskItem*, 6> items{};
+    for (TTaskItem*& item : items) {
+        item = group->AddItem(QStringLiteral("Item"), 0);
+    }
+    page_->UseTaskItems(items);
+    EXPECT_FALSE(page_->ui().tbResults->isVisible());
+    EXPECT_FALSE(items[TResultsPage::tiClear]->isEnabled());
+    AddRows(2);
+    for (TTaskItem* item : items) {
+        EXPECT_TRUE(item->isEnabled());
+    }
 }
 
 TEST_F(ResultsPageTest, PopupOffersGoogleEarthOnlyWhenItCanConnect) {
