@@ -373,23 +373,21 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
             std::copy_n(bg.constScanLine(y), bg.bytesPerLine(), Target.scanLine(y));
         }
     } else {
+        // Plain sky with the dark band behind the daylight bar and the
+        // olive band behind the axis.
         Target.fill(rowcolors::SkyBlue);
-        TColorRect dark;
-        dark.Color = rowcolors::Black;
-        dark.Alpha = 100;
-        dark.Left = 10;
-        dark.Top = 110;
-        dark.Width = 500;
-        dark.Height = 11;
-        dark.Draw(Target, gScale);
-        TColorRect band;
-        band.Color = rowcolors::LabelBox;
-        band.Alpha = 170;
-        band.Left = 10;
-        band.Top = 120;
-        band.Width = 500;
-        band.Height = 18;
-        band.Draw(Target, gScale);
+        const auto band = [&](QRgb Color, std::uint8_t Alpha, int Top, int Height) {
+            TColorRect r;
+            r.Color = Color;
+            r.Alpha = Alpha;
+            r.Left = 10;
+            r.Top = Top;
+            r.Width = 500;
+            r.Height = Height;
+            r.Draw(Target, gScale);
+        };
+        band(rowcolors::Black, 100, 110, 11);
+        band(rowcolors::LabelBox, 170, 120, 18);
     }
 
     // Labels.
