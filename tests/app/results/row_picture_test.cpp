@@ -285,6 +285,7 @@ TEST_F(RowPictureTest, TypicalRowsAsArtifacts) {
     day_.Chance = 3;
     day_.EvaluationText = "Waxing gibbous moon: Excellent day";
     day_.Date = EncodeDate(2024, 3, 20);
+    day_.LocationText = "Lake Harriet, Wed, 03/20/2024";
     const std::filesystem::path dir = QUORVANE_ARTIFACTS_DIR;
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(Draw(563).save(QString::fromStdString((dir / "row_fishing_563.png").string())));
