@@ -667,6 +667,34 @@ int TdmQuorvane::GetResultCell(int Activity, int Hours, int Weather) {
     }
 }
 
+int TdmQuorvane::DeleteResultsWhere(const char* Condition, const qv::Value& Value) {
+    if (tblResults.State() == qv::DataSetState::Edit ||
+        tblResults.State() == qv::DataSetState::Insert) {
+        tblResults.Cancel();
+    }
+    qv::Statement& s = DB->Cached(std::string("DELETE FROM \"tblResults\" WHERE ") + Condition);
+    s.Bind(1, Value);
+    s.Run();
+    qv::Statement& changes = DB->Cached("SELECT changes()");
+    const int n = changes.Step() ? static_cast<int>(changes.ColumnInt(0)) : 0;
+    changes.Reset();
+    DB->Touch("tblResults");
+    tblResults.First();
+    return n;
+}
+
+int TdmQuorvane::DeleteResultsBefore(TDateTime Day) {
+    return DeleteResultsWhere("\"Date\" < ?", qv::Value{Day});
+}
+
+int TdmQuorvane::DeleteResultsRatedBelow(int Chance) {
+    return DeleteResultsWhere("\"Chance\" < ?", qv::Value{std::int64_t{Chance}});
+}
+
+int TdmQuorvane::DeleteResultsRatedAt(int Chance) {
+    return DeleteResultsWhere("\"Chance\" = ?", qv::Value{std::int64_t{Chance}});
+}
+
 // ---------------------------------------------------------- display formats
 
 std::string FormatClockTime(TDateTime Time, bool Hour24) {

@@ -133,6 +133,13 @@ class TdmQuorvane {
     // The rating in column "<Activity><Hours><Weather>" of the current result
     // row; 0 for any error.
     int GetResultCell(int Activity, int Hours, int Weather);
+    // Thinning the results, each one statement over the whole table (a
+    // cursor walk would skip rows when deleting under an index): the rows
+    // dated before Day; rated below Chance; rated exactly Chance. Return the
+    // number of rows deleted; the cursor of tblResults re-reads its rows.
+    int DeleteResultsBefore(TDateTime Day);
+    int DeleteResultsRatedBelow(int Chance);
+    int DeleteResultsRatedAt(int Chance);
 
     // ------------------------------------------------- display formats
     // "ddd, mm/dd/yyyy", or "ddd, dd/mm/yyyy" with the option "EUDate".
@@ -196,6 +203,7 @@ class TdmQuorvane {
     bool LookupUnfiltered(qv::Table& Table, const char* Field, const qv::Value& Value,
                           bool CaseInsensitive, const std::function<void()>& Read);
     bool LocateLocation(int ID);
+    int DeleteResultsWhere(const char* Condition, const qv::Value& Value);
     void HourWindows(const char* const Keys[4], const int Defaults[4],
                      std::array<TDateTime, 4>& Hours);
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+
+#include "platform/datetime.h"
+
+class TdmQuorvane;
+
+namespace Ui {
+class TfrmPeriod;
+}
+
+// The days of a calculation: a first and a last date, the weekdays to
+// include (0 = Monday .. 6 = Sunday) and whether earlier results are
+// cleared first. The weekday checks and the clear option persist in the
+// options whenever the dialog closes.
+class TfrmPeriod : public QDialog {
+    Q_OBJECT
+
+  public:
+    // Today: the date both calendars start with.
+    TfrmPeriod(TdmQuorvane& dm, TDateTime Today, QWidget* parent = nullptr);
+    ~TfrmPeriod() override;
+
+    Ui::TfrmPeriod& ui() { return *ui_; }
+
+    // The user has clicked the Till calendar since the last reset.
+    bool FTillTouched = false;
+
+    TDateTime FromDate() const;
+    TDateTime TillDate() const;
+    void SetFromDate(TDateTime Date);
+    void SetTillDate(TDateTime Date);
+    bool Included(int Weekday) const;  // 0 = Monday .. 6 = Sunday
+    bool ClearPrevious() const;
+
+    void calFromClick();
+    void calTillClick();
+    void btnOKClick();
+    void btnCancelClick();
+    // Stores the weekday checks and the clear option; closing is always allowed.
+    void FormCloseQuery();
+
+  protected:
+    void done(int result) override;
+
+  private:
+    void FormCreate(TDateTime Today);
+    void LayOut();
+
+    TdmQuorvane& dm_;
+    std::unique_ptr<Ui::TfrmPeriod> ui_;
+};

@@ -1,0 +1,339 @@
+// The results page: its rows, their painting, the scroll bar and the task
+// band's dispatch.
+#include "app/results/results_page.h"
+
+#include <algorithm>
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "app/results/result_row_data.h"
+#include "astronomy/moon_picture.h"
+#include "datastore/data_module.h"
+#include "platform/combo_items.h"
+#include "ui_results_page.h"
+#include "widgets/app_module.h"
+#include "widgets/task_band.h"
+
+// One painted row of the panel.
+class TResultsPage::TResultRow : public QWidget {
+  public:
+    TResultRow(TResultsPage& Page, int Index, QWidget* Parent)
+        : QWidget(Parent), Page_(Page), Index_(Index) {
+        setObjectName(QString::asprintf("pbResult%.2d", Index));
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSize(8);
+        setFont(f);
+    }
+    int Index() const { return Index_; }
+
+  protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        if (Image_.size() != size()) {
+            Image_ = QImage(size(), QImage::Format_RGB32);
+        }
+        if (Page_.pbResultPaint(Index_, Image_)) {
+            QPainter p(this);
+            p.drawImage(0, 0, Image_);
+        }
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        Page_.ShowRowMenu(Index_, event->globalPos());
+    }
+
+  private:
+    TResultsPage& Page_;
+    int Index_;
+    QImage Image_;
+};
+
+namespace {
+
+// cbLocation as the data module fills it: texts carrying location IDs.
+class TComboAdapter final : public qv::ComboItems {
+  public:
+    explicit TComboAdapter(QComboBox& Combo) : Combo_(Combo) {}
+    void Clear() override { Combo_.clear(); }
+    void AddItem(const std::string& text, int object) override {
+        Combo_.addItem(QString::fromStdString(text), object);
+    }
+    int Count() const override { return Combo_.count(); }
+    std::string ItemText(int index) const override { return Combo_.itemText(index).toStdString(); }
+    int ItemObject(int index) const override { return Combo_.itemData(index).toInt(); }
+    int ItemIndex() const override { return Combo_.currentIndex(); }
+    void SetItemIndex(int index) override { Combo_.setCurrentIndex(index); }
+    std::string Text() const override { return Combo_.currentText().toStdString(); }
+
+  private:
+    QComboBox& Combo_;
+};
+
+}  // namespace
+
+TResultsPage::TResultsPage(TPageHost& Host, QWidget* parent)
+    : QWidget(parent), Host_(Host), ui_(std::make_unique<Ui::TResultsPage>()) {
+    ui_->setupUi(this);
+    Now = [] { return ::Now(); };
+    ShowPeriodDialog = [](TfrmPeriod& Dialog) { return Dialog.exec(); };
+
+    // The moon component stays hidden: it only carries the moon's picture.
+    Moon_ = new TMoon(this);
+    Moon_->hide();
+    Moon_->SetMoonSize(TMoonSize::ms32);
+    Moon_->SetMoonStyle(TMoonStyle::msColor);
+    Moon_->SetRotation(TRotate::rot_none);
+    Moon_->SetShowApollo11(false);
+    Moon_->SetTransparent(true);
+    Pictures_ = MakeRowPictures();
+    Pictures_.Moon = Moon_;
+    Painter_ = std::make_unique<TResultRowPainter>(Pictures_);
+
+    BuildTaskBand();
+    BuildImages();
+
+    ppmImg_ = new QMenu(this);
+    ppmImg_->setObjectName(QStringLiteral("ppmImg"));
+    miGE_ = ppmImg_->addAction(QStringLiteral("Connect to Google Earth"));
+    miGE_->setObjectName(QStringLiteral("miGE"));
+    ppmImg_->addSeparator();
+    miDelImg_ = ppmImg_->addAction(QStringLiteral("Delete"));
+    miDelImg_->setObjectName(QStringLiteral("miDelImg"));
+    connect(miGE_, &QAction::triggered, this, [this] { miGEClick(); });
+    connect(miDelImg_, &QAction::triggered, this, [this] { miDelImgClick(FPopupRow); });
+
+    // User actions only: setting a control from code runs no handler.
+    connect(ui_->btnPeriod, &QPushButton::clicked, this, [this] { btnPeriodClick(); });
+    connect(ui_->cbFishing, &QComboBox::activated, this, [this] { cbFishingChange(); });
+    connect(ui_->cbHours, &QComboBox::activated, this, [this] { cbFishingChange(); });
+    connect(ui_->chkWeather, &QCheckBox::clicked, this, [this] { cbFishingChange(); });
+    connect(ui_->cbSorting, &QComboBox::activated, this, [this] { cbSortingChange(); });
+    connect(ui_->chkReverse, &QCheckBox::clicked, this, [this] { cbSortingChange(); });
+    connect(ui_->scrResult, &QScrollBar::valueChanged, this,
+            [this](int Value) { scrResultScroll(Value); });
+    ui_->panResultImg->installEventFilter(this);
+}
+
+TResultsPage::~TResultsPage() = default;
+
+void TResultsPage::BuildTaskBand() {
+    TTaskBand* band = ui_->tbResults;
+    if (TdmApp* app = dmApp()) {
+        band->SetImageLists(&app->ilTaskGroups, &app->ilTaskItems);
+    }
+    struct TItemDef {
+        const char* Caption;
+        int Image;
+    };
+    static constexpr TItemDef kItems[6] = {{"Cut to best", 0},     {"Cut worst", 1},
+                                           {"Cut outdated", 13},   {"Clear", 2},
+                                           {"Save as Text...", 6}, {"Print...", 7}};
+    TTaskGroup* organize = band->AddGroup(QStringLiteral("Organize"), 0);
+    TTaskGroup* file = band->AddGroup(QStringLiteral("File"), 1);
+    for (std::size_t i = 0; i < 6; ++i) {
+        TTaskGroup* group = i < 4 ? organize : file;
+        FTaskItems[i] = group->AddItem(QString::fromUtf8(kItems[i].Caption), kItems[i].Image);
+    }
+    // The clicked item is known by identity, not by caption.
+    connect(band, &TTaskBand::ItemClick, this, [this](TTaskItem* Item) {
+        const auto it = std::find(FTaskItems.begin(), FTaskItems.end(), Item);
+        if (it != FTaskItems.end()) {
+            tbResultsItemClick(static_cast<TResultTask>(it - FTaskItems.begin()));
+        }
+    });
+}
+
+void TResultsPage::BuildImages() {
+    for (int i = 0; i < kRowCount; ++i) {
+        FRows[static_cast<std::size_t>(i)] = new TResultRow(*this, i, ui_->panResultImg);
+    }
+    ResizeRows();
+}
+
+bool TResultsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->panResultImg && event->type() == QEvent::Resize) {
+        ResizeRows();  // panResultImgResize
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int TResultsPage::RowIndex(const QWidget* Row) const {
+    const auto* row = dynamic_cast<const TResultRow*>(Row);
+    return row == nullptr ? -1 : row->Index();
+}
+
+void TResultsPage::ResizeRows() {
+    const int width = ui_->panResultImg->width();
+    // At least one pixel, so that the count of whole rows is defined.
+    FRowHeight = std::max(1, RoundEven(width / 520.0 * 140));
+    for (int i = 0; i < kRowCount; ++i) {
+        FRows[static_cast<std::size_t>(i)]->setGeometry(0, i * FRowHeight, width, FRowHeight);
+    }
+}
+
+int TResultsPage::WholeRows() const {
+    return std::max(1, ui_->panResultImg->height() / FRowHeight);
+}
+
+void TResultsPage::UpdateResults() {
+    UpdateScrollBar();
+    qv::Table& t = Host_.DataModule().tblResults;
+    const int n = t.RecordCount();
+    Host_.SetResultTotal(n);
+    for (TTaskItem* item : FTaskItems) {
+        item->setEnabled(n > 0);
+    }
+    ui_->panResultImg->update();
+    for (QWidget* row : FRows) {
+        row->update();
+    }
+    UpdateScrollBar();
+}
+
+void TResultsPage::UpdateScrollBar() {
+    qv::Table& t = Host_.DataModule().tblResults;
+    const int n = t.RecordCount();
+    const int v = WholeRows();
+    QScrollBar* bar = ui_->scrResult;
+    const QSignalBlocker quiet(bar);
+    bar->setVisible(n > v);
+    if (n > v) {
+        // The last reachable position shows the last v results.
+        bar->setRange(1, n - v + 1);
+        bar->setPageStep(v);
+        bar->setSingleStep(1);
+        // A top result that is gone gives way to the first, as at the next paint.
+        if (!t.Locate("ID", qv::Value{std::int64_t{FTopResultID}})) {
+            t.First();
+        }
+        bar->setValue(t.RecNo());
+    }
+}
+
+bool TResultsPage::pbResultPaint(int RowIndex, QImage& Target) {
+    TdmQuorvane& dm = Host_.DataModule();
+    qv::Table& t = dm.tblResults;
+    if (t.IsEmpty()) {
+        return false;
+    }
+    if (!t.Locate("ID", qv::Value{std::int64_t{FTopResultID}})) {
+        t.First();
+        FTopResultID = t.FieldByName("ID").AsInteger();
+    }
+    if (t.MoveBy(RowIndex) != RowIndex) {
+        return false;
+    }
+    const TResultRowData day = ReadResultRow(dm, Activity(), Hours(), Weather());
+    const TRowOptions options = ReadRowOptions(dm, Activity());
+    Painter_->DrawResultRow(Target, day, Activity(), options);
+    t.Locate("ID", qv::Value{std::int64_t{FTopResultID}});
+    return true;
+}
+
+void TResultsPage::scrResultScroll(int ScrollPos) {
+    qv::Table& t = Host_.DataModule().tblResults;
+    if (t.IsEmpty()) {
+        return;
+    }
+    t.MoveBy(ScrollPos - t.RecNo());
+    FTopResultID = t.FieldByName("ID").AsInteger();
+    for (QWidget* row : FRows) {
+        row->update();
+    }
+}
+
+bool TResultsPage::GotoRow(int RowIndex) {
+    qv::Table& t = Host_.DataModule().tblResults;
+    if (t.IsEmpty() || !t.Locate("ID", qv::Value{std::int64_t{FTopResultID}})) {
+        return false;
+    }
+    return t.MoveBy(RowIndex) == RowIndex;
+}
+
+TTaskItem* TResultsPage::TaskItem(TResultTask Item) const {
+    return FTaskItems.at(static_cast<std::size_t>(Item));
+}
+
+void TResultsPage::UseTaskItems(const std::array<TTaskItem*, 6>& Items) {
+    ui_->tbResults->hide();
+    FTaskItems = Items;
+    UpdateResults();
+}
+
+bool TResultsPage::TaskItemEnabled(TResultTask Item) const {
+    return FTaskItems.at(static_cast<std::size_t>(Item))->isEnabled();
+}
+
+void TResultsPage::tbResultsItemClick(TResultTask Item) {
+    if (!TaskItemEnabled(Item)) {
+        return;
+    }
+    switch (Item) {
+        case tiCutToBest:
+            CutToBest();
+            break;
+        case tiCutWorst:
+            CutWorst();
+            break;
+        case tiCutOutdated:
+            CutOutdated();
+            break;
+        case tiClear:
+            ClearResults();
+            break;
+        case tiSaveAsText:
+            SaveAsText();
+            break;
+        case tiPrint:
+            if (PrintReport) {
+                PrintReport();
+            }
+            break;
+    }
+}
+
+void TResultsPage::ppmImgPopup() {
+    miGE_->setEnabled(GoogleEarthConnectable && GoogleEarthConnectable());
+    miDelImg_->setEnabled(Host_.DataModule().tblResults.RecordCount() > 0);
+}
+
+void TResultsPage::ShowRowMenu(int RowIndex, const QPoint& GlobalPos) {
+    FPopupRow = RowIndex;
+    ppmImgPopup();
+    ppmImg_->popup(GlobalPos);
+}
+
+void TResultsPage::miGEClick() {
+    if (ConnectGoogleEarth) {
+        ConnectGoogleEarth();
+    }
+}
+
+void TResultsPage::miDelImgClick(int RowIndex) {
+    if (RowIndex >= 0 && GotoRow(RowIndex)) {
+        Host_.DataModule().tblResults.Delete();
+    }
+    UpdateResults();
+}
+
+void TResultsPage::FillLocationsCombo() {
+    TComboAdapter combo(*ui_->cbLocation);
+    Host_.DataModule().FillLocationsCombo(combo);
+}
+
+int TResultsPage::Activity() const {
+    return std::clamp(ui_->cbFishing->currentIndex(), 0, 2);
+}
+
+int TResultsPage::Hours() const {
+    return std::clamp(ui_->cbHours->currentIndex(), 0, 2) + 1;
+}
+
+int TResultsPage::Weather() const {
+    return ui_->chkWeather->isChecked() ? 2 : 1;
+}
+
+TDateTime TResultsPage::Today() const {
+    return DateOf(Now());
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QWidget>
+
+#include "app/page_host.h"
+#include "app/results/period_dialog.h"
+#include "app/results/row_picture.h"
+#include "platform/datetime.h"
+
+class TDayInfo;
+class TMoon;
+class QMenu;
+class QAction;
+class TTaskItem;
+
+namespace Ui {
+class TResultsPage;
+}
+
+// The results page of the main window: the location and rating choices, the
+// Calculate Peaks action, 30 painted day rows over the stored results with
+// their scroll bar, the task band's organising and file actions and the
+// rows' pop-up menu. It reaches the window only through its TPageHost.
+class TResultsPage : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int kRowCount = 30;
+
+    // The task items, in the band's order.
+    enum TResultTask { tiCutToBest, tiCutWorst, tiCutOutdated, tiClear, tiSaveAsText, tiPrint };
+
+    explicit TResultsPage(TPageHost& Host, QWidget* parent = nullptr);
+    ~TResultsPage() override;
+
+    Ui::TResultsPage& ui() { return *ui_; }
+
+    // ------------------------------------------------ hooks of the window
+    // The printed report of the current results ("Print...").
+    std::function<void()> PrintReport;
+    // Refreshes a location's weather forecast before a calculation.
+    std::function<void(int IDLocation)> UpdateWeather;
+    // Whether "Connect to Google Earth" may be offered, and the connection.
+    std::function<bool()> GoogleEarthConnectable;
+    std::function<void()> ConnectGoogleEarth;
+    // Shows the period dialog modally; returns its QDialog result. Tests
+    // script it; the program runs exec().
+    std::function<int(TfrmPeriod&)> ShowPeriodDialog;
+    // The local date and time now (today for the cuts, the export's date).
+    std::function<TDateTime()> Now;
+
+    // `ID` of the result shown in the top row.
+    std::int32_t FTopResultID = 0;
+
+    // ------------------------------------------------------- the view
+    void ResizeRows();
+    void UpdateResults();
+    void UpdateScrollBar();
+    // Draws the result of a row into Target (sized to the row); false when
+    // the row shows no result.
+    bool pbResultPaint(int RowIndex, QImage& Target);
+    void scrResultScroll(int ScrollPos);
+    bool GotoRow(int RowIndex);
+    void tbResultsItemClick(TResultTask Item);
+    bool TaskItemEnabled(TResultTask Item) const;
+    // The band's item of a task (the band reports clicks by item).
+    TTaskItem* TaskItem(TResultTask Item) const;
+    // For a window that keeps the results task band itself, beside the page:
+    // the page's own band is hidden, and UpdateResults enables and disables
+    // the window's six items (in the order of TResultTask) instead. The
+    // window dispatches their clicks to CutToBest .. SaveAsText and the print
+    // hook.
+    void UseTaskItems(const std::array<TTaskItem*, 6>& Items);
+    // The pop-up menu of a row: enables its items, then its actions.
+    void ppmImgPopup();
+    void miGEClick();
+    void miDelImgClick(int RowIndex);
+    QMenu& ppmImg() { return *ppmImg_; }
+    QAction& miGE() { return *miGE_; }
+    QAction& miDelImg() { return *miDelImg_; }
+    QWidget* Row(int RowIndex) const { return FRows.at(static_cast<std::size_t>(RowIndex)); }
+    // The index 0..29 a row carries; -1 for any other widget.
+    int RowIndex(const QWidget* Row) const;
+    int RowHeight() const { return FRowHeight; }
+    int WholeRows() const;
+
+    // ---------------------------------------------------- Calculate Peaks
+    // Fills cbLocation with all locations (each carrying its ID).
+    void FillLocationsCombo();
+    void btnPeriodClick();
+    void StoreDayResult(const TDayInfo& Day);
+    std::string ChanceFieldName() const;
+    // The period dialog, made at the first use.
+    TfrmPeriod& frmPeriod();
+
+    // ---------------------------------------------------- maintenance
+    void ClearResults();
+    void cbFishingChange();
+    void cbSortingChange();
+    void CutOutdated();
+    void CutToBest();
+    void CutWorst();
+
+    // ---------------------------------------------------- text export
+    void SaveAsText();
+    // The report's lines for the current choices and results.
+    std::vector<std::string> ReportLines();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    class TResultRow;
+    void BuildTaskBand();
+    void BuildImages();
+    void ShowRowMenu(int RowIndex, const QPoint& GlobalPos);
+    void RunCalculation(int IDLocation, TDateTime From, TDateTime Till);
+    void EmptyResults();
+    void SetTopToFirst();
+    int Activity() const;
+    int Hours() const;    // 1..3
+    int Weather() const;  // 1 without, 2 with
+    TDateTime Today() const;
+
+    void ShowCalculating();
+    void ShowIdle();
+    void ShowLatitudeMissing();
+    void ShowLongitudeMissing();
+    void ShowTimeZoneMissing();
+    void ShowLocationDataError();
+
+    TPageHost& Host_;
+    std::unique_ptr<Ui::TResultsPage> ui_;
+    std::unique_ptr<TfrmPeriod> frmPeriod_;
+    TMoon* Moon_ = nullptr;  // hidden, carries the moon's picture
+    TRowPictures Pictures_;
+    std::unique_ptr<TResultRowPainter> Painter_;
+    std::array<QWidget*, kRowCount> FRows{};
+    int FRowHeight = 1;
+    std::array<TTaskItem*, 6> FTaskItems{};
+    QMenu* ppmImg_ = nullptr;
+    QAction* miGE_ = nullptr;
+    QAction* miDelImg_ = nullptr;
+    int FPopupRow = -1;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/page_host.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace qvtest {
+
+// The main window as a page sees it: records status, progress and the
+// enabled state; dialogs answer from a script.
+class FakeHost final : public TPageHost {
+  public:
+    explicit FakeHost(TdmQuorvane& dm) : dm_(dm) {}
+
+    TdmQuorvane& DataModule() override { return dm_; }
+    qv::DialogService& Dialogs() override { return dialogs; }
+    void SetStatus(const std::string& Text) override { statuses.push_back(Text); }
+    void EnablePages(bool Enabled) override { pagesEnabled = Enabled; }
+    void SetProgress(int Percent) override {
+        progress.push_back(Percent);
+        if (OnProgress) {
+            OnProgress(Percent);
+        }
+    }
+    void SetResultTotal(int Total) override { resultTotal = Total; }
+    void ShowHelp(const std::string& /*Topic*/) override {}
+
+    qv::test::ScriptedDialogs dialogs;
+    std::vector<std::string> statuses;
+    std::vector<int> progress;
+    std::function<void(int)> OnProgress;
+    bool pagesEnabled = true;
+    int resultTotal = -1;
+
+  private:
+    TdmQuorvane& dm_;
+};
+
+}  // namespace qvtest

@@ -1,0 +1,392 @@
+// Calculate Peaks on a copy of the delivered database, through the page's
+// real controls and period dialog, the dialog's answers scripted.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/results/results_page.h"
+#include "datastore/data_module.h"
+#include "fake_host.h"
+#include "platform/exception.h"
+#include "tests/support/temp_folder.h"
+#include "ui_period_dialog.h"
+#include "ui_results_page.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kChildEnv = "QUORVANE_RESULTS_KILL_FOLDER";
+
+// A program folder with a copy of the delivered database.
+void CopyDelivered(const qvtest::TempFolder& folder) {
+    std::filesystem::create_directories(folder.Path() / "Data");
+    std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
+                               folder.Path() / "Data" / "Quorvane.db",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+struct TPeriod {
+    TDateTime from, till;
+    std::vector<int> excluded;  // 0 = Monday .. 6 = Sunday
+    bool clear = false;
+};
+
+// The data module, the page and the locations of a run.
+class PeakRun {
+  public:
+    explicit PeakRun(const std::string& programDir) {
+        dm = std::make_unique<TdmQuorvane>(programDir, [this] { return now; });
+        dm->DataModuleCreate();
+        host = std::make_unique<qvtest::FakeHost>(*dm);
+        page = std::make_unique<TResultsPage>(*host);
+        page->Now = [this] { return now; };
+        page->ShowPeriodDialog = [this](TfrmPeriod& d) {
+            ++dialogShown;
+            // Click the dates as a user does: From first, then Till.
+            d.SetFromDate(period.from);
+            d.calFromClick();
+            d.SetTillDate(period.till);
+            d.calTillClick();
+            for (int i = 0; i < 7; ++i) {
+                const bool off = std::find(period.excluded.begin(), period.excluded.end(), i) !=
+                                 period.excluded.end();
+                d.ui().lbInclude->item(i)->setCheckState(off ? Qt::Unchecked : Qt::Checked);
+            }
+            d.ui().chkReplace->setChecked(period.clear);
+            d.btnOKClick();
+            return d.result();
+        };
+    }
+
+    int AddPlace(const std::string& name, const std::string& state, double lat, double lon) {
+        std::string n = name;
+        const int id = dm->AddLocation(n, "", dm->GetStateIDByName(state), lat, lon, 0);
+        page->FillLocationsCombo();
+        return id;
+    }
+
+    void Select(int idLocation) {
+        QComboBox* combo = page->ui().cbLocation;
+        combo->setCurrentIndex(combo->findData(idLocation));
+    }
+
+    void Run(int idLocation, TPeriod p) {
+        Select(idLocation);
+        period = std::move(p);
+        page->btnPeriodClick();
+    }
+
+    int Rows() { return dm->tblResults.RecordCount(); }
+
+    // Field of the result of a location and date; -1 when there is none.
+    int ResultField(int idLocation, TDateTime date, const char* field) {
+        qv::Table& t = dm->tblResults;
+        if (!t.Locate("IDLocation;Date", {qv::Value{std::int64_t{idLocation}}, qv::Value{date}})) {
+            return -1;
+        }
+        return t.FieldByName(field).AsInteger();
+    }
+
+    TDateTime now = EncodeDate(2024, 3, 1) + 0.4;
+    std::unique_ptr<TdmQuorvane> dm;
+    std::unique_ptr<qvtest::FakeHost> host;
+    std::unique_ptr<TResultsPage> page;
+    TPeriod period;
+    int dialogShown = 0;
+};
+
+class PeakRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CopyDelivered(folder_);
+        run_ = std::make_unique<PeakRun>(folder_.Path().string() + "/");
+        lake_ = run_->AddPlace("Lake Harriet", "Minnesota", 44.92, -93.31);
+    }
+
+    qvtest::TempFolder folder_{"/dev/shm"};
+    std::unique_ptr<PeakRun> run_;
+    int lake_ = 0;
+};
+
+TEST_F(PeakRunTest, ReversedPeriodWithoutWeekendsStoresTheWeekdays) {
+    run_->page->FTopResultID = 777;
+    // 2024-03-10 is a Sunday, 03-20 a Wednesday.
+    run_->Run(lake_, {EncodeDate(2024, 3, 20), EncodeDate(2024, 3, 10), {5, 6}});
+    TfrmPeriod& dialog = run_->page->frmPeriod();
+    EXPECT_EQ(dialog.FromDate(), EncodeDate(2024, 3, 10));
+    EXPECT_EQ(dialog.TillDate(), EncodeDate(2024, 3, 20));
+    EXPECT_EQ(run_->Rows(), 8);
+    for (const int day : {10, 16, 17}) {
+        EXPECT_EQ(run_->ResultField(lake_, EncodeDate(2024, 3, day), "ID"), -1) << day;
+    }
+    EXPECT_NE(run_->ResultField(lake_, EncodeDate(2024, 3, 11), "ID"), -1);
+    EXPECT_EQ(run_->page->FTopResultID, 777) << "the first day was excluded";
+    // The window comes back: pages on, progress 0, idle; the total shown.
+    EXPECT_TRUE(run_->host->pagesEnabled);
+    EXPECT_EQ(run_->host->progress.back(), 0);
+    EXPECT_EQ(run_->host->progress.size(), 13u);  // 0, eleven days, 0
+    EXPECT_EQ(run_->host->statuses, (std::vector<std::string>{"Calculating...", "Idle."}));
+    EXPECT_EQ(run_->host->resultTotal, 8);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The weekday choices persist.
+    EXPECT_FALSE(run_->dm->GetOptBool("Include5", true));
+    EXPECT_TRUE(run_->dm->GetOptBool("Include4", false));
+}
+
+TEST_F(PeakRunTest, RecalculatedDayKeepsItsRowAndID) {
+    run_->Run(lake_, {EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 12), {}});
+    const int id = run_->ResultField(lake_, EncodeDate(2024, 3, 12), "ID");
+    EXPECT_EQ(run_->page->FTopResultID, id);
+    run_->Run(lake_, {EncodeDate(2024, 3, 11), EncodeDate(2024, 3, 13), {}});
+    EXPECT_EQ(run_->Rows(), 3);
+    EXPECT_EQ(run_->ResultField(lake_, EncodeDate(2024, 3, 12), "ID"), id);
+    EXPECT_EQ(run_->page->FTopResultID, run_->ResultField(lake_, EncodeDate(2024, 3, 11), "ID"));
+}
+
+TEST_F(PeakRunTest, SouthernPlaceStoresReverseMoon) {
+    const int sydney = run_->AddPlace("Sydney Harbour", "New South Wales", -33.86, 151.21);
+    const int equator = run_->AddPlace("Equator Point", "Minnesota", 0.0, -93.0);
+    const TDateTime d = EncodeDate(2024, 3, 12);
+    for (const int id : {lake_, sydney, equator}) {
+        run_->Run(id, {d, d, {}});
+    }
+    EXPECT_EQ(run_->ResultField(sydney, d, "ReverseMoon"), 1);
+    EXPECT_EQ(run_->ResultField(lake_, d, "ReverseMoon"), 0);
+    EXPECT_EQ(run_->ResultField(equator, d, "ReverseMoon"), 0);
+    qv::Table& t = run_->dm->tblResults;
+    ASSERT_TRUE(t.Locate("IDLocation", qv::Value{std::int64_t{sydney}}));
+    EXPECT_EQ(t.FieldByName("LocationName").AsString(), "Sydney Harbour");
+    EXPECT_GT(t.FieldByName("SunSet").AsDateTime(), t.FieldByName("SunRise").AsDateTime());
+}
+
+TEST_F(PeakRunTest, ChanceHoldsTheChosenColumn) {
+    run_->page->ui().cbFishing->setCurrentIndex(2);
+    run_->page->ui().cbHours->setCurrentIndex(1);
+    run_->page->ui().chkWeather->setChecked(true);
+    run_->Run(lake_, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), {}});
+    qv::Table& t = run_->dm->tblResults;
+    int rows = 0;
+    std::set<int> seen;
+    for (t.First(); !t.Eof(); t.Next(), ++rows) {
+        EXPECT_EQ(t.FieldByName("Chance").AsInteger(), t.FieldByName("222").AsInteger());
+        seen.insert(t.FieldByName("011").AsInteger());
+    }
+    EXPECT_EQ(rows, 31);
+    EXPECT_GT(seen.size(), 1u) << "a month of days is not rated alike";
+}
+
+TEST_F(PeakRunTest, FailingLoadLeavesStoredResultsUntouched) {
+    run_->Run(lake_, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 5), {}});
+    // Latitude beyond the pole: it passes the missing-value check but the
+    // place cannot be loaded.
+    const int broken = run_->AddPlace("Broken", "Minnesota", 95.0, -93.0);
+    run_->Run(broken, {EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 5), {}, true});
+    EXPECT_EQ(run_->Rows(), 5) << "\"Clear previous calculations\" did not run";
+    ASSERT_EQ(run_->host->dialogs.shown().size(), 1u);
+    EXPECT_EQ(run_->host->dialogs.shown()[0].caption, "Error");
+    EXPECT_EQ(run_->host->dialogs.shown()[0].text,
+              "Location information was missing or incorrect.\r\nMake sure countries/states "
+              "have a valid time zone and location\r\ndata is complete.");
+    EXPECT_TRUE(run_->host->pagesEnabled);
+}
+
+TEST_F(PeakRunTest, IncompleteLocationsAreRefusedBeforeTheDialog) {
+    struct Case {
+        double lat, lon;
+        bool zone;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1000, -93, true,
+         "This location has no valid latitude. Please edit it before\r\ncalculating peaks."},
+        {45, 1000, true,
+         "This location has no valid longitude. Please edit it before\r\ncalculating peaks."},
+        {45, -93, false,
+         "This location has no valid Time Zone. Please edit it before\r\ncalculating peaks."},
+    };
+    for (const Case& c : cases) {
+        const int id =
+            run_->AddPlace(std::string("Place ") + c.text[30], "Minnesota", c.lat, c.lon);
+        if (!c.zone) {
+            qv::Table& t = run_->dm->tblLocations;
+            ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{id}}));
+            t.Edit();
+            t.FieldByName("TZ").SetAsInteger(9999);
+            t.Post();
+        }
+        run_->host->dialogs.clear();
+        run_->Run(id, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2), {}});
+        ASSERT_EQ(run_->host->dialogs.shown().size(), 1u);
+        EXPECT_EQ(run_->host->dialogs.shown()[0].text, c.text);
+        EXPECT_EQ(run_->host->dialogs.shown()[0].caption, "Information");
+    }
+    EXPECT_EQ(run_->dialogShown, 0);
+    EXPECT_EQ(run_->Rows(), 0);
+}
+
+TEST_F(PeakRunTest, AFailedRunStoresNothingAndRestoresTheWindow) {
+    run_->Run(lake_, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 3), {}});
+    const int before = run_->Rows();
+    const int top = run_->page->FTopResultID;
+    int posts = 0;
+    run_->dm->tblResults.BeforePost = [&](qv::Table&) {
+        if (++posts == 4) {
+            throw Exception("disk full");
+        }
+    };
+    run_->Run(lake_, {EncodeDate(2024, 3, 2), EncodeDate(2024, 3, 9), {}, true});
+    run_->dm->tblResults.BeforePost = nullptr;
+    EXPECT_EQ(run_->Rows(), before) << "the cleared rows are back, no new row stayed";
+    EXPECT_EQ(run_->page->FTopResultID, top);
+    EXPECT_EQ(run_->ResultField(lake_, EncodeDate(2024, 3, 1), "IDLocation"), lake_);
+    ASSERT_EQ(run_->host->dialogs.shown().size(), 1u);
+    EXPECT_EQ(run_->host->dialogs.shown()[0].caption, "Error");
+    EXPECT_NE(run_->host->dialogs.shown()[0].text.find("disk full"), std::string::npos);
+    EXPECT_TRUE(run_->host->pagesEnabled);
+    EXPECT_EQ(run_->host->progress.back(), 0);
+    EXPECT_EQ(run_->host->statuses.back(), "Idle.");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PeakRunTest, PeriodDialogCarriesFromToTillUntilTillIsClicked) {
+    TfrmPeriod& d = run_->page->frmPeriod();
+    EXPECT_EQ(d.ui().lbInclude->item(2)->text(), "Wedesdays");
+    d.FTillTouched = false;
+    d.SetFromDate(EncodeDate(2024, 5, 2));
+    d.calFromClick();
+    EXPECT_EQ(d.TillDate(), EncodeDate(2024, 5, 2));
+    d.calTillClick();
+    d.SetFromDate(EncodeDate(2024, 5, 9));
+    d.calFromClick();
+    EXPECT_EQ(d.TillDate(), EncodeDate(2024, 5, 2));
+    // Cancelling still stores the choices.
+    d.ui().lbInclude->item(3)->setCheckState(Qt::Unchecked);
+    d.ui().chkReplace->setChecked(true);
+    d.btnCancelClick();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_FALSE(run_->dm->GetOptBool("Include3", true));
+    EXPECT_TRUE(run_->dm->GetOptBool("chkReplace", false));
+    // The layout: Till beside From, the buttons at the bottom.
+    EXPECT_EQ(d.ui().calTill->x(), d.ui().calFrom->x() + d.ui().calFrom->width() + 16);
+    EXPECT_EQ(d.width(), d.ui().calTill->x() + d.ui().calTill->width() + 4);
+    EXPECT_EQ(d.ui().btnOK->y(), d.height() - 44);
+    EXPECT_NEAR(d.windowOpacity(), 220.0 / 255.0, 0.01);
+    const std::filesystem::path dir = QUORVANE_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    d.show();
+    QApplication::processEvents();
+    d.grab().save(QString::fromStdString((dir / "period_dialog.png").string()));
+    d.hide();
+}
+
+TEST_F(PeakRunTest, PageWithAFewDaysAsArtifact) {
+    const int sydney = run_->AddPlace("Sydney Harbour", "New South Wales", -33.86, 151.21);
+    run_->Run(lake_, {EncodeDate(2024, 6, 14), EncodeDate(2024, 6, 16), {}});
+    run_->Run(sydney, {EncodeDate(2024, 6, 14), EncodeDate(2024, 6, 15), {}});
+    TResultsPage& page = *run_->page;
+    page.ui().cbSorting->setCurrentIndex(1);
+    page.cbSortingChange();
+    page.resize(780, 560);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(page.ui().scrResult->isVisible());
+    EXPECT_TRUE(page.TaskItemEnabled(TResultsPage::tiSaveAsText));
+    const QImage shot = page.grab().toImage();
+    // The first row is painted: the axis starts white at unit x 10.
+    const QPoint row = page.Row(0)->mapTo(&page, QPoint(0, 0));
+    const double scale = page.Row(0)->width() / 520.0;
+    EXPECT_EQ(shot.pixel(row.x() + RoundEven(10 * scale) + 1, row.y() + RoundEven(120 * scale)) |
+                  0xFF000000,
+              qRgb(255, 255, 255));
+    const std::filesystem::path dir = QUORVANE_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    shot.save(QString::fromStdString((dir / "results_page.png").string()));
+}
+
+// ------------------------------------------------ a run killed midway
+
+// Run only as the child of the test below: calculates a long period and
+// waits, killed, in the middle of it.
+TEST(PeakRunKillChild, CalculateUntilKilled) {
+    const char* folder = std::getenv(kChildEnv);
+    if (folder == nullptr) {
+        GTEST_SKIP() << "runs only as the child of KilledRunLeavesEarlierResults";
+    }
+    PeakRun run(folder);
+    run.host->OnProgress = [folder](int percent) {
+        if (percent >= 50) {
+            std::ofstream(std::string(folder) + "/halfway").put('1');
+            for (;;) {
+                ::pause();  // until SIGKILL
+            }
+        }
+    };
+    run.page->FillLocationsCombo();
+    const int id = run.dm->GetLocationIDByName("Lake Harriet");
+    run.Run(id, {EncodeDate(2025, 1, 1), EncodeDate(2026, 12, 31), {}, true});
+    FAIL() << "the run ended";
+}
+
+TEST(PeakRunKill, KilledRunLeavesEarlierResults) {
+    qvtest::TempFolder folder("/dev/shm");
+    CopyDelivered(folder);
+    const std::string programDir = folder.Path().string() + "/";
+    int before = 0;
+    {
+        PeakRun run(programDir);
+        const int id = run.AddPlace("Lake Harriet", "Minnesota", 44.92, -93.31);
+        run.Run(id, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 10), {}});
+        before = run.Rows();
+        ASSERT_EQ(before, 10);
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string filter = "--gtest_filter=PeakRunKillChild.CalculateUntilKilled";
+    const std::string env = std::string(kChildEnv) + "=" + programDir;
+    std::vector<std::string> envs;
+    for (char** e = environ; *e != nullptr; ++e) {
+        envs.emplace_back(*e);
+    }
+    envs.push_back(env);
+    std::vector<char*> envp;
+    for (std::string& e : envs) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
+                               nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    const std::filesystem::path marker = folder.Path() / "halfway";
+    for (int i = 0; i < 1200 && !std::filesystem::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool halfway = std::filesystem::exists(marker);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(halfway) << "the child never reached the middle of its run";
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    TdmQuorvane dm(programDir, [] { return EncodeDate(2024, 3, 1); });
+    dm.DataModuleCreate();
+    EXPECT_EQ(dm.tblResults.RecordCount(), before);
+    EXPECT_FALSE(dm.tblResults.Locate("Date", qv::Value{EncodeDate(2025, 1, 1)}));
+}
+
+}  // namespace
