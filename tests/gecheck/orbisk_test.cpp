@@ -120,6 +120,19 @@ class Orbisk : public ::testing::Test {
         return *form_;
     }
 
+    // Closes the log and gives the texts of its lines, without their times.
+    std::vector<std::string> loggedTexts() const {
+        CloseLog();
+        const std::string log = readFile(dir / "VX.log");
+        std::vector<std::string> texts;
+        for (std::size_t start = 0; start < log.size();) {
+            const std::size_t end = log.find("\r\n", start);
+            texts.push_back(log.substr(start + 14, end - start - 14));  // after "hh:nn:ss.zzz: "
+            start = end + 2;
+        }
+        return texts;
+    }
+
     void answer(DialogAnswer a) { dialogs.script(a); }
     std::size_t webRequests() const { return maker.requestCount() + installers.requestCount(); }
     int progress() { return form().findChild<QProgressBar*>("prg")->value(); }
@@ -195,15 +208,7 @@ TEST_F(Orbisk, ItsVersionReaderLogsAndNeedsAFileName) {
     form().ReadVersionInfo(info, "");
     EXPECT_EQ(GetListValue(info, "MajorVersion"), "?");
     EXPECT_EQ(GetListValue(info, "CompanyName"), "?");
-    CloseLog();
-    const std::string log = readFile(dir / "VX.log");
-    std::vector<std::string> texts;
-    for (std::size_t start = 0; start < log.size();) {
-        const std::size_t end = log.find("\r\n", start);
-        texts.push_back(log.substr(start + 14, end - start - 14));  // after "hh:nn:ss.zzz: "
-        start = end + 2;
-    }
-    EXPECT_EQ(texts,
+    EXPECT_EQ(loggedTexts(),
               (std::vector<std::string>{"Orbisk: Form is created.", "ReadVersionInfo entered",
                                         "ReadVersionInfo done.", "ReadVersionInfo entered"}));
 }
@@ -284,18 +289,11 @@ TEST_F(Orbisk, AMissingInstallerIsDownloadedWithTheWebOptionsCheckedAndRun) {
     EXPECT_EQ(progress(), 2);  // 300 KiB of 15000000 bytes
     EXPECT_EQ(terminated, 1);
 
-    CloseLog();
-    const std::string log = readFile(dir / "VX.log");
-    std::vector<std::string> texts;
-    for (std::size_t start = 0; start < log.size();) {
-        const std::size_t end = log.find("\r\n", start);
-        texts.push_back(log.substr(start + 14, end - start - 14));
-        start = end + 2;
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "Orbisk: Form is created.", "Orbisk: Quorvane.txt loaded", "GEOK Entered",
-                         "GEExists entered", "Loading QuorvaneText from web site", "Downloading GE",
-                         "Downloading GE", "GEExists entered", "Installing GE"}));
+    EXPECT_EQ(loggedTexts(),
+              (std::vector<std::string>{"Orbisk: Form is created.", "Orbisk: Quorvane.txt loaded",
+                                        "GEOK Entered", "GEExists entered",
+                                        "Loading QuorvaneText from web site", "Downloading GE",
+                                        "Downloading GE", "GEExists entered", "Installing GE"}));
 }
 
 TEST_F(Orbisk, ADownloadThatDoesNotMatchIsDeletedAndNotRun) {
