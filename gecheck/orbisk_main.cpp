@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <cstdlib>
 #include <string>
 
 #include "gecheck/orbisk_window.h"
@@ -19,19 +18,10 @@
 #include "services/log.h"
 #include "services/program_paths.h"
 
-namespace {
-
-std::string FromEnvironment(const char* name, std::string fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::string(value) : std::move(fallback);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     // Two copies would download and run the same installer at once.
     qv::InstanceLock lock(
-        FromEnvironment("QUORVANE_LOCK_FOLDER", qv::InstanceLock::DefaultFolder()),
+        EnvironmentFolder("QUORVANE_LOCK_FOLDER", qv::InstanceLock::DefaultFolder()),
         kOrbiskLockName);
     if (!lock.Acquire()) {
         return 0;
@@ -39,7 +29,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orbisk");
     const std::string appDir =
-        AddSlash(FromEnvironment("QUORVANE_PROGRAM_FOLDER", TAppInfo().GetAppDir(true)));
+        AddSlash(EnvironmentFolder("QUORVANE_PROGRAM_FOLDER", TAppInfo().GetAppDir(true)));
     OpenLog(appDir);
     int result = 0;
     {

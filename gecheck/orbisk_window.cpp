@@ -91,12 +91,12 @@ void TfrmOrbisk::tmStartTimer() {
     LoadRemoteOptions(true);
     Log("Orbisk: Quorvane.txt loaded");
     if (!GEOK()) {
-        qv::Message question;
-        question.text = kInstallGEQuestion;
-        question.caption = "Quorvane Setup";
-        question.icon = qv::MessageIcon::Question;
-        question.buttons = qv::MessageButtons::YesNo;
-        question.topmost = true;
+        const qv::Message question{.text = kInstallGEQuestion,
+                                   .caption = "Quorvane Setup",
+                                   .icon = qv::MessageIcon::Question,
+                                   .buttons = qv::MessageButtons::YesNo,
+                                   .topmost = true,
+                                   .kind = std::nullopt};
         if (Context_.Dialogs.show(question) != qv::DialogAnswer::Yes) {
             Context_.Terminate();
             return;

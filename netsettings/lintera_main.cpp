@@ -6,7 +6,6 @@
 // user's runtime folder).
 #include <QApplication>
 
-#include <cstdlib>
 #include <string>
 
 #include "netsettings/lintera_window.h"
@@ -15,18 +14,9 @@
 #include "services/app_info.h"
 #include "services/program_paths.h"
 
-namespace {
-
-std::string FromEnvironment(const char* name, std::string fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::string(value) : std::move(fallback);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const std::string lockFolder =
-        FromEnvironment("QUORVANE_LOCK_FOLDER", qv::InstanceLock::DefaultFolder());
+        EnvironmentFolder("QUORVANE_LOCK_FOLDER", qv::InstanceLock::DefaultFolder());
     qv::InstanceLock lock(lockFolder, kLinteraLockName);
     if (!lock.Acquire()) {
         return 0;  // another copy runs
@@ -35,11 +25,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Lintera");
     qv::QtDialogService dialogs;
     THTTP http(dialogs, "Lintera");
-    TfrmLintera frmLintera(
-        {.Dialogs = dialogs,
-         .HTTP = http,
-         .AppDir = AddSlash(FromEnvironment("QUORVANE_PROGRAM_FOLDER", TAppInfo().GetAppDir(true))),
-         .LockFolder = lockFolder});
+    TfrmLintera frmLintera({.Dialogs = dialogs,
+                            .HTTP = http,
+                            .AppDir = AddSlash(EnvironmentFolder("QUORVANE_PROGRAM_FOLDER",
+                                                                 TAppInfo().GetAppDir(true))),
+                            .LockFolder = lockFolder});
     frmLintera.FormCreate();
     if (frmLintera.Refused()) {
         return 0;

@@ -89,13 +89,12 @@ TfrmLintera::~TfrmLintera() {
 void TfrmLintera::FormCreate() {
     // The main program keeps the database to itself while it runs.
     if (qv::InstanceLock::HeldElsewhere(Context_.LockFolder, kMainProgramLockName)) {
-        qv::Message message;
-        message.text = kCloseQuorvaneText;
-        message.caption = "Lintera";
-        message.icon = qv::MessageIcon::Stop;
-        message.buttons = qv::MessageButtons::Ok;
-        message.topmost = true;
-        Context_.Dialogs.show(message);
+        Context_.Dialogs.show({.text = kCloseQuorvaneText,
+                               .caption = "Lintera",
+                               .icon = qv::MessageIcon::Stop,
+                               .buttons = qv::MessageButtons::Ok,
+                               .topmost = true,
+                               .kind = std::nullopt});
         Refused_ = true;
         return;
     }

@@ -105,16 +105,20 @@ class Orbisk : public ::testing::Test {
         registry.WriteString("InstallDir", viewerFolder);
     }
 
+    TOrbiskContext context() {
+        return {.Dialogs = dialogs,
+                .Launcher = launcher,
+                .HTTP = http,
+                .AppDir = folder(),
+                .RegistryFile = registryFile,
+                .Sites = {.Maker = maker.url("")},
+                .Terminate = terminate};
+    }
+
     // The window, its start timer stopped: the tests run the sequence.
     TfrmOrbisk& form() {
         if (!form_) {
-            form_ = std::make_unique<TfrmOrbisk>(TOrbiskContext{.Dialogs = dialogs,
-                                                                .Launcher = launcher,
-                                                                .HTTP = http,
-                                                                .AppDir = folder(),
-                                                                .RegistryFile = registryFile,
-                                                                .Sites = {.Maker = maker.url("")},
-                                                                .Terminate = terminate});
+            form_ = std::make_unique<TfrmOrbisk>(context());
             form_->tmStart.stop();
         }
         return *form_;
@@ -218,13 +222,12 @@ TEST_F(Orbisk, AnswerNoDownloadsAndRunsNothing) {
     answer(DialogAnswer::No);
     form().tmStartTimer();
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    qv::Message question;
-    question.text = kInstallGEQuestion;
-    question.caption = "Quorvane Setup";
-    question.icon = qv::MessageIcon::Question;
-    question.buttons = qv::MessageButtons::YesNo;
-    question.topmost = true;
-    EXPECT_EQ(dialogs.shown()[0], question);
+    EXPECT_EQ(dialogs.shown()[0], (qv::Message{.text = kInstallGEQuestion,
+                                               .caption = "Quorvane Setup",
+                                               .icon = qv::MessageIcon::Question,
+                                               .buttons = qv::MessageButtons::YesNo,
+                                               .topmost = true,
+                                               .kind = std::nullopt}));
     EXPECT_EQ(webRequests(), 0u);
     EXPECT_TRUE(launcher.runs.empty());
     EXPECT_EQ(readFile(installerPath()), "<missing>");
@@ -385,13 +388,7 @@ TEST_F(Orbisk, TheSequenceStartsByItselfAfterTheWindowIsCreated) {
         ++terminated;
         loop.quit();
     };
-    const TfrmOrbisk own({.Dialogs = dialogs,
-                          .Launcher = launcher,
-                          .HTTP = http,
-                          .AppDir = folder(),
-                          .RegistryFile = registryFile,
-                          .Sites = {.Maker = maker.url("")},
-                          .Terminate = terminate});
+    const TfrmOrbisk own(context());
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);  // a safety limit only
     loop.exec();
     EXPECT_EQ(terminated, 1);

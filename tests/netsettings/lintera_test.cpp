@@ -97,6 +97,15 @@ std::vector<std::string> editTexts(const QWidget& form) {
     return texts;
 }
 
+// Clicks a button that closes the shown window, then lets the window go
+// (which releases the database).
+void closeWith(std::unique_ptr<TfrmLintera>& form, const char* name) {
+    form->show();
+    button(*form, name)->click();
+    EXPECT_FALSE(form->isVisible()) << name;
+    form.reset();
+}
+
 std::vector<std::string> valuesOf(const Rows& rows) {
     std::vector<std::string> values;
     for (const auto& row : rows) {
@@ -141,14 +150,14 @@ TEST_F(Lintera, RefusesWhileTheMainProgramRunsWithoutOpeningTheDatabase) {
     const auto form = open();
     EXPECT_TRUE(form->Refused());
     EXPECT_FALSE(form->DatabaseOpen());
-    qv::Message expected;
-    expected.text = "Close Quorvane before running this utility.";
-    expected.caption = "Lintera";
-    expected.icon = qv::MessageIcon::Stop;
-    expected.buttons = qv::MessageButtons::Ok;
-    expected.topmost = true;
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0], expected);
+    EXPECT_EQ(dialogs.shown()[0],
+              (qv::Message{.text = "Close Quorvane before running this utility.",
+                           .caption = "Lintera",
+                           .icon = qv::MessageIcon::Stop,
+                           .buttons = qv::MessageButtons::Ok,
+                           .topmost = true,
+                           .kind = std::nullopt}));
 
     // Once it has ended, the utility runs.
     quorvane.Kill();
@@ -167,10 +176,7 @@ TEST_F(Lintera, ReloadWithoutStoredKeysShowsTheDefaultsAndSaveCreatesTwelveRows)
         EXPECT_EQ(child(*form, pw)->echoMode(), QLineEdit::Password) << pw;
     }
     EXPECT_EQ(labState(*form), "?");
-    form->show();
-    button(*form, "btnOK")->click();
-    EXPECT_FALSE(form->isVisible());
-    form.reset();
+    closeWith(form, "btnOK");
     EXPECT_EQ(optionRows(folder), kDefaults);
 }
 
@@ -207,10 +213,7 @@ TEST_F(Lintera, ResetThenCancelLeavesTheTableUnchanged) {
     button(*form, "btnReload")->click();
     EXPECT_EQ(editTexts(*form), valuesOf(stored));
     button(*form, "btnReset")->click();
-    form->show();
-    button(*form, "btnCancel")->click();
-    EXPECT_FALSE(form->isVisible());
-    form.reset();
+    closeWith(form, "btnCancel");
     EXPECT_EQ(optionRows(folder), stored);
 }
 
