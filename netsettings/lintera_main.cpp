@@ -5,6 +5,8 @@
 // QUORVANE_LOCK_FOLDER the folder of the single-instance locks (default: the
 // user's runtime folder).
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <string>
 
@@ -33,6 +35,12 @@ int main(int argc, char** argv) {
     frmLintera.FormCreate();
     if (frmLintera.Refused()) {
         return 0;
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        frmLintera.adjustSize();
+        QRect frame = frmLintera.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        frmLintera.move(frame.topLeft());
     }
     frmLintera.show();
     return QApplication::exec();

@@ -25,6 +25,7 @@
 #include "services/registry_store.h"
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_https_server.h"
+#include "tests/support/program_copies.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 
@@ -404,6 +405,18 @@ TEST_F(Orbisk, WindowScreenshot) {
     EXPECT_EQ(form().windowTitle(), "Quorvane 6: Checking Google Earth");
     QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
     EXPECT_TRUE(image.save(QUORVANE_ARTIFACTS_DIR "/orbisk.png"));
+}
+
+// Two copies of the real program: the first waits at its question.
+TEST_F(Orbisk, ASecondCopyEndsAtOnce) {
+    qvtest::TempFolder locks;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_PROGRAM_FOLDER", QString::fromStdString(folder()));
+    env.insert("QUORVANE_LOCK_FOLDER", QString::fromStdString(locks.Path().string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.Path().string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    qv::test::ExpectASecondCopyEndsAtOnce(QUORVANE_ORBISK_PROGRAM, env, locks.Path().string(),
+                                          "Orbisk");
 }
 
 }  // namespace

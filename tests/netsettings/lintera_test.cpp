@@ -7,25 +7,23 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "netsettings/lintera_window.h"
 #include "platform/dialogs.h"
-#include "platform/instance_lock.h"
 #include "platform/sqlite_db.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/file_io.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/loopback_https_server.h"
+#include "tests/support/program_copies.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 
@@ -314,34 +312,14 @@ TEST_F(Lintera, WindowScreenshot) {
     EXPECT_TRUE(image.save(QUORVANE_ARTIFACTS_DIR "/lintera.png"));
 }
 
-// Two copies of the real program: the second ends at once, without a word,
-// while the first runs.
+// Two copies of the real program.
 TEST_F(Lintera, ASecondCopyEndsAtOnce) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUORVANE_PROGRAM_FOLDER", QString::fromStdString(folder.Path()));
     env.insert("QUORVANE_LOCK_FOLDER", QString::fromStdString(locks.Path().string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(QUORVANE_LINTERA_PROGRAM, {});
-    ASSERT_TRUE(first.waitForStarted());
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!qv::InstanceLock::HeldElsewhere(locks.Path().string(), "Lintera") &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_TRUE(qv::InstanceLock::HeldElsewhere(locks.Path().string(), "Lintera"));
-
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(QUORVANE_LINTERA_PROGRAM, {});
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardError().isEmpty());
-    EXPECT_EQ(first.state(), QProcess::Running);
-    first.kill();
-    first.waitForFinished();
+    qv::test::ExpectASecondCopyEndsAtOnce(QUORVANE_LINTERA_PROGRAM, env, locks.Path().string(),
+                                          "Lintera");
 }
 
 }  // namespace
