@@ -60,6 +60,9 @@ bool FileMatches(const QString& fileName, const QByteArray& digest) {
 TfrmOrbisk::TfrmOrbisk(TOrbiskContext Context, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TfrmOrbisk>()), Context_(std::move(Context)) {
     ui_->setupUi(this);
+    // A system menu and a minimise button, no maximise button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowOpacity(200.0 / 255.0);
     if (!Context_.RegistryFile.empty()) {
         SetCurrentUserRegistryFile(Context_.RegistryFile);

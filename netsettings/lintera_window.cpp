@@ -62,6 +62,9 @@ TfrmLintera::TfrmLintera(TLinteraContext Context, QWidget* parent)
       Context_(std::move(Context)),
       HTTPTest_(Context_.Dialogs, "Lintera") {
     ui_->setupUi(this);
+    // A system menu and a minimise button, no maximise button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // One label column through the three group boxes.
     int labelWidth = 0;
     const auto labels = findChildren<QLabel*>();
