@@ -191,9 +191,12 @@ void TfrmLintera::btnOKClick() {
         return;
     }
     try {
+        // All twelve or none: a half-saved set would mix old and new.
+        qv::Savepoint all(*DB_);
         for (const TSetting& s : kSettings) {
             WriteOpt(s.Key, TextOf((*ui_).*s.Edit));
         }
+        all.Release();
     } catch (const std::exception& e) {
         Context_.Dialogs.messageDialog(
             qv::MessageKind::Error, std::string("The settings could not be saved:\r\n") + e.what());

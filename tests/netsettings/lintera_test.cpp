@@ -215,6 +215,24 @@ TEST_F(Lintera, ResetThenCancelLeavesTheTableUnchanged) {
     EXPECT_EQ(optionRows(folder), stored);
 }
 
+TEST_F(Lintera, ASaveThatFailsMidwayStoresNothingAndSaysWhy) {
+    {
+        const auto db = qv::Database::Open(folder.DatabaseFile());
+        db->ExecuteScript(
+            "CREATE TRIGGER refuse BEFORE INSERT ON tblOpt WHEN NEW.Key = 'HTTPSocksPort' "
+            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
+    }
+    auto form = open();
+    form->show();
+    button(*form, "btnOK")->click();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].kind, qv::MessageKind::Error);
+    EXPECT_NE(dialogs.shown()[0].text.find("the disk is full"), std::string::npos);
+    form.reset();
+    EXPECT_TRUE(optionRows(folder).empty());
+}
+
 TEST_F(Lintera, ADatabaseThatCannotBeOpenedIsReportedAndNothingCanBeSaved) {
     {
         // Another program holds the database.
