@@ -24,6 +24,12 @@ class Launcher {
     virtual bool openWithDesktop(const std::string& target) {
         return startDetached("xdg-open", {target});
     }
+
+    // Starts `program` with `arguments` and waits until it has ended, while
+    // the event loop keeps running (windows repaint, timers fire); false when
+    // it could not be started. How it ended is not examined.
+    virtual bool runAndWait(const std::string& program,
+                            const std::vector<std::string>& arguments) = 0;
 };
 
 // The real launcher, over QProcess.
@@ -31,6 +37,7 @@ class ProcessLauncher final : public Launcher {
   public:
     bool startDetached(const std::string& program,
                        const std::vector<std::string>& arguments) override;
+    bool runAndWait(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
 }  // namespace qv

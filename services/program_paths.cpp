@@ -1,5 +1,6 @@
 #include "services/program_paths.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -26,4 +27,9 @@ std::string RemoveSlash(const std::string& Path) {
         return Path.substr(0, Path.size() - 1);
     }
     return Path;
+}
+
+std::string EnvironmentFolder(const char* Name, const std::string& Fallback) {
+    const char* const value = std::getenv(Name);
+    return value != nullptr && *value != '\0' ? std::string(value) : Fallback;
 }

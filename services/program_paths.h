@@ -11,3 +11,7 @@ std::string RemoveSlash(const std::string& Path);
 
 // Full path of the running program's file.
 std::string RunningProgramPath();
+
+// A folder that a program started by a test takes from the environment
+// variable Name; Fallback when the variable is unset or empty.
+std::string EnvironmentFolder(const char* Name, const std::string& Fallback);

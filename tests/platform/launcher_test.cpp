@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
 
 #include <chrono>
 #include <string>
@@ -46,10 +47,32 @@ TEST(ProcessLauncher, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
     EXPECT_EQ(waitForFile(dir / "args.txt"), "[a b]\n[$(touch x);y]\n[]\n[*]\n.");
 }
 
+// A program that writes its argument into a file beside it after a pause.
+std::string writeScript(const qvtest::TempFolder& dir) {
+    const std::string program = dir / "setup";
+    QFile f(QString::fromStdString(program));
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\nsleep 0.3\nprintf '%s.' \"$1\" > \"$(dirname \"$0\")/done.txt\"\n");
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return program;
+}
+
+TEST(ProcessLauncher, RunAndWaitReturnsWhenTheProgramHasEndedAndKeepsTheEventLoopRunning) {
+    qvtest::TempFolder dir;
+    const std::string program = writeScript(dir);
+    bool timerFired = false;
+    QTimer::singleShot(0, [&timerFired] { timerFired = true; });
+    qv::ProcessLauncher launcher;
+    ASSERT_TRUE(launcher.runAndWait(program, {"a b"}));
+    EXPECT_EQ(readFile(dir / "done.txt"), "a b.");
+    EXPECT_TRUE(timerFired);
+}
+
 TEST(ProcessLauncher, AMissingProgramIsReported) {
     qvtest::TempFolder dir;
     qv::ProcessLauncher launcher;
     EXPECT_FALSE(launcher.startDetached(dir / "no such installer", {}));
+    EXPECT_FALSE(launcher.runAndWait(dir / "no such installer", {}));
 }
 
 TEST(Launcher, OpensWithTheDesktopByArgumentList) {

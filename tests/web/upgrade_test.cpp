@@ -61,6 +61,7 @@ class FakeLauncher final : public qv::Launcher {
                           QFile::permissions(file).testFlag(QFile::ExeOwner)});
         return true;
     }
+    bool runAndWait(const std::string&, const std::vector<std::string>&) override { return false; }
 
     std::vector<Start> starts;
 };

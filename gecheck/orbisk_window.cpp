@@ -1,0 +1,227 @@
+#include "orbisk_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "platform/dialogs.h"
+#include "platform/launcher.h"
+#include "platform/textlines.h"
+#include "services/log.h"
+#include "services/name_value_list.h"
+#include "services/program_paths.h"
+#include "services/registry_store.h"
+#include "ui_orbisk_window.h"
+#include "web/upgrade.h"
+
+namespace {
+
+// The remote options that this program fills with defaults: the first ten.
+constexpr std::size_t kOwnDefaults = 10;
+
+// The integer that Text denotes, Default when it is not one.
+int IntOr(const std::string& Text, int Default) {
+    int value = 0;
+    const char* const end = Text.data() + Text.size();
+    const auto [stop, error] = std::from_chars(Text.data(), end, value);
+    return Text.empty() || error != std::errc() || stop != end ? Default : value;
+}
+
+bool IsFile(const std::string& path) {
+    return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+// The expected SHA-256 digest (32 bytes) named by Text as 64 hexadecimal
+// digits, blanks around them allowed; empty when Text is not one.
+QByteArray ExpectedSHA256(const std::string& Text) {
+    const QByteArray hex = QByteArray::fromStdString(Text).trimmed();
+    const bool valid = hex.size() == 64 && std::all_of(hex.begin(), hex.end(), [](char c) {
+                           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                       });
+    return valid ? QByteArray::fromHex(hex) : QByteArray();
+}
+
+bool FileMatches(const QString& fileName, const QByteArray& digest) {
+    QFile file(fileName);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) && hash.result() == digest;
+}
+
+}  // namespace
+
+TfrmOrbisk::TfrmOrbisk(TOrbiskContext Context, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TfrmOrbisk>()), Context_(std::move(Context)) {
+    ui_->setupUi(this);
+    // A system menu and a minimise button, no maximise button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowOpacity(200.0 / 255.0);
+    if (!Context_.RegistryFile.empty()) {
+        SetCurrentUserRegistryFile(Context_.RegistryFile);
+    }
+    tmStart.setInterval(300);
+    tmStart.setSingleShot(true);
+    connect(&tmStart, &QTimer::timeout, this, [this] { tmStartTimer(); });
+    FormCreate();
+    tmStart.start();
+}
+
+TfrmOrbisk::~TfrmOrbisk() = default;
+
+void TfrmOrbisk::FormCreate() {
+    Log("Orbisk: Form is created.");
+}
+
+std::string TfrmOrbisk::RemoteOption(const std::string& Name) const {
+    return RemoteOptionValue(FRemoteOpts, Name);
+}
+
+void TfrmOrbisk::tmStartTimer() {
+    tmStart.stop();
+    if (Ran_) {
+        return;
+    }
+    Ran_ = true;
+    FRemoteOpts.clear();
+    LoadRemoteOptions(true);
+    Log("Orbisk: Quorvane.txt loaded");
+    if (!GEOK()) {
+        const qv::Message question{.text = kInstallGEQuestion,
+                                   .caption = "Quorvane Setup",
+                                   .icon = qv::MessageIcon::Question,
+                                   .buttons = qv::MessageButtons::YesNo,
+                                   .topmost = true,
+                                   .kind = std::nullopt};
+        if (Context_.Dialogs.show(question) != qv::DialogAnswer::Yes) {
+            Context_.Terminate();
+            return;
+        }
+        if (!GEExists()) {
+            show();
+            QCoreApplication::processEvents();
+            Log("Loading QuorvaneText from web site");
+            LoadRemoteOptions(false);
+            Log("Downloading GE");
+            DownloadGE();
+        }
+        // A window closed during the download installs nothing.
+        if (!Closing_ && GEExists()) {
+            InstallGE();
+        }
+    }
+    Context_.Terminate();
+}
+
+bool TfrmOrbisk::LoadRemoteOptions(bool FromFile) {
+    bool result = false;
+    if (FromFile) {
+        QFile file(QString::fromStdString(Context_.AppDir + kRemoteOptionsFileName));
+        if (file.exists() && file.open(QIODevice::ReadOnly)) {
+            const QByteArray contents = file.readAll();
+            if (file.error() == QFileDevice::NoError) {
+                FRemoteOpts = qv::splitLines(std::string_view(
+                    contents.constData(), static_cast<std::size_t>(contents.size())));
+                result = true;
+            }
+        }
+    } else {
+        // Over https only: the file names the installer's checksum.
+        result = Context_.HTTP.GetToStrings(RemoteOptionsURL(Context_.Sites), FRemoteOpts, true,
+                                            TSchemes::HttpsOnly);
+    }
+    if (RemoteOption("FileID") != kRemoteOptionsFileID) {
+        FRemoteOpts.clear();
+    }
+    const auto defaults = RemoteOptionDefaults(Context_.Sites);
+    for (std::size_t i = 0; i < kOwnDefaults && i < defaults.size(); ++i) {
+        SetDefaultValue(FRemoteOpts, defaults[i].first, defaults[i].second);
+    }
+    return result;
+}
+
+void TfrmOrbisk::SetDefaultValue(std::vector<std::string>& List, const std::string& Name,
+                                 const std::string& Value) {
+    SetRemoteOptionDefault(List, Name, Value);
+}
+
+bool TfrmOrbisk::GEOK() {
+    Log("GEOK Entered");
+    const std::string folder =
+        ReadCurrentUserString(RemoteOption("GEDirKey"), RemoteOption("GEDirName"), "");
+    const std::string path =
+        folder.empty() ? std::string() : AddSlash(folder) + RemoteOption("GEFile");
+    if (!IsFile(path)) {
+        return false;
+    }
+    std::vector<std::string> info;
+    ReadVersionInfo(info, path);
+    return IntOr(RemoteOption("GEVersion"), 4) <= IntOr(GetListValue(info, "MajorVersion"), 0);
+}
+
+std::string TfrmOrbisk::InstallerPath() const {
+    const std::string name = SafeURLFileName(RemoteOption("GEDownload"));
+    return name.empty() ? std::string() : Context_.AppDir + name;
+}
+
+bool TfrmOrbisk::GEExists() {
+    Log("GEExists entered");
+    return IsFile(InstallerPath());
+}
+
+bool TfrmOrbisk::DownloadGE() {
+    Log("Downloading GE");
+    const std::string path = InstallerPath();
+    if (path.empty()) {
+        return false;
+    }
+    if (ExpectedSHA256(RemoteOption("GESHA256")).isEmpty()) {
+        // What could not be checked is not fetched.
+        Context_.Dialogs.messageDialog(qv::MessageKind::Warning, kGENoChecksumText);
+        return false;
+    }
+    return Context_.HTTP.DownloadToFile(RemoteOption("GEDownload"), path, true,
+                                        [this](THTTP& Sender) { HTTPProgress(Sender); });
+}
+
+void TfrmOrbisk::HTTPProgress(THTTP& Sender) {
+    // Rounded half to even; more than the expected size keeps the bar full.
+    const double percent =
+        std::nearbyint(static_cast<double>(Sender.Total()) * 100.0 / kGEInstallerBytes);
+    ui_->prg->setValue(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
+}
+
+void TfrmOrbisk::InstallGE() {
+    Log("Installing GE");
+    const std::string path = InstallerPath();
+    if (!IsFile(path)) {
+        return;
+    }
+    const QByteArray digest = ExpectedSHA256(RemoteOption("GESHA256"));
+    if (digest.isEmpty()) {
+        Context_.Dialogs.messageDialog(qv::MessageKind::Warning, kGENoChecksumText);
+        return;
+    }
+    const QString file = QString::fromStdString(path);
+    if (!FileMatches(file, digest)) {
+        QFile::remove(file);
+        Context_.Dialogs.messageDialog(qv::MessageKind::Error, kGEChecksumMismatchText);
+        return;
+    }
+    // Started like any program: it needs to be executable.
+    QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner);
+    Context_.Launcher.runAndWait(path, {});
+}
+
+void TfrmOrbisk::closeEvent(QCloseEvent* event) {
+    Closing_ = true;
+    event->accept();
+    Context_.Terminate();
+}

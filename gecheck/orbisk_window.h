@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "web/http.h"
+#include "web/remote_options.h"
+
+namespace Ui {
+class TfrmOrbisk;
+}
+namespace qv {
+class DialogService;
+class Launcher;
+}  // namespace qv
+
+inline constexpr const char* kOrbiskLockName = "Orbisk";
+
+inline constexpr const char* kInstallGEQuestion =
+    "Quorvane offers advanced functions if you have the latest version of Google Earth installed "
+    "on your computer. It appears that you do not have it. Install Google Earth now?";
+// Told when the remote options give no SHA-256 checksum (64 hexadecimal
+// digits) for the installer: nothing is downloaded or started.
+inline constexpr const char* kGENoChecksumText =
+    "The Google Earth installer cannot be checked: the upgrade information gives no checksum "
+    "for it.\r\nNothing was installed.";
+// Told when the installer does not match its checksum.
+inline constexpr const char* kGEChecksumMismatchText =
+    "The Google Earth installer does not match its checksum. It may be damaged or altered, so "
+    "it was deleted and not started.\r\nPlease try again later.";
+
+// The size the installer is taken to have, for the progress bar.
+inline constexpr std::int64_t kGEInstallerBytes = 15000000;
+
+// What the window works with.
+struct TOrbiskContext {
+    qv::DialogService& Dialogs;
+    // Runs the installer and waits for it.
+    qv::Launcher& Launcher;
+    // Every request goes through it, silently; its connection settings stay
+    // the built-in ones.
+    THTTP& HTTP;
+    // The program folder, with its trailing separator: "quorvane.txt" and
+    // the downloaded installer.
+    std::string AppDir;
+    // The current user's registry file; empty for the user's own.
+    std::string RegistryFile;
+    TRemoteSites Sites = {};
+    // Tells the application to end (after the sequence, or when the window
+    // is closed, which also ends a waiting download).
+    std::function<void()> Terminate;
+};
+
+// The small window that checks 300 ms after it was created whether the
+// earth viewer is installed in the version that the remote options ask for
+// and, when it is not and the user agrees, runs its installer, downloading
+// it first when it is not in the program folder. An installer runs only
+// when it matches the SHA-256 checksum of the remote options.
+class TfrmOrbisk : public QWidget {
+  public:
+    explicit TfrmOrbisk(TOrbiskContext Context, QWidget* parent = nullptr);
+    ~TfrmOrbisk() override;
+    TfrmOrbisk(const TfrmOrbisk&) = delete;
+    TfrmOrbisk& operator=(const TfrmOrbisk&) = delete;
+
+    // The whole sequence; runs once.
+    void tmStartTimer();
+
+    // From "quorvane.txt" of the program folder, or from the maker's site
+    // over https (the file is not written); then a list that is not ours is
+    // cleared and the first ten built-in defaults fill the gaps. True when
+    // the file or the answer was read.
+    bool LoadRemoteOptions(bool FromFile);
+    // The viewer is installed, in at least the major version "GEVersion".
+    bool GEOK();
+    // The installer lies in the program folder.
+    bool GEExists();
+    // Downloads the installer into the program folder; nothing is fetched
+    // without a checksum to check it against.
+    bool DownloadGE();
+    void HTTPProgress(THTTP& Sender);
+    // Runs the installer and waits for it, when it matches its checksum; an
+    // installer that does not match is deleted.
+    void InstallGE();
+    void SetDefaultValue(std::vector<std::string>& List, const std::string& Name,
+                         const std::string& Value);
+    // The fourteen version entries of FileName, "?" for each that was not
+    // read; an empty FileName has none.
+    void ReadVersionInfo(std::vector<std::string>& List, const std::string& FileName);
+
+    const std::vector<std::string>& RemoteOpts() const { return FRemoteOpts; }
+    // The installer's place: the program folder and the last part of the
+    // "GEDownload" address; empty when that names no plain file.
+    std::string InstallerPath() const;
+
+    // Fires the sequence 300 ms after the window was created.
+    QTimer tmStart;
+
+  protected:
+    // FormCloseQuery: the window closes at once; a download that waits
+    // ends unfinished, and nothing is installed afterwards.
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void FormCreate();
+    std::string RemoteOption(const std::string& Name) const;
+
+    std::unique_ptr<Ui::TfrmOrbisk> ui_;
+    TOrbiskContext Context_;
+    std::vector<std::string> FRemoteOpts;
+    bool Ran_ = false;
+    bool Closing_ = false;
+};
