@@ -97,6 +97,8 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     // True once the start sequence has ended the program after starting an
     // upgrade installer.
     bool UpgradeStarted() const { return FUpgradeStarted; }
+    // True once the start sequence has run to its end.
+    bool Started() const { return FStarted; }
 
     // ---- frame (main_window.cpp)
     void pgMainChange();
@@ -158,6 +160,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     bool FClosing = false;
     bool FStored = false;
     bool FUpgradeStarted = false;
+    bool FStarted = false;
     int FBusy = 0;
     QWidget* FPrevPage = nullptr;
     QWidget* FCurrentPage = nullptr;

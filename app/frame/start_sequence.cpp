@@ -176,6 +176,7 @@ void TfrmQuorvane6::tmStartTimer() {
 
     Log("pgMainChange");
     pgMainChange();
+    FStarted = true;
 }
 
 void TfrmQuorvane6::BuildTaskbands() {
