@@ -13,9 +13,9 @@
 
 #include "app/frame/main_window.h"
 #include "datastore/data_module.h"
-#include "platform/launcher.h"
 #include "services/log.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_main_window.h"
 #include "web/http.h"
@@ -24,16 +24,6 @@
 #include "widgets/help.h"
 
 namespace qvtest {
-
-// Records what the window would have started.
-struct RecordingLauncher final : qv::Launcher {
-    bool startDetached(const std::string& program,
-                       const std::vector<std::string>& arguments) override {
-        started.emplace_back(program, arguments);
-        return true;
-    }
-    std::vector<std::pair<std::string, std::vector<std::string>>> started;
-};
 
 // The main window over a fresh program folder (schema only, an empty option
 // table, the help topics, logging on), with scripted dialogs. No remote
@@ -95,7 +85,7 @@ class FrameTest : public ::testing::Test {
     ProgramFolder program_;
     qv::test::ScriptedDialogs dialogs_;
     THTTP http_{dialogs_, "Quorvane 6"};
-    RecordingLauncher launcher_;
+    qv::test::RecordingLauncher launcher_;
     TdmApp app_;
     THelp help_;
     std::unique_ptr<TdmQuorvane> dm_;

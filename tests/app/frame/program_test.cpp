@@ -6,20 +6,13 @@
 #include <QThread>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/frame/program_entry.h"
 #include "platform/instance_lock.h"
+#include "tests/support/file_io.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-std::string ReadAll(const std::string& File) {
-    std::ifstream in(File, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The real program over a program folder of its own (the delivered
 // database, logging on), with its own lock folder and registry file.
@@ -59,11 +52,11 @@ TEST_F(ProgramTest, ASecondCopyEndsSilentlyAndLeavesTheFirstAlone) {
     const std::string log = ProgramFolder() + "/VX.log";
     QElapsedTimer waited;
     waited.start();
-    while (ReadAll(log).find("Check update on first") == std::string::npos &&
+    while (qv::test::readFile(log).find("Check update on first") == std::string::npos &&
            waited.elapsed() < 20000) {
         QThread::msleep(20);
     }
-    const std::string before = ReadAll(log);
+    const std::string before = qv::test::readFile(log);
     ASSERT_NE(before.find("Forms created"), std::string::npos) << before;
     EXPECT_TRUE(qv::InstanceLock::HeldElsewhere(LockFolder(), kMainProgramLockName));
 
@@ -73,7 +66,7 @@ TEST_F(ProgramTest, ASecondCopyEndsSilentlyAndLeavesTheFirstAlone) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
-    EXPECT_EQ(ReadAll(log), before);
+    EXPECT_EQ(qv::test::readFile(log), before);
     EXPECT_EQ(first.state(), QProcess::Running);
 
     first.kill();

@@ -7,20 +7,10 @@
 #include <QTextBrowser>
 #include <filesystem>
 
-#include "platform/launcher.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-// Records what would have been started.
-struct RecordingLauncher final : qv::Launcher {
-    bool startDetached(const std::string& program,
-                       const std::vector<std::string>& arguments) override {
-        started.emplace_back(program, arguments);
-        return true;
-    }
-    std::vector<std::pair<std::string, std::vector<std::string>>> started;
-};
 
 class HelpTest : public ::testing::Test {
   protected:
@@ -93,7 +83,7 @@ TEST(ShellOpen, StartsProgramsAndHandsTheRestToTheDesktop) {
         f.write("#!/bin/sh\n");
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    RecordingLauncher launcher;
+    qv::test::RecordingLauncher launcher;
     ShellOpen(launcher, program, "");
     ShellOpen(launcher, program, "a b; c");
     ShellOpen(launcher, "https://www.example.org/x", "ignored");
