@@ -1,5 +1,6 @@
 #include "program_entry.h"
 
+#include <QScreen>
 #include <QSessionManager>
 #include <cstdlib>
 #include <memory>
@@ -134,6 +135,10 @@ int RunMainProgram(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
                      [&form](QSessionManager&) { form->WMQueryEndSession(); });
     Log("Forms created");
+    if (const QScreen* screen = form->screen()) {
+        // Centred on the screen.
+        form->move(screen->availableGeometry().center() - form->rect().center());
+    }
     form->show();
     const int code = QApplication::exec();
     form.reset();

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -6,6 +7,8 @@
 
 #include "app/frame/quorvane_application.h"
 #include "frame_fixture.h"
+#include "tests/support/file_io.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace qvtest {
 namespace {
@@ -65,6 +68,41 @@ TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
     EXPECT_TRUE(dialogs_.shown().empty());
     EXPECT_EQ(pgMain().currentWidget(), again.ui().tsLocations);
     EXPECT_FALSE(again.Checked("chkUpgrade"));
+}
+
+TEST_F(FrameTest, AStartedUpgradeEndsTheProgramWithoutQuestionOrStore) {
+    // The maker offers a newer version at the loopback server.
+    const std::string installer(64 * 1024, 'i');
+    qv::test::LoopbackHttpServer server;
+    server.route("/download/quorvane6setup.exe",
+                 qv::test::CannedResponse::ok(installer, "application/octet-stream"));
+    const std::string checksum =
+        QCryptographicHash::hash(QByteArray::fromStdString(installer), QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    qv::test::writeFile(QString::fromStdString(program_.Path() + kRemoteOptionsFileName),
+                        "FileID=Quorvane upgrade info\r\nVMR=9.9.9\r\nDownload=" +
+                            server.url("/download/quorvane6setup.exe") +
+                            "\r\nDownloadSHA256=" + checksum + "\r\n");
+    TRemoteSites sites;
+    sites.Maker = server.url("");
+    remoteOpt_ = std::make_unique<TdmRemoteOpt>(http_, program_.Path(), sites);
+    dialogs_.script(DialogAnswer::Yes);  // check for a newer version
+    dialogs_.script(DialogAnswer::Yes);  // upgrade now
+    TfrmQuorvane6& w = Started();
+    EXPECT_TRUE(w.UpgradeStarted());
+    ASSERT_EQ(launcher_.started.size(), 1u);
+    EXPECT_EQ(launcher_.started[0].first, program_.Path() + "quorvane6setup.exe");
+    const std::vector<std::string> log = LogLines();
+    EXPECT_EQ(std::find(log.begin(), log.end(), "Checking GE"), log.end());
+    EXPECT_FALSE(w.Started());
+
+    dialogs_.clear();
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(dialogs_.shown().empty());
+    EXPECT_EQ(dm_->GetOpt("HasRun", "none"), "none");
+    EXPECT_EQ(dm_->GetOpt("pgMain", "none"), "none");
+    EXPECT_EQ(dm_->GetOpt("Upgrade", "none"), "none");
 }
 
 TEST_F(FrameTest, BuildsTheTaskBandsAndHidesTheMonitorPage) {
