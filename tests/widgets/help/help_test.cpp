@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTextBrowser>
 #include <filesystem>
@@ -30,6 +31,8 @@ TEST_F(HelpTest, ShowsTopicsInOneReusedWindow) {
     HelpShow("Peaks.html");
     EXPECT_EQ(help.Window(), window);
     EXPECT_TRUE(help.Browser()->toPlainText().contains("peak"));
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    window->grab().save(QString(QUORVANE_ARTIFACTS_DIR) + "/help_window.png");
     int helpWindows = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         helpWindows += w->isVisible() && w->windowTitle() == "Quorvane 6 Help" ? 1 : 0;
