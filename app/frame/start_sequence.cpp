@@ -253,6 +253,7 @@ void TfrmQuorvane6::InitPages() {
         }
     }
     Ui_->pgMain->setTabVisible(Ui_->pgMain->indexOf(Ui_->tsMonitor), false);
+    UpdateWheelGrids();
 }
 
 void TfrmQuorvane6::BuildTrees() {

@@ -59,6 +59,14 @@ TEST_F(ProgramTest, ASecondCopyEndsSilentlyAndLeavesTheFirstAlone) {
     const std::string before = qv::test::readFile(log);
     ASSERT_NE(before.find("Forms created"), std::string::npos) << before;
     EXPECT_TRUE(qv::InstanceLock::HeldElsewhere(LockFolder(), kMainProgramLockName));
+    // The viewer's six start-up warnings were switched off in the user's store.
+    const std::string registry = qv::test::readFile(folder_ / "registry.ini");
+    int values = 0;
+    for (std::size_t at = registry.find("renderwarning-"); at != std::string::npos;
+         at = registry.find("renderwarning-", at + 1)) {
+        values += registry.compare(registry.find('=', at), 15, "=dword:00000000") == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(values, 6) << registry;
 
     QProcess second;
     Start(second);

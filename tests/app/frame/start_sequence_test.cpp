@@ -199,6 +199,32 @@ TEST_F(FrameTest, RestoresStoredControlStatesWithoutTheirHandlers) {
     EXPECT_EQ(cbHours->currentIndex(), 0);
 }
 
+TEST_F(FrameTest, ResultRowsCarryTheirIndexUntilTheWindowCloses) {
+    auto* area = new QWidget;
+    auto* panResultImg = new QWidget(area);
+    panResultImg->setObjectName("panResultImg");
+    int resized = 0;
+    TPageAreaHooks hooks;
+    hooks.ResizeRows = [&] { ++resized; };
+    TfrmQuorvane6& w = NewWindow();
+    w.SetPageArea(TfrmQuorvane6::pgResults, area, hooks);
+    dm_->SetOptBool("HasRun", true);
+    dm_->SetOptBool("Upgrade", false);
+    w.tmStartTimer();
+    EXPECT_EQ(resized, 1);
+    const QWidget* first = panResultImg->findChild<QWidget*>("pbResult00");
+    const QWidget* last = panResultImg->findChild<QWidget*>("pbResult29");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(w.RowIndex(first), 0);
+    EXPECT_EQ(w.RowIndex(last), 29);
+    EXPECT_EQ(w.RowIndex(panResultImg), -1);
+    EXPECT_EQ(first->font().family(), "Arial");
+    dialogs_.script(DialogAnswer::Yes);
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(w.RowIndex(first), -1);
+}
+
 TEST_F(FrameTest, DownloadProgressIsClampedAndRounded) {
     TfrmQuorvane6& w = NewWindow();
     w.SetExpectedSize(0);  // treated as 1 byte: nothing received yet
