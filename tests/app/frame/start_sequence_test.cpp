@@ -225,6 +225,18 @@ TEST_F(FrameTest, ResultRowsCarryTheirIndexUntilTheWindowCloses) {
     EXPECT_EQ(w.RowIndex(first), -1);
 }
 
+TEST_F(FrameTest, AppliesTheStoredConnectionSettingsAndKeepsTheRest) {
+    dm_->SetOpt("HTTPProxy", "proxy.lan");
+    dm_->SetOpt("HTTPProxyUserName", "angler");
+    dm_->SetOpt("HTTPSocksPort", "1080");
+    StartedAgain();
+    EXPECT_EQ(http_.Proxy(), "proxy.lan");
+    EXPECT_EQ(http_.ProxyUsername(), "angler");
+    EXPECT_EQ(http_.SocksPort(), "1080");
+    EXPECT_EQ(http_.ProxyPort(), "80");  // no key: the component's own value
+    EXPECT_EQ(http_.LocalAddr(), "0.0.0.0");
+}
+
 TEST_F(FrameTest, DownloadProgressIsClampedAndRounded) {
     TfrmQuorvane6& w = NewWindow();
     w.SetExpectedSize(0);  // treated as 1 byte: nothing received yet
