@@ -506,6 +506,10 @@ void TfrmQuorvane6::StoreWindowState() {
     }
 }
 
+bool TfrmQuorvane6::Busy() const {
+    return FBusy > 0 || !Ui_->pgMain->isEnabled();
+}
+
 void TfrmQuorvane6::closeEvent(QCloseEvent* Event) {
     if (FUpgradeStarted) {
         // The upgrade installer runs: nothing has changed since the start,

@@ -111,7 +111,8 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     // The exit question and the store; true when the window may close.
     bool FormCloseQuery();
 
-    // While a blocking step runs, a close request is refused with a status.
+    // While a blocking step runs, a close request is refused with a status:
+    // the start sequence and the task-band actions hold one of these.
     class TBusy {
       public:
         explicit TBusy(TfrmQuorvane6& Window) : W_(Window) { ++W_.FBusy; }
@@ -122,7 +123,8 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
       private:
         TfrmQuorvane6& W_;
     };
-    bool Busy() const { return FBusy > 0; }
+    // Also while a page area's long work keeps the pages disabled.
+    bool Busy() const;
 
     // The controls of the frame, for the page areas and the tests.
     Ui::TfrmQuorvane6& ui() { return *Ui_; }

@@ -145,6 +145,11 @@ TEST_F(FrameTest, ACloseRequestWaitsWhileABlockingStepRuns) {
         EXPECT_TRUE(dialogs_.shown().empty());
         EXPECT_TRUE(w.ui().labProgress->text().startsWith("Busy"));
     }
+    // A calculation keeps the pages disabled while it runs.
+    w.EnablePages(false);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(dialogs_.shown().empty());
+    w.EnablePages(true);
     dialogs_.script(DialogAnswer::Yes);
     EXPECT_TRUE(w.close());
 }
