@@ -9,6 +9,7 @@
 
 #include "platform/launcher.h"
 #include "tests/support/file_io.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -76,15 +77,7 @@ TEST(ProcessLauncher, AMissingProgramIsReported) {
 }
 
 TEST(Launcher, OpensWithTheDesktopByArgumentList) {
-    // A launcher that records what it was asked to start.
-    struct Recorder final : qv::Launcher {
-        bool startDetached(const std::string& program,
-                           const std::vector<std::string>& arguments) override {
-            started.emplace_back(program, arguments);
-            return true;
-        }
-        std::vector<std::pair<std::string, std::vector<std::string>>> started;
-    } launcher;
+    qv::test::RecordingLauncher launcher;
     ASSERT_TRUE(launcher.openWithDesktop("https://www.example.org/a b?x=$(y)"));
     ASSERT_EQ(launcher.started.size(), 1u);
     EXPECT_EQ(launcher.started[0].first, "xdg-open");

@@ -10,6 +10,9 @@ THelp::TWindow::TWindow(const QString& Folder, const QString& Title)
     : Browser_(new QTextBrowser(this)) {
     setWindowTitle(Title);
     setObjectName("frmHelp");
+    // An open help window never keeps the program running after its main
+    // window closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(720, 560);
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;

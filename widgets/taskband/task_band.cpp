@@ -13,10 +13,10 @@
 namespace {
 
 // Sizes of the band, in pixels.
-constexpr int kMargin = 8;         // around the groups
+constexpr int kMargin = 6;         // around the groups
 constexpr int kHeaderHeight = 24;  // a group's title bar
 constexpr int kItemHeight = 28;    // one item: a 22-pixel picture and its caption
-constexpr int kGap = 6;            // between picture and caption
+constexpr int kGap = 5;            // between picture and caption
 
 const QColor kBandTop(214, 226, 244);
 const QColor kBandBottom(178, 198, 232);
@@ -49,7 +49,7 @@ void TTaskItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool on = isEnabled();
     const TImageList* images = Band_.ItemImages();
-    int x = 6;
+    int x = 4;
     if (images != nullptr) {
         images->Draw(p, x, (height() - images->Height()) / 2, ImageIndex_, on);
         x += images->Width();
@@ -63,8 +63,12 @@ void TTaskItem::paintEvent(QPaintEvent*) {
     p.setPen(on ? (Hot_ ? kItemHot : kItemText)
                 : palette().color(QPalette::Disabled, QPalette::Text));
     const QRect text(x, 0, width() - x - 2, height());
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-               fontMetrics().elidedText(Caption_, Qt::ElideRight, text.width()));
+    // A caption too long for one line takes two, elided only beyond that.
+    if (fontMetrics().horizontalAdvance(Caption_) <= text.width()) {
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, Caption_);
+    } else {
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, Caption_);
+    }
 }
 
 void TTaskItem::Click() {

@@ -3,24 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTextBrowser>
 #include <filesystem>
 
-#include "platform/launcher.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-// Records what would have been started.
-struct RecordingLauncher final : qv::Launcher {
-    bool startDetached(const std::string& program,
-                       const std::vector<std::string>& arguments) override {
-        started.emplace_back(program, arguments);
-        return true;
-    }
-    std::vector<std::pair<std::string, std::vector<std::string>>> started;
-};
 
 class HelpTest : public ::testing::Test {
   protected:
@@ -40,6 +31,8 @@ TEST_F(HelpTest, ShowsTopicsInOneReusedWindow) {
     HelpShow("Peaks.html");
     EXPECT_EQ(help.Window(), window);
     EXPECT_TRUE(help.Browser()->toPlainText().contains("peak"));
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    window->grab().save(QString(QUORVANE_ARTIFACTS_DIR) + "/help_window.png");
     int helpWindows = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         helpWindows += w->isVisible() && w->windowTitle() == "Quorvane 6 Help" ? 1 : 0;
@@ -93,7 +86,7 @@ TEST(ShellOpen, StartsProgramsAndHandsTheRestToTheDesktop) {
         f.write("#!/bin/sh\n");
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    RecordingLauncher launcher;
+    qv::test::RecordingLauncher launcher;
     ShellOpen(launcher, program, "");
     ShellOpen(launcher, program, "a b; c");
     ShellOpen(launcher, "https://www.example.org/x", "ignored");

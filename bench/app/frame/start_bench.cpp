@@ -1,0 +1,64 @@
+// From the creation of the modules to the end of the start sequence, the
+// window's own 200 ms start timer included, on a copy of the delivered
+// database after a first start (no questions, no upgrade check).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <filesystem>
+
+#include "app/frame/main_window.h"
+#include "datastore/data_module.h"
+#include "platform/launcher.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
+#include "web/http.h"
+#include "web/remote_options.h"
+#include "widgets/app_module.h"
+#include "widgets/help.h"
+
+namespace {
+
+void BM_ProgramStart(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "app_start_bench";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static QApplication app(argc, argv);
+
+    qvtest::TempFolder folder("/dev/shm");
+    const std::string dir = folder.Path().string() + "/";
+    std::filesystem::copy(std::string(QUORVANE_PROGRAM_DIR) + "/Data", dir + "Data",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::string(QUORVANE_SOURCE_DIR) + "/widgets/help/topics", dir + "Help");
+    {
+        TdmQuorvane dm(dir);
+        dm.DataModuleCreate();
+        dm.SetOptBool("HasRun", true);
+        dm.SetOptBool("Upgrade", false);
+        dm.SetOptBool("ConfirmExit", false);
+    }
+    qv::test::ScriptedDialogs dialogs;
+    qv::ProcessLauncher launcher;
+    THelp help;
+    for (auto _ : state) {
+        THTTP http(dialogs, "Quorvane 6");
+        TdmRemoteOpt remoteOpt(http, dir);
+        TdmApp appModule;
+        TdmQuorvane dm(dir);
+        dm.DataModuleCreate();
+        TfrmQuorvane6 window(
+            TFrameServices{dm, dialogs, http, remoteOpt, launcher, appModule, dir});
+        window.show();
+        while (!window.Started()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        state.PauseTiming();
+        window.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+
+#include "app/frame/program_entry.h"
+#include "platform/instance_lock.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// The real program over a program folder of its own (the delivered
+// database, logging on), with its own lock folder and registry file.
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directory(folder_.Path() / "program");
+        std::filesystem::create_directory(folder_.Path() / "locks");
+        std::filesystem::copy(std::filesystem::path(QUORVANE_PROGRAM_DIR) / "Data",
+                              folder_.Path() / "program" / "Data",
+                              std::filesystem::copy_options::recursive);
+        std::ofstream(ProgramFolder() + "/Logging.txt").put('\n');
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        env_.insert("QUORVANE_PROGRAM_FOLDER", QString::fromStdString(ProgramFolder()));
+        env_.insert("QUORVANE_LOCK_FOLDER", QString::fromStdString(LockFolder()));
+        env_.insert("QUORVANE_REGISTRY_FILE", QString::fromStdString(folder_ / "registry.ini"));
+    }
+    std::string ProgramFolder() const { return folder_ / "program"; }
+    std::string LockFolder() const { return folder_ / "locks"; }
+
+    void Start(QProcess& Process) {
+        Process.setProcessEnvironment(env_);
+        Process.setWorkingDirectory(QString::fromStdString(ProgramFolder()));
+        Process.start(QUORVANE_MAIN_PROGRAM, {});
+        ASSERT_TRUE(Process.waitForStarted(10000));
+    }
+
+    qvtest::TempFolder folder_;
+    QProcessEnvironment env_;
+};
+
+TEST_F(ProgramTest, ASecondCopyEndsSilentlyAndLeavesTheFirstAlone) {
+    QProcess first;
+    Start(first);
+    // The first copy gets as far as its first-start question and waits there.
+    const std::string log = ProgramFolder() + "/VX.log";
+    QElapsedTimer waited;
+    waited.start();
+    while (qv::test::readFile(log).find("Check update on first") == std::string::npos &&
+           waited.elapsed() < 20000) {
+        QThread::msleep(20);
+    }
+    const std::string before = qv::test::readFile(log);
+    ASSERT_NE(before.find("Forms created"), std::string::npos) << before;
+    EXPECT_TRUE(qv::InstanceLock::HeldElsewhere(LockFolder(), kMainProgramLockName));
+    // The viewer's six start-up warnings were switched off in the user's store.
+    const std::string registry = qv::test::readFile(folder_ / "registry.ini");
+    int values = 0;
+    for (std::size_t at = registry.find("renderwarning-"); at != std::string::npos;
+         at = registry.find("renderwarning-", at + 1)) {
+        values += registry.compare(registry.find('=', at), 15, "=dword:00000000") == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(values, 6) << registry;
+
+    QProcess second;
+    Start(second);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(qv::test::readFile(log), before);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.kill();
+    first.waitForFinished(10000);
+}
+
+}  // namespace
