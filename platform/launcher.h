@@ -16,6 +16,14 @@ class Launcher {
     // it could not be started.
     virtual bool startDetached(const std::string& program,
                                const std::vector<std::string>& arguments) = 0;
+
+    // Opens a file or an address with the desktop's handler for it (the
+    // browser for "https://...", the viewer of a file's type), without
+    // waiting: "xdg-open" with the target as its one argument, so the target
+    // never reaches a shell.
+    virtual bool openWithDesktop(const std::string& target) {
+        return startDetached("xdg-open", {target});
+    }
 };
 
 // The real launcher, over QProcess.

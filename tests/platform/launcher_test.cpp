@@ -52,4 +52,21 @@ TEST(ProcessLauncher, AMissingProgramIsReported) {
     EXPECT_FALSE(launcher.startDetached(dir / "no such installer", {}));
 }
 
+TEST(Launcher, OpensWithTheDesktopByArgumentList) {
+    // A launcher that records what it was asked to start.
+    struct Recorder final : qv::Launcher {
+        bool startDetached(const std::string& program,
+                           const std::vector<std::string>& arguments) override {
+            started.emplace_back(program, arguments);
+            return true;
+        }
+        std::vector<std::pair<std::string, std::vector<std::string>>> started;
+    } launcher;
+    ASSERT_TRUE(launcher.openWithDesktop("https://www.example.org/a b?x=$(y)"));
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0].first, "xdg-open");
+    EXPECT_EQ(launcher.started[0].second,
+              std::vector<std::string>{"https://www.example.org/a b?x=$(y)"});
+}
+
 }  // namespace
