@@ -48,7 +48,9 @@ bool TSystemPage::TZEditorShown() const {
 void TSystemPage::cbOfsAheadChange() {
     if (TZEditorShown()) {
         dm.tblTZ.Tag = 1;
-        TdmQuorvane::SafeEdit(dm.tblTZ);
+        if (dm.tblTZ.State() != qv::DataSetState::Browse || !dm.tblTZ.IsEmpty()) {
+            TdmQuorvane::SafeEdit(dm.tblTZ);  // never a new zone from an empty table
+        }
         SetHourLabels();
     }
 }
