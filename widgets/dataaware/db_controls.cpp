@@ -33,6 +33,18 @@ Field* CurrentField(DataLink* link, const std::string& fieldName) {
     return link->DataSet().FindField(fieldName);
 }
 
+// A link that runs `load` for a new row and for changes of the one field.
+std::unique_ptr<DataLink> FieldLink(DataSource& source, const std::string& fieldName,
+                                    std::function<void()> load) {
+    auto link = std::make_unique<DataLink>(source);
+    link->OnDataChange = [fieldName, load = std::move(load)](Field* field) {
+        if (field == nullptr || field->FieldName() == fieldName) {
+            load();
+        }
+    };
+    return link;
+}
+
 }  // namespace
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
@@ -43,12 +55,7 @@ DBEdit::~DBEdit() = default;
 
 void DBEdit::Bind(DataSource& source, std::string fieldName) {
     fieldName_ = std::move(fieldName);
-    link_ = std::make_unique<DataLink>(source);
-    link_->OnDataChange = [this](Field* field) {
-        if (field == nullptr || field->FieldName() == fieldName_) {
-            Load();
-        }
-    };
+    link_ = FieldLink(source, fieldName_, [this] { Load(); });
     if (Field* f = CurrentField(link_.get(), fieldName_); f != nullptr && f->Size() > 0) {
         setMaxLength(f->Size());
     }
@@ -80,12 +87,7 @@ DBCheckBox::~DBCheckBox() = default;
 
 void DBCheckBox::Bind(DataSource& source, std::string fieldName) {
     fieldName_ = std::move(fieldName);
-    link_ = std::make_unique<DataLink>(source);
-    link_->OnDataChange = [this](Field* field) {
-        if (field == nullptr || field->FieldName() == fieldName_) {
-            Load();
-        }
-    };
+    link_ = FieldLink(source, fieldName_, [this] { Load(); });
     Load();
 }
 
