@@ -156,6 +156,17 @@ class TdmQuorvane {
     void GetHolidayHours(std::array<TDateTime, 4>& Hours);
     static int BoolToInt(bool Value) { return Value ? 1 : 0; }
 
+    // ------------------------------------ several options as one change
+    // Runs Store (which sets options) as one transaction: every key it
+    // writes is stored, or, when it raises, none.
+    void StoreOptions(const std::function<void(TdmQuorvane&)>& Store);
+
+    // ------------------------------- what a cascade delete takes with it
+    // The locations that deleting the state or country (by IDState), or the
+    // time zone (by TZ), deletes with their maps, results and weather rows.
+    int CountStateLocations(int IDState);
+    int CountTZLocations(int IDTZ);
+
     // ----------------------------------------------------- table events
     void tblStatesBeforePost(qv::Table& DataSet);
     void tblStatesAfterPost(qv::Table& DataSet);

@@ -36,7 +36,9 @@ CREATE TABLE "tblStates" (
   "Type" VARCHAR(1)
 );
 CREATE UNIQUE INDEX "tblStates.IdxID" ON "tblStates" ("ID");
-CREATE UNIQUE INDEX "tblStates.IdxName" ON "tblStates" ("Name");
+-- Names are unique without regard to case, as the location names are: a
+-- country "GEORGIA" cannot sit beside the state "Georgia".
+CREATE UNIQUE INDEX "tblStates.IdxName" ON "tblStates" ("Name" COLLATE UNICODE_NOCASE);
 
 -- Links between a state and the time zones in use there.
 CREATE TABLE "tblStateTZ" (

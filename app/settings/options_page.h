@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "app/page_host.h"
+
+class QObject;
+class TdmQuorvane;
+class TSystemPage;
+
+namespace Ui {
+class TOptionsPage;
+}
+
+// The page "Preferences" (the area beside the main window's task band tbOpt): display, start-up and
+// hour preferences as check boxes and hour lists, every change stored in the option table at once.
+class TOptionsPage : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TOptionsPage(TPageHost& Host, QWidget* Parent = nullptr);
+    ~TOptionsPage() override;
+
+    // The form's controls by their names (pgOpt, chk24, chkGEAuto, ...).
+    Ui::TOptionsPage& Form() { return *ui; }
+    // The page whose time-zone editor's hour lists follow the clock form.
+    void SetSystemPage(TSystemPage* Page) { SystemPage = Page; }
+
+    // The controls from their keys (defaults where a key is missing): check
+    // boxes silently, hour boxes by index; nothing is stored.
+    void LoadOptions();
+    // Start-up step "Init options", its preference part: LoadOptions, then
+    // chk24Click with chk24 as sender, which stores every preference key.
+    void InitOptions();
+
+    // Sender chk24: the hour lists change form, keeping every chosen hour.
+    // Any sender (nullptr at close): all preference keys are stored, in one
+    // transaction; a failure is reported in the status bar and stores none.
+    void chk24Click(QObject* Sender);
+    // A click on an item of the task band beside the page (its Tag).
+    void tbOptItemClick(int Tag);
+
+  private:
+    TPageHost& Host;
+    TdmQuorvane& dm;
+    std::unique_ptr<Ui::TOptionsPage> ui;
+    TSystemPage* SystemPage = nullptr;
+};

@@ -1,0 +1,226 @@
+#include "app/settings/system_page.h"
+
+#include <QEvent>
+#include <QTabBar>
+
+#include "datastore/data_module.h"
+#include "platform/dialogs.h"
+#include "ui_system_page.h"
+#include "widgets/control_helpers.h"
+#include "widgets/hour_lists.h"
+
+namespace {
+
+constexpr int kOtherCountry = 4;  // CountryCode of the countries the user adds
+const char* const kCountryFilter = "CountryCode = 4";
+
+}  // namespace
+
+std::string CascadeDeleteQuestion(const std::string& Name, int Locations) {
+    if (Locations <= 0) {
+        return "Delete " + Name + "?";
+    }
+    if (Locations == 1) {
+        return "Delete " + Name + " and its location with its maps and results?";
+    }
+    return "Delete " + Name + " and its " + std::to_string(Locations) +
+           " locations with their maps and results?";
+}
+
+TSystemPage::TSystemPage(TPageHost& Host, QWidget* Parent)
+    : QWidget(Parent), Host(Host), dm(Host.DataModule()), ui(std::make_unique<Ui::TSystemPage>()) {
+    static_assert(kOtherCountry == 4);
+    ui->setupUi(this);
+    ui->pgSystem->tabBar()->hide();
+    ui->splTZ->setStretchFactor(0, 1);
+
+    qv::DialogService& dialogs = Host.Dialogs();
+    const auto say = [this](const std::string& Text) { Say(Text); };
+    ui->grStates->Bind(dm.dsStatesGrid, {{"Name", "Country", 349}, {"Abbreviation", "", -1}},
+                       &dialogs);
+    ui->grStateTZ->Bind(
+        dm.dsStateTZGrid,
+        {{"loState", "Country", 238, &dm.tblStates}, {"loTZ", "Time Zone", -1, &dm.tblTZ}},
+        &dialogs);
+    ui->grTZ->Bind(dm.dsTZGrid, {{"Name", "Name", 506}}, nullptr);
+    ui->grTZ->SetReadOnly(true);
+    for (qv::DBGrid* grid : {ui->grStates, ui->grStateTZ, ui->grTZ}) {
+        grid->OnError = say;
+        // The wheel must not move the current row: a move posts the row.
+        grid->viewport()->installEventFilter(this);
+    }
+    ui->grStates->DeleteQuestion = [this] { return DeleteQuestion(false); };
+    ui->grStates->OnExit = [this] { grStatesExit(); };
+    ui->grStateTZ->OnExit = [this] { grStateTZExit(); };
+
+    using qv::NavButton;
+    const std::vector<NavButton> buttons{NavButton::First, NavButton::Prior,  NavButton::Next,
+                                         NavButton::Last,  NavButton::Insert, NavButton::Delete,
+                                         NavButton::Edit};
+    const std::vector<std::string> hints{
+        "First", "Previous", "Next", "Last", "Add Country-Time Zone", "Delete", "Edit"};
+    ui->navCountries->Bind(dm.dsStatesGrid, dialogs);
+    ui->navCountries->SetVisibleButtons(buttons, hints);
+    ui->navCountries->DeleteQuestion = [this] { return DeleteQuestion(false); };
+    ui->navStateTZ->Bind(dm.dsStateTZGrid, dialogs);
+    ui->navStateTZ->SetVisibleButtons(buttons, hints);
+    ui->navEditTZ->Bind(dm.dsTZGrid, dialogs);
+    ui->navEditTZ->SetVisibleButtons(
+        buttons, {"First Time Zone", "Previous Time Zone", "Next Time Zone", "Last Time Zone",
+                  "Add Time Zone", "Delete Time Zone", "Edit Time Zone"});
+    ui->navEditTZ->DeleteQuestion = [this] { return DeleteQuestion(true); };
+    for (qv::DBNavigator* nav : {ui->navCountries, ui->navStateTZ, ui->navEditTZ}) {
+        nav->OnError = say;
+    }
+
+    ui->edTZName->Bind(dm.dsTZGrid, "Name");
+    ui->edTZFullName->Bind(dm.dsTZGrid, "FullName");
+    ui->chkDST->Bind(dm.dsTZGrid, "UseDST");
+    ui->edDST->Bind(dm.dsTZGrid, "DSTName");
+    for (qv::DBEdit* edit : {ui->edTZName, ui->edTZFullName, ui->edDST}) {
+        edit->OnError = say;
+    }
+    ui->chkDST->OnError = say;
+
+    connect(ui->cbSortStateTZ, &QComboBox::activated, this, [this] { cbSortStateTZChange(); });
+    ui->cbSortStateTZ->setCurrentIndex(0);
+
+    SetUpTZEditor();
+}
+
+TSystemPage::~TSystemPage() {
+    if (Hooked_) {
+        dm.dsTZGrid.OnDataChange = nullptr;
+        dm.tblTZ.BeforePost = nullptr;
+    }
+    dm.tblTZ.AfterPost = nullptr;
+}
+
+void TSystemPage::InitDatabase() {
+    dm.dsTZGrid.OnDataChange = [this](qv::Field* Field) { dsTZGridDataChange(Field); };
+    dm.tblTZ.BeforePost = [this](qv::Table& DataSet) { tblTZBeforePost(DataSet); };
+    Hooked_ = true;
+    dm.SetNewCountryName(dm.MakeNewCountryName());
+}
+
+void TSystemPage::Say(const std::string& Text) {
+    Host.SetStatus(Text);
+}
+
+bool TSystemPage::PostOrSay(qv::Table& DataSet) {
+    const qv::DataSetState state = DataSet.State();
+    if (state != qv::DataSetState::Edit && state != qv::DataSetState::Insert) {
+        return true;
+    }
+    try {
+        DataSet.Post();
+        return true;
+    } catch (const std::exception& e) {
+        Say(std::string("The row being edited cannot be saved: ") + e.what() +
+            " Correct it, or press Esc to drop the change.");
+        return false;
+    }
+}
+
+void TSystemPage::tbSystemItemClick(int Tag) {
+    bool allow = true;
+    pgSystemChanging(allow);
+    if (allow) {
+        ui->pgSystem->setCurrentIndex(Tag);
+        pgSystemChange();
+    }
+}
+
+void TSystemPage::pgSystemChanging(bool& AllowChange) {
+    QWidget* page = ui->pgSystem->currentWidget();
+    if (page == ui->tsCountries) {
+        AllowChange = PostOrSay(dm.tblStateTZ) && PostOrSay(dm.tblStates);
+    } else if (page == ui->tsTZ) {
+        AllowChange = PostTZ();
+    } else {
+        // A link row left half made would post (or fail) wherever the table
+        // is next touched; it is settled here, where the user sees it.
+        AllowChange = PostOrSay(dm.tblStateTZ);
+    }
+}
+
+void TSystemPage::SetCountryFilters(bool LinksToo) {
+    try {
+        dm.tblStates.SetFilter(kCountryFilter);
+        if (LinksToo) {
+            dm.tblStateTZ.SetFilter(kCountryFilter);
+        }
+        dm.tblStates.SetFiltered(true);
+        if (LinksToo) {
+            dm.tblStateTZ.SetFiltered(true);
+        }
+    } catch (const std::exception& e) {
+        Say(e.what());
+    }
+    ui->grStates->Refresh();
+    ui->grStateTZ->Refresh();
+}
+
+void TSystemPage::pgSystemChange() {
+    QWidget* page = ui->pgSystem->currentWidget();
+    if (page == ui->tsCountries) {
+        SetCountryFilters(false);
+    } else if (page == ui->tsStateTZ) {
+        SetCountryFilters(true);
+    } else if (page == ui->tsTZ) {
+        // The zone's row may have moved while the editor was hidden (the
+        // lookups move it): the editor must show the row it will write to.
+        if (TZEditorShown()) {
+            LoadTZEditor();
+        }
+    }
+}
+
+void TSystemPage::cbSortStateTZChange() {
+    try {
+        dm.tblStateTZ.SetIndexName(ui->cbSortStateTZ->currentIndex() <= 0 ? "IdxStateName"
+                                                                          : "IdxTZName");
+    } catch (const std::exception& e) {
+        Say(e.what());
+    }
+    ui->grStateTZ->Refresh();
+}
+
+void TSystemPage::grStatesExit() {
+    PostOrSay(dm.tblStates);
+}
+
+void TSystemPage::grStateTZExit() {
+    PostOrSay(dm.tblStateTZ);
+}
+
+bool TSystemPage::CanLeavePage() {
+    return PostTZ();
+}
+
+std::string TSystemPage::DeleteQuestion(bool Zone) {
+    qv::Table& t = Zone ? dm.tblTZ : dm.tblStates;
+    if (!t.Active() || t.State() == qv::DataSetState::Insert || t.IsEmpty()) {
+        return qv::kDeleteRecordQuestion;
+    }
+    const int id = t.FieldByName("ID").AsInteger();
+    const std::string name = t.FieldByName("Name").AsString();
+    return CascadeDeleteQuestion(name, Zone ? dm.CountTZLocations(id) : dm.CountStateLocations(id));
+}
+
+bool TSystemPage::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Wheel) {
+        for (qv::DBGrid* grid : {ui->grStateTZ, ui->grTZ, ui->grStates}) {
+            if (Watched == grid->viewport()) {
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TSystemPage::SetHourLists(bool Hr24) {
+    const std::string& list = Hr24 ? HourLists().HourList24 : HourLists().HourList12;
+    ReplaceItems(ui->cbDSTHour, list);
+    ReplaceItems(ui->cbDSTEndHour, list);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/page_host.h"
+#include "platform/table.h"
+
+class QComboBox;
+class QSpinBox;
+class TdmQuorvane;
+
+namespace Ui {
+class TSystemPage;
+}
+
+// The page "Countries - Time Zones" (the area beside the main window's task
+// band tbSystem): the user's own countries, the links of
+// countries to time zones, and the time zones with their daylight-saving
+// rules in an editor of ordinary controls that is loaded from and written
+// into the current time-zone row.
+class TSystemPage : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TSystemPage(TPageHost& Host, QWidget* Parent = nullptr);
+    ~TSystemPage() override;
+
+    // The form's controls by their names (pgSystem, cbSortStateTZ, Moon, ...).
+    Ui::TSystemPage& Form() { return *ui; }
+
+    // Start-up step "Init database": hooks the editor to dsTZGrid and tblTZ
+    // and gives the data module the name of the next new country.
+    void InitDatabase();
+
+    // A click on an item of the task band beside the page (its Tag): the
+    // sub-page shown is left only when its pending row posts.
+    void tbSystemItemClick(int Tag);
+    // The sub-page shown is about to be left: a pending row must post.
+    void pgSystemChanging(bool& AllowChange);
+    // A sub-page was entered (also when the page is entered).
+    void pgSystemChange();
+    void cbSortStateTZChange();
+    void grStatesExit();
+    void grStateTZExit();
+    // An editor change: the dirty flag is set and the row goes into edit
+    // state, so that every post of the row (a move, leaving the sub-page or
+    // the page) writes the change.
+    void cbOfsAheadChange();
+    // Loads the editor from the current row, unless it holds a change that
+    // is not yet in the row (then only the DST controls follow UseDST).
+    void dsTZGridDataChange(qv::Field* Field = nullptr);
+    void tblTZBeforePost(qv::Table& DataSet);
+
+    // The page, or the program, is about to be left: the time zone being
+    // edited is posted, an editor change that only set the dirty flag
+    // included. False, with the reason in the status bar, when it cannot be.
+    bool CanLeavePage();
+    // The two DST hour lists in 24-hour (or 12-hour) form, keeping the hours.
+    void SetHourLists(bool Hr24);
+
+  protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+  private:
+    struct TEditorControl {
+        const char* FieldName;
+        QComboBox* Combo;  // holds the value as its item index
+        QSpinBox* Spin;    // or as its value
+    };
+
+    void SetUpTZEditor();
+    bool TZEditorShown() const;
+    void LoadTZEditor();
+    void SetHourLabels();
+    void ApplyUseDST();
+    // Posts a pending row; false with the reason in the status bar.
+    bool PostOrSay(qv::Table& DataSet);
+    bool PostTZ();
+    void SetCountryFilters(bool LinksToo);
+    std::string DeleteQuestion(bool Zone);
+    void Say(const std::string& Text);
+
+    TPageHost& Host;
+    TdmQuorvane& dm;
+    std::unique_ptr<Ui::TSystemPage> ui;
+    std::array<TEditorControl, 16> Editor_{};
+    // The values last loaded, kept for a value that a list cannot show.
+    std::array<int, 16> Loaded_{};
+    bool Hooked_ = false;
+};
+
+// The confirmation before a country or zone goes with its locations:
+// "Delete Ontario and its 3 locations with their maps and results?".
+std::string CascadeDeleteQuestion(const std::string& Name, int Locations);

@@ -1,0 +1,150 @@
+// The countries and time zones page: its filters and order, the sub-page
+// changes that a row which cannot post refuses, the cascade delete and its
+// question, the wheel on its grids, and pictures of its three sub-pages.
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "system_fixture.h"
+
+namespace {
+
+using qvtest::SystemPageTest;
+
+TEST_F(SystemPageTest, TheCountriesGridNeverListsTheBuiltInStates) {
+    ShowSubPage(0);
+    EXPECT_EQ(GridColumn(ui().grStates, 0), (QStringList{"Chile", "Wales"}));
+    EXPECT_EQ(ui().grStates->model()->headerData(0, Qt::Horizontal).toString(), "Country");
+
+    ShowSubPage(1);
+    EXPECT_EQ(GridColumn(ui().grStateTZ, 0), (QStringList{"Chile", "Wales"}));
+    EXPECT_EQ(GridColumn(ui().grStateTZ, 1), (QStringList{"EST", "GMT"}));
+    EXPECT_EQ(ui().grStateTZ->Model()->PickList(0), (std::vector<std::string>{"Chile", "Wales"}));
+}
+
+TEST_F(SystemPageTest, SortByTimeZoneOrdersTheLinksByZoneName) {
+    ShowSubPage(1);
+    page_->cbSortStateTZChange();
+    EXPECT_EQ(GridColumn(ui().grStateTZ, 0), (QStringList{"Chile", "Wales"}));
+    ui().cbSortStateTZ->setCurrentIndex(1);
+    page_->cbSortStateTZChange();
+    EXPECT_EQ(dm_->tblStateTZ.IndexName(), "IdxTZName");
+    EXPECT_EQ(GridColumn(ui().grStateTZ, 1), (QStringList{"EST", "GMT"}));
+    dm_->tblStateTZ.SetFiltered(false);
+    ui().grStateTZ->Refresh();
+    EXPECT_EQ(GridColumn(ui().grStateTZ, 1), (QStringList{"EST", "EST", "GMT"}));
+}
+
+TEST_F(SystemPageTest, ASubPageWithARowThatCannotPostIsKeptAndTheStatusSaysWhy) {
+    ShowSubPage(0);
+    dm_->tblStates.Insert();
+    // A country may not take a built-in state's name, in any case.
+    ASSERT_TRUE(ui().grStates->model()->setData(ui().grStates->model()->index(2, 0), "ONTARIO"));
+    ShowSubPage(2);
+    EXPECT_EQ(ui().pgSystem->currentWidget(), ui().tsCountries);
+    EXPECT_EQ(dm_->tblStates.State(), qv::DataSetState::Insert);
+    ASSERT_FALSE(host_->status.empty());
+    EXPECT_NE(host_->status.back().find("cannot be saved"), std::string::npos);
+
+    dm_->tblStates.FieldByName("Name").SetAsString("Peru");
+    ShowSubPage(2);
+    EXPECT_EQ(ui().pgSystem->currentWidget(), ui().tsTZ);
+    EXPECT_EQ(dm_->GetStateCountryCode(dm_->GetStateIDByName("Peru")), 4);
+}
+
+TEST_F(SystemPageTest, DeletingACountryNamesItsLocationsAndTakesExactlyThemWithIt) {
+    const int cardiff = AddLocationRow("Cardiff", wales_, gmt_);
+    const int swansea = AddLocationRow("Swansea", wales_, gmt_);
+    AddLocationRow("Bangor", wales_, gmt_);
+    const int toledo = AddLocationRow("Toledo", ohio_, est_);
+    const int cardiffMap = AddLinkedMap(cardiff);
+    const int toledoMap = AddLinkedMap(toledo);
+    AddResult(swansea, now_);
+    AddResult(toledo, now_);
+    AddWeather(cardiff, now_, 3);
+    AddWeather(toledo, now_, 4);
+    ShowSubPage(0);
+    ASSERT_TRUE(dm_->tblStates.Locate("Name", qv::Value{std::string("Wales")}));
+
+    dialogs_().script(qv::DialogAnswer::No);
+    ui().navCountries->Click(qv::NavButton::Delete);
+    ASSERT_EQ(dialogs_().shown().size(), 1u);
+    EXPECT_EQ(dialogs_().shown()[0].text,
+              "Delete Wales and its 3 locations with their maps and results?");
+    EXPECT_EQ(Count(dm_->tblLocations, "IDState", wales_), 3);
+
+    dialogs_().script(qv::DialogAnswer::Yes);
+    ui().navCountries->Click(qv::NavButton::Delete);
+    EXPECT_EQ(dm_->GetStateIDByName("Wales"), -1);
+    EXPECT_EQ(Count(dm_->tblLocations, "IDState", wales_), 0);
+    EXPECT_EQ(Count(dm_->tblLocationMaps, "IDLocation", cardiff), 0);
+    EXPECT_EQ(Count(dm_->tblMaps, "ID", cardiffMap), 0);
+    EXPECT_EQ(Count(dm_->tblResults, "IDLocation", swansea), 0);
+    EXPECT_EQ(Count(dm_->tblWeather, "IDLocation", cardiff), 0);
+    EXPECT_EQ(Count(dm_->tblStateTZ, "IDState", wales_), 0);
+    // Nothing else went.
+    EXPECT_EQ(Count(dm_->tblLocations, "ID", toledo), 1);
+    EXPECT_EQ(Count(dm_->tblMaps, "ID", toledoMap), 1);
+    EXPECT_EQ(Count(dm_->tblResults, "IDLocation", toledo), 1);
+    EXPECT_EQ(Count(dm_->tblWeather, "IDLocation", toledo), 1);
+    EXPECT_EQ(dm_->tblStateTZ.RecordCount() + 0, 2);
+    EXPECT_EQ(GridColumn(ui().grStates, 0), (QStringList{"Chile"}));
+}
+
+TEST_F(SystemPageTest, ACascadeThatFailsHalfWayDeletesNothing) {
+    const int cardiff = AddLocationRow("Cardiff", wales_, gmt_);
+    AddLocationRow("Swansea", wales_, gmt_);
+    AddWeather(cardiff, now_, 3);
+    AddResult(cardiff, now_);
+    ShowSubPage(2);
+    PickZone("GMT");
+    dm_->tblWeather.BeforeDelete = [](qv::Table&) {
+        throw qv::DatabaseError("the weather rows are locked");
+    };
+    dialogs_().script(qv::DialogAnswer::Yes);
+    ui().navEditTZ->Click(qv::NavButton::Delete);
+    EXPECT_EQ(dialogs_().shown().back().text,
+              "Delete GMT and its 2 locations with their maps and results?");
+    EXPECT_NE(dm_->GetTZIDByName("GMT"), -1);
+    EXPECT_EQ(Count(dm_->tblLocations, "TZ", gmt_), 2);
+    EXPECT_EQ(Count(dm_->tblResults, "IDLocation", cardiff), 1);
+    EXPECT_EQ(Count(dm_->tblWeather, "IDLocation", cardiff), 1);
+    EXPECT_EQ(Count(dm_->tblStateTZ, "IDTZ", gmt_), 1);
+    ASSERT_FALSE(host_->status.empty());
+    EXPECT_NE(host_->status.back().find("locked"), std::string::npos);
+}
+
+TEST_F(SystemPageTest, TheWheelDoesNotScrollTheGrids) {
+    for (int i = 0; i < 60; ++i) {
+        AddRuleZone("Zone " + std::to_string(100 + i), 1, 0, false);
+    }
+    ShowSubPage(2);
+    ui().grTZ->Refresh();
+    QScrollBar* bar = ui().grTZ->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int row = dm_->tblTZ.RecNo();
+    const int scrolled = bar->value();
+    QWidget* viewport = ui().grTZ->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(dm_->tblTZ.RecNo(), row);
+}
+
+TEST_F(SystemPageTest, PicturesOfTheThreeSubPages) {
+    AddLocationRow("Cardiff", wales_, gmt_);
+    const char* names[] = {"countries", "country_time_zones", "time_zones"};
+    for (int i = 0; i < 3; ++i) {
+        ShowSubPage(i);
+        if (i == 2) {
+            PickZone("EST");
+        }
+        const QImage shot = qvtest::SaveScreenshot(*page_, names[i]);
+        EXPECT_GT(qvtest::DistinctColours(shot), 5) << names[i];
+    }
+}
+
+}  // namespace
