@@ -16,6 +16,11 @@ class Launcher {
     // it could not be started.
     virtual bool startDetached(const std::string& program,
                                const std::vector<std::string>& arguments) = 0;
+
+    // Starts `program` with `arguments` and waits until it ends, letting the
+    // event loop run every 50 ms so that windows repaint and timers fire;
+    // false at once when it could not be started.
+    virtual bool runAndWait(const std::string& program, const std::vector<std::string>& arguments);
 };
 
 // The real launcher, over QProcess.
