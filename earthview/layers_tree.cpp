@@ -92,6 +92,9 @@ void TLayersTree::tvLayersToggled(QTreeWidgetItem* Node) {
 }
 
 void TLayersTree::ApplyToViewer() {
+    if (!IsActive_()) {
+        return;  // the view was given back before the message arrived
+    }
     try {
         for (int i = 0; i < Tree_.topLevelItemCount(); ++i) {
             SendFolder(Tree_.topLevelItem(i));
