@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -82,27 +83,75 @@ bool Unproject(const TFrame& f, double px, double py, double w, double h, double
     return true;
 }
 
-QRgb Sample(const QImage& picture, double s, double t) {
-    const int w = picture.width();
-    const int h = picture.height();
-    int x = static_cast<int>(s);
-    int y = static_cast<int>(t);
-    x = ((x % w) + w) % w;
-    y = std::clamp(y, 0, h - 1);
+// Texture positions in 1/65536 of a texel, so that a cell's positions can
+// be stepped with integers.
+constexpr double kFixedOne = 65536.0;
+
+int WrapColumn(int x, int w) {
+    if (x < 0) {
+        x += w;
+    } else if (x >= w) {
+        x -= w;
+    }
+    return std::clamp(x, 0, w - 1);
+}
+
+QRgb SampleNearest(const QImage& picture, std::int64_t S, std::int64_t T) {
+    const int x = WrapColumn(static_cast<int>(S >> 16), picture.width());
+    const int y = std::clamp(static_cast<int>(T >> 16), 0, picture.height() - 1);
     return reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
 }
 
-// The globe's pixels. The texture position is computed exactly on a grid of
-// cells and interpolated inside a cell whose corners all lie on the globe
-// and do not straddle the picture's seam; other cells go pixel by pixel.
+// Bilinear sample, for views where a texel covers several pixels.
+QRgb SampleSmooth(const QImage& picture, std::int64_t S, std::int64_t T) {
+    S -= 32768;  // texel centres
+    T -= 32768;
+    const int w = picture.width();
+    const int h = picture.height();
+    const int xa = WrapColumn(static_cast<int>(S >> 16), w);
+    const int xb = xa + 1 < w ? xa + 1 : 0;
+    const int y0 = static_cast<int>(T >> 16);
+    const int ya = std::clamp(y0, 0, h - 1);
+    const int yb = std::clamp(y0 + 1, 0, h - 1);
+    const int fx = static_cast<int>((S >> 8) & 255);
+    const int fy = static_cast<int>((T >> 8) & 255);
+    const auto* rowA = reinterpret_cast<const QRgb*>(picture.constScanLine(ya));
+    const auto* rowB = reinterpret_cast<const QRgb*>(picture.constScanLine(yb));
+    const QRgb p[4] = {rowA[xa], rowA[xb], rowB[xa], rowB[xb]};
+    const int wgt[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+    int r = 0, g = 0, b = 0;
+    for (int i = 0; i < 4; ++i) {
+        r += qRed(p[i]) * wgt[i];
+        g += qGreen(p[i]) * wgt[i];
+        b += qBlue(p[i]) * wgt[i];
+    }
+    return qRgb(r >> 16, g >> 16, b >> 16);
+}
+
+// The globe's pixels. The texture position is computed exactly at the
+// corners of cells and stepped linearly inside a cell whose corners all lie
+// on the globe and do not straddle the picture's seam; other cells go pixel
+// by pixel.
 void DrawSurface(QImage& target, const TFrame& f, const QImage& picture) {
     constexpr int kCell = 8;
     const int width = target.width();
     const int height = target.height();
-    const double w = picture.isNull() ? 1 : picture.width();
-    const double h = picture.isNull() ? 1 : picture.height();
-    auto pixelColour = [&](double s, double t) {
-        return picture.isNull() ? kMissingGroundColour : Sample(picture, s, t);
+    if (picture.isNull()) {
+        target.fill(kSpaceColour);
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(kMissingGroundColour));
+        painter.drawEllipse(QPointF(f.cx, f.cy), f.radiusPx, f.radiusPx);
+        return;
+    }
+    const double w = picture.width();
+    const double h = picture.height();
+    // Texels per pixel at the centre: below one half the picture is
+    // magnified and sampled smoothly.
+    const bool magnified = w / (2 * kPi) / f.radiusPx < 0.5;
+    auto sample = [&](std::int64_t S, std::int64_t T) {
+        return magnified ? SampleSmooth(picture, S, T) : SampleNearest(picture, S, T);
     };
     for (int y0 = 0; y0 < height; y0 += kCell) {
         const int y1 = std::min(y0 + kCell, height);
@@ -118,19 +167,27 @@ void DrawSurface(QImage& target, const TFrame& f, const QImage& picture) {
                               w / 4;
             for (int y = y0; y < y1; ++y) {
                 QRgb* line = reinterpret_cast<QRgb*>(target.scanLine(y));
-                const double v = static_cast<double>(y - y0) / (y1 - y0);
+                if (smooth) {
+                    const double v = static_cast<double>(y - y0) / (y1 - y0);
+                    const double sl = (1 - v) * s[0] + v * s[2];
+                    const double sr = (1 - v) * s[1] + v * s[3];
+                    const double tl = (1 - v) * t[0] + v * t[2];
+                    const double tr = (1 - v) * t[1] + v * t[3];
+                    auto S = static_cast<std::int64_t>(sl * kFixedOne);
+                    auto T = static_cast<std::int64_t>(tl * kFixedOne);
+                    const auto dS = static_cast<std::int64_t>((sr - sl) * kFixedOne / (x1 - x0));
+                    const auto dT = static_cast<std::int64_t>((tr - tl) * kFixedOne / (x1 - x0));
+                    for (int x = x0; x < x1; ++x, S += dS, T += dT) {
+                        line[x] = sample(S, T);
+                    }
+                    continue;
+                }
                 for (int x = x0; x < x1; ++x) {
                     double ss = 0, tt = 0;
-                    if (smooth) {
-                        const double u = static_cast<double>(x - x0) / (x1 - x0);
-                        ss = (1 - v) * ((1 - u) * s[0] + u * s[1]) + v * ((1 - u) * s[2] + u * s[3]);
-                        tt = (1 - v) * ((1 - u) * t[0] + u * t[1]) + v * ((1 - u) * t[2] + u * t[3]);
-                        line[x] = pixelColour(ss, tt);
-                    } else if (Unproject(f, x + 0.5, y + 0.5, w, h, ss, tt)) {
-                        line[x] = pixelColour(ss, tt);
-                    } else {
-                        line[x] = kSpaceColour;
-                    }
+                    line[x] = Unproject(f, x + 0.5, y + 0.5, w, h, ss, tt)
+                                  ? sample(static_cast<std::int64_t>(ss * kFixedOne),
+                                           static_cast<std::int64_t>(tt * kFixedOne))
+                                  : kSpaceColour;
                 }
             }
         }
