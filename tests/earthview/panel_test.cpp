@@ -185,6 +185,7 @@ TEST_F(Panel, EmbedsTheViewerAndGivesItBack) {
     panel->GrabMap(map);
     EXPECT_EQ(map.size(), QSize(566, 421));
     EXPECT_EQ(map.depth(), 24);
+    EXPECT_TRUE(map.save(QUORVANE_ARTIFACTS_DIR "/panel_embedded_viewer.png"));
 
     QPointer<QWidget> render = panel->RenderWnd;
     QPointer<QWidget> viewerWindow = FindGEWindow();
