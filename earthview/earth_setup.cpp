@@ -87,8 +87,8 @@ bool Install(const QString& folder) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Velmora/Earth Viewer";
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           "/Velmora/Earth Viewer";
     if (app.arguments().contains("--if-missing")) {
         const std::string installed = ReadCurrentUserString(kDirKey, kDirName, "");
         if (!installed.empty() &&

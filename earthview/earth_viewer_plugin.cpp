@@ -1,11 +1,11 @@
 // The earth viewer: a plugin whose application object opens the viewer's
 // main window and draws the globe in its render widget.
 #include <QFileInfo>
-#include <QPointer>
-#include <QStringList>
 #include <QObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,7 +29,8 @@ extern "C" __attribute__((section(".qv_version"), used)) const char kEarthViewer
     "QVVERSION\n"
     "CompanyName=Velmora\n"
     "FileDescription=Quorvane Earth Viewer\n"
-    "FileVersion=" QUORVANE_EARTH_VIEWER_VERSION "\n"
+    "FileVersion=" QUORVANE_EARTH_VIEWER_VERSION
+    "\n"
     "InternalName=EarthViewer\n"
     "ProductName=Quorvane Earth Viewer\n"
     "ProductVersion=" QUORVANE_EARTH_VIEWER_VERSION "\n";
@@ -73,12 +74,16 @@ class TRenderWidget final : public QWidget {
         flight_.start();
     }
     void SetLayer(const QString& name, bool visible) {
-        if (name == "Grid") layers_.Grid = visible;
-        if (name == "Places") layers_.Places = visible;
-        if (name == "Shorelines and lakes") layers_.Shorelines = visible;
-        if (name == "Rivers") layers_.Rivers = visible;
-        if (name == "Borders") layers_.Borders = visible;
-        if (name == "Night lights") layers_.NightLights = visible;
+        // In the order of ViewerLayerNames().
+        static constexpr bool TGlobeLayers::*kSwitches[] = {
+            &TGlobeLayers::Grid,   &TGlobeLayers::Places,  &TGlobeLayers::Shorelines,
+            &TGlobeLayers::Rivers, &TGlobeLayers::Borders, &TGlobeLayers::NightLights};
+        const std::vector<QString>& names = ViewerLayerNames();
+        for (std::size_t i = 0; i < names.size() && i < std::size(kSwitches); ++i) {
+            if (names[i] == name) {
+                layers_.*kSwitches[i] = visible;
+            }
+        }
         update();
     }
     void SetPlaces(std::vector<TGlobePlace> places) {

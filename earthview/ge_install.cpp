@@ -79,8 +79,8 @@ bool DownloadGoogleEarth(const TGEInstallContext& Context, THTTP::TProgressEvent
     const std::string path = GEInstallerPath(Context);
     // An address that names no plain file gives the bare folder: the
     // download fails there and reports as any failure does.
-    if (!Context.HTTP.DownloadToFile(Context.RemoteOpt.GetRemoteOption("GEDownload"), path,
-                                     false, std::move(OnProgress))) {
+    if (!Context.HTTP.DownloadToFile(Context.RemoteOpt.GetRemoteOption("GEDownload"), path, false,
+                                     std::move(OnProgress))) {
         return false;
     }
     return InstallerChecks(Context, path);
@@ -104,8 +104,8 @@ bool RunAndWait(qv::Launcher& Launcher, const std::string& FileName, const std::
     if (!FileExists(FileName)) {
         return false;
     }
-    return Launcher.runAndWait(FileName, Params.empty() ? std::vector<std::string>{}
-                                                        : std::vector<std::string>{Params});
+    return Launcher.runAndWait(
+        FileName, Params.empty() ? std::vector<std::string>{} : std::vector<std::string>{Params});
 }
 
 void CheckGEAtStart(const TGEInstallContext& Context, const TGEStartHost& Host) {

@@ -7,8 +7,8 @@
 inline constexpr int WM_GE = QEvent::User + 1000;
 
 // WParam codes.
-inline constexpr int kGEStepDone = 0;     // a connection step that had a viewer ended
-inline constexpr int kGETimedOut = 5;     // the fifth failed connection step
+inline constexpr int kGEStepDone = 0;      // a connection step that had a viewer ended
+inline constexpr int kGETimedOut = 5;      // the fifth failed connection step
 inline constexpr int kGEDisconnected = 6;  // the view was given back, the viewer told to close
 inline constexpr int kGEEmbedded = 7;      // the viewer's render widget is in the panel
 

@@ -81,7 +81,8 @@ TKHInterface::TConnector PluginConnector(std::string PluginFile) {
         QPluginLoader loader(QString::fromStdString(file));
         auto* plugin = qobject_cast<IEarthViewerPlugin*>(loader.instance());
         if (plugin == nullptr) {
-            throw EGEError("The earth viewer cannot be loaded: " + loader.errorString().toStdString());
+            throw EGEError("The earth viewer cannot be loaded: " +
+                           loader.errorString().toStdString());
         }
         return plugin->CreateApplication();
     };
@@ -105,12 +106,18 @@ QRect ClampToScreen(const QRect& Saved, int ScreenWidth, int ScreenHeight) {
     int top = Saved.top();
     int right = Saved.left() + Saved.width();
     int bottom = Saved.top() + Saved.height();
-    if (left < 0) left = 0;
-    if (right < 0) right = ScreenWidth / 2;
-    if (right > ScreenWidth) right = ScreenWidth;
-    if (top < 0) top = 0;
-    if (bottom < 0) bottom = ScreenHeight / 2;
-    if (bottom > ScreenHeight) bottom = ScreenHeight;
+    if (left < 0)
+        left = 0;
+    if (right < 0)
+        right = ScreenWidth / 2;
+    if (right > ScreenWidth)
+        right = ScreenWidth;
+    if (top < 0)
+        top = 0;
+    if (bottom < 0)
+        bottom = ScreenHeight / 2;
+    if (bottom > ScreenHeight)
+        bottom = ScreenHeight;
     return QRect(left, top, right - left, bottom - top);
 }
 

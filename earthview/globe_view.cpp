@@ -21,8 +21,8 @@ constexpr QRgb kMissingGroundColour = 0xff20406a;
 // the Earth-centred frame (x to 0 N 0 E, z to the north pole).
 struct TFrame {
     double e[3], n[3], u[3];
-    double cx, cy;      // picture centre in pixels
-    double radiusPx;    // the Earth's radius in pixels
+    double cx, cy;    // picture centre in pixels
+    double radiusPx;  // the Earth's radius in pixels
 };
 
 TFrame MakeFrame(const QImage& target, const TGlobeCamera& c) {
@@ -40,8 +40,7 @@ TFrame MakeFrame(const QImage& target, const TGlobeCamera& c) {
     f.u[2] = std::sin(phi);
     f.cx = target.width() / 2.0;
     f.cy = target.height() / 2.0;
-    const double halfWidthM =
-        std::max(c.RangeM, 1.0) * std::tan(kHalfFieldOfViewDeg * kDegToRad);
+    const double halfWidthM = std::max(c.RangeM, 1.0) * std::tan(kHalfFieldOfViewDeg * kDegToRad);
     const double metresPerPixel = halfWidthM / std::max(f.cx, 0.5);
     f.radiusPx = kEarthRadiusM / metresPerPixel;
     return f;
@@ -163,8 +162,8 @@ void DrawSurface(QImage& target, const TFrame& f, const QImage& picture) {
                                 Unproject(f, x0 + 0.5, y1 + 0.5, w, h, s[2], t[2]) &&
                                 Unproject(f, x1 + 0.5, y1 + 0.5, w, h, s[3], t[3]);
             const bool smooth =
-                inside && std::max({s[0], s[1], s[2], s[3]}) - std::min({s[0], s[1], s[2], s[3]}) <
-                              w / 4;
+                inside &&
+                std::max({s[0], s[1], s[2], s[3]}) - std::min({s[0], s[1], s[2], s[3]}) < w / 4;
             for (int y = y0; y < y1; ++y) {
                 QRgb* line = reinterpret_cast<QRgb*>(target.scanLine(y));
                 if (smooth) {
@@ -267,8 +266,8 @@ class TLineDrawer {
 
 void DrawGrid(QPainter& painter, const TFrame& f, const TBounds& b) {
     // About six lines across the view, on round degrees.
-    static constexpr double kSteps[] = {30, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005,
-                                        0.002, 0.001};
+    static constexpr double kSteps[] = {30,  10,   5,    2,    1,     0.5,   0.2,
+                                        0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001};
     double step = kSteps[0];
     for (const double s : kSteps) {
         step = s;
@@ -346,9 +345,8 @@ void DrawPlaces(QPainter& painter, const TFrame& f, const std::vector<TGlobePlac
 }  // namespace
 
 TGlobeDataFiles TGlobeDataFiles::In(const std::string& PictureFolder) {
-    const std::string folder = PictureFolder.empty() || PictureFolder.back() == '/'
-                                   ? PictureFolder
-                                   : PictureFolder + "/";
+    const std::string folder =
+        PictureFolder.empty() || PictureFolder.back() == '/' ? PictureFolder : PictureFolder + "/";
     const std::string gshhg = "/usr/share/gmt-gshhg/";
     return {folder + "earth.jpg", folder + "night.jpg", gshhg + "binned_GSHHS_f.nc",
             gshhg + "binned_river_f.nc", gshhg + "binned_border_f.nc"};
@@ -356,8 +354,8 @@ TGlobeDataFiles TGlobeDataFiles::In(const std::string& PictureFolder) {
 
 TGlobeData::TGlobeData(const TGlobeDataFiles& Files)
     : Day(QImage(QString::fromStdString(Files.DayPicture)).convertToFormat(QImage::Format_RGB32)),
-      Night(QImage(QString::fromStdString(Files.NightPicture))
-                .convertToFormat(QImage::Format_RGB32)),
+      Night(
+          QImage(QString::fromStdString(Files.NightPicture)).convertToFormat(QImage::Format_RGB32)),
       Shorelines(Files.Shorelines, TBinnedLines::TKind::Shorelines),
       Rivers(Files.Rivers, TBinnedLines::TKind::Rivers),
       Borders(Files.Borders, TBinnedLines::TKind::Borders) {}

@@ -43,12 +43,11 @@ TLayersTree::TLayersTree(QTreeWidget& Tree, TShowLayer ShowLayer, TIsActive IsAc
     Tree_.setHeaderHidden(true);
     Tree_.viewport()->installEventFilter(this);
     Tree_.installEventFilter(this);
-    QObject::connect(&Tree_, &QTreeWidget::itemChanged, this,
-                     [this](QTreeWidgetItem* item, int) {
-                         if (KeyboardToggle_) {
-                             tvLayersToggled(item);
-                         }
-                     });
+    QObject::connect(&Tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (KeyboardToggle_) {
+            tvLayersToggled(item);
+        }
+    });
 }
 
 QTreeWidgetItem* TLayersTree::FClickedLayer() const {
@@ -141,7 +140,8 @@ bool TLayersTree::eventFilter(QObject* Watched, QEvent* Event) {
         } else if (Event->type() == QEvent::MouseButtonRelease) {
             // The tree sets the mark when it handles the release, after this
             // filter: the state is sent once it has.
-            QMetaObject::invokeMethod(this, [this] { tvLayersMouseUp(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { tvLayersMouseUp(); }, Qt::QueuedConnection);
         }
         return false;
     }

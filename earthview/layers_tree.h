@@ -13,7 +13,8 @@ class DialogService;
 }
 
 // The information message after new layers were added to the tree.
-inline constexpr const char* kNewLayersText = "New Google layers were added in the \"Unfiled\" folder.";
+inline constexpr const char* kNewLayersText =
+    "New Google layers were added in the \"Unfiled\" folder.";
 
 // The check-box tree of the viewer's layers: top-level nodes are folders of
 // the user's making (among them "Unfiled"), their children are layers named

@@ -6,7 +6,8 @@ namespace {
 
 bool ReadScalar(int ncid, const char* name, int& value) {
     int var = 0;
-    return nc_inq_varid(ncid, name, &var) == NC_NOERR && nc_get_var_int(ncid, var, &value) == NC_NOERR;
+    return nc_inq_varid(ncid, name, &var) == NC_NOERR &&
+           nc_get_var_int(ncid, var, &value) == NC_NOERR;
 }
 
 template <typename T>
@@ -131,7 +132,8 @@ TLineBin TBinnedLines::ReadBin(int index) const {
     const double step = binSizeDeg_ / 65535.0;
     bin.LonLatDeg.resize(length * 2);
     for (std::size_t i = 0; i < length; ++i) {
-        bin.LonLatDeg[2 * i] = static_cast<float>(westDeg + static_cast<std::uint16_t>(lon[i]) * step);
+        bin.LonLatDeg[2 * i] =
+            static_cast<float>(westDeg + static_cast<std::uint16_t>(lon[i]) * step);
         bin.LonLatDeg[2 * i + 1] =
             static_cast<float>(southDeg + static_cast<std::uint16_t>(lat[i]) * step);
     }

@@ -51,12 +51,12 @@ class TBinnedLines {
     double binSizeDeg_ = 1.0;
     int binsAcross_ = 0;
     int binsDown_ = 0;
-    std::vector<std::int32_t> firstSegment_;  // per bin
-    std::vector<std::int16_t> segmentCount_;  // per bin
-    std::vector<std::int32_t> segmentInfo_;   // per segment (level and size)
+    std::vector<std::int32_t> firstSegment_;   // per bin
+    std::vector<std::int16_t> segmentCount_;   // per bin
+    std::vector<std::int32_t> segmentInfo_;    // per segment (level and size)
     std::vector<std::int16_t> segmentPoints_;  // per segment (rivers, borders)
     std::vector<std::int16_t> segmentLevel_;   // per segment (rivers, borders)
-    std::vector<std::int32_t> firstPoint_;    // per segment
+    std::vector<std::int32_t> firstPoint_;     // per segment
     std::map<int, TLineBin> cache_;
     TLineBin empty_;
 };

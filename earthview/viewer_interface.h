@@ -64,7 +64,7 @@ Q_DECLARE_INTERFACE(IEarthViewerPlugin, QuorvaneEarthViewerPlugin_iid)
 
 // The layers of the viewer, as it names its features.
 inline const std::vector<QString>& ViewerLayerNames() {
-    static const std::vector<QString> names = {"Grid",    "Places",  "Shorelines and lakes",
-                                               "Rivers",  "Borders", "Night lights"};
+    static const std::vector<QString> names = {"Grid",   "Places",  "Shorelines and lakes",
+                                               "Rivers", "Borders", "Night lights"};
     return names;
 }

@@ -141,7 +141,8 @@ std::vector<std::string> TRegistry::GetValueNames() const {
         QString name;
         for (qsizetype i = 0; i < part.size(); ++i) {
             bool ok = false;
-            const int code = i + 2 < part.size() && part[i] == u'%' ? part.mid(i + 1, 2).toInt(&ok, 16) : 0;
+            const int code =
+                i + 2 < part.size() && part[i] == u'%' ? part.mid(i + 1, 2).toInt(&ok, 16) : 0;
             if (ok) {
                 name += QChar(code);
                 i += 2;

@@ -17,7 +17,8 @@
 extern "C" __attribute__((section(".qv_version"), used)) const char kQuorvaneVersionBlock[] =
     "QVVERSION\n"
     "CompanyName=Velmora\n"
-    "FileVersion=" QUORVANE_FILE_VERSION "\n"
+    "FileVersion=" QUORVANE_FILE_VERSION
+    "\n"
     "ProductName=Quorvane 6\n"
     "ProductVersion=" QUORVANE_PRODUCT_VERSION "\n";
 
@@ -48,7 +49,11 @@ std::optional<std::string> ElfVersionSection(const std::string& FileName) {
     constexpr std::uint64_t kMaxSectionBytes = 64 * 1024;
     std::ifstream in(FileName, std::ios::binary);
     const std::string head = ReadBytes(in, 0, 64);
-    if (head.size() < 64 || head.compare(0, 4, "\x7f" "ELF") != 0 || head[4] != 2 || head[5] != 1) {
+    if (head.size() < 64 ||
+        head.compare(0, 4,
+                     "\x7f"
+                     "ELF") != 0 ||
+        head[4] != 2 || head[5] != 1) {
         return std::nullopt;
     }
     const auto shoff = ReadAt<std::uint64_t>(head, 0x28);
@@ -69,7 +74,8 @@ std::optional<std::string> ElfVersionSection(const std::string& FileName) {
                       ReadAt<std::uint64_t>(table, header(shstrndx) + 0x20), kMaxSectionBytes)));
     for (std::size_t i = 0; i < shnum; ++i) {
         const auto nameIndex = ReadAt<std::uint32_t>(table, header(i));
-        if (nameIndex >= names.size() || std::strcmp(names.c_str() + nameIndex, ".qv_version") != 0) {
+        if (nameIndex >= names.size() ||
+            std::strcmp(names.c_str() + nameIndex, ".qv_version") != 0) {
             continue;
         }
         const auto size = ReadAt<std::uint64_t>(table, header(i) + 0x20);

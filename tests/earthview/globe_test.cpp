@@ -69,8 +69,8 @@ TEST(Globe, RiversAndBordersShowFromAFewHundredKilometres) {
 }
 
 TEST(Globe, MissingDataLeavesItsLayerOut) {
-    TGlobeData none(TGlobeDataFiles{"/no/earth.jpg", "/no/night.jpg", "/no/a.nc", "/no/b.nc",
-                                    "/no/c.nc"});
+    TGlobeData none(
+        TGlobeDataFiles{"/no/earth.jpg", "/no/night.jpg", "/no/a.nc", "/no/b.nc", "/no/c.nc"});
     EXPECT_FALSE(none.Shorelines.Valid());
     const QImage plain = Render({41.51, -81.69, 3800, 0}, {}, none);
     EXPECT_EQ(plain.size(), QSize(566, 421));

@@ -42,10 +42,11 @@ class RecordingLauncher final : public qv::Launcher {
     bool startDetached(const std::string&, const std::vector<std::string>&) override {
         return false;
     }
-    bool runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
-        runs.push_back({program, arguments, qv::test::readFile(program),
-                        QFile::permissions(QString::fromStdString(program))
-                            .testFlag(QFile::ExeOwner)});
+    bool runAndWait(const std::string& program,
+                    const std::vector<std::string>& arguments) override {
+        runs.push_back(
+            {program, arguments, qv::test::readFile(program),
+             QFile::permissions(QString::fromStdString(program)).testFlag(QFile::ExeOwner)});
         return true;
     }
     struct Run {
@@ -65,7 +66,8 @@ class Install : public ::testing::Test {
         limits.ConnectTimeout = 5s;
         limits.StallTime = 5s;
         http.SetLimits(limits);
-        server.route("/earth/QuorvaneEarthSetup", CannedResponse::ok(kSetup, "application/octet-stream"));
+        server.route("/earth/QuorvaneEarthSetup",
+                     CannedResponse::ok(kSetup, "application/octet-stream"));
         std::filesystem::create_directory(dir / "program");
     }
     ~Install() override { SetCurrentUserRegistryFile({}); }
@@ -173,7 +175,8 @@ TEST_F(Install, ASetupThatDoesNotMatchIsDeletedAndNothingRuns) {
     EXPECT_FALSE(DownloadGoogleEarth(Context(), nullptr));
     EXPECT_FALSE(std::filesystem::exists(installerPath()));
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0], qv::standardMessage(qv::MessageKind::Error, kGEChecksumMismatchText));
+    EXPECT_EQ(dialogs.shown()[0],
+              qv::standardMessage(qv::MessageKind::Error, kGEChecksumMismatchText));
     // A setup left in the folder is checked before it runs, too.
     qv::test::writeFile(installerPath(), kSetup);
     InstallGoogleEarth(Context());
@@ -194,11 +197,12 @@ TEST_F(Install, StartUpOffersTheViewerAndRunsItsSetup) {
         .DownloadProgress = nullptr};
     CheckGEAtStart(Context(), host);
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0], qv::standardMessage(qv::MessageKind::Confirmation, kGEInstallQuestion));
-    EXPECT_EQ(steps, (std::vector<std::string>{"progress 0", "size 15000000",
-                                               "status Downloading Google Earth...", "hourglass",
-                                               "pages off", "pages on", "cursor", "progress 0",
-                                               "status Idle."}));
+    EXPECT_EQ(dialogs.shown()[0],
+              qv::standardMessage(qv::MessageKind::Confirmation, kGEInstallQuestion));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{
+                  "progress 0", "size 15000000", "status Downloading Google Earth...", "hourglass",
+                  "pages off", "pages on", "cursor", "progress 0", "status Idle."}));
     EXPECT_EQ(launcher.runs.size(), 1u);
 
     // Answered No: nothing is fetched.

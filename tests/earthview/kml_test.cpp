@@ -19,15 +19,15 @@ TEST_P(KMLTagValueCases, FindsTheElementText) {
     EXPECT_EQ(KMLTagValue(GetParam().tag, GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, KMLTagValueCases,
-    ::testing::Values(TagValueCase{"name", "a<name> Lake Town </name>b", "Lake Town"},
-                      TagValueCase{"name", "<Name>Lake Town</Name>", ""},
-                      TagValueCase{"name", "only </name> here", ""},
-                      TagValueCase{"h1", "<h1>x</h1>", "x"},
-                      TagValueCase{"<Name>", "<name>\t x \r\n</name>", "x"},
-                      TagValueCase{"name", "</name>late<name>", ""},
-                      TagValueCase{"name", "<name></name>", ""}));
+INSTANTIATE_TEST_SUITE_P(Texts, KMLTagValueCases,
+                         ::testing::Values(TagValueCase{"name", "a<name> Lake Town </name>b",
+                                                        "Lake Town"},
+                                           TagValueCase{"name", "<Name>Lake Town</Name>", ""},
+                                           TagValueCase{"name", "only </name> here", ""},
+                                           TagValueCase{"h1", "<h1>x</h1>", "x"},
+                                           TagValueCase{"<Name>", "<name>\t x \r\n</name>", "x"},
+                                           TagValueCase{"name", "</name>late<name>", ""},
+                                           TagValueCase{"name", "<name></name>", ""}));
 
 TEST(KMLTagName, NormalisesEveryForm) {
     for (const char* tag : {"<Name>", "</Name>", "name", " Name> "}) {
@@ -67,19 +67,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "<Placemark><name>X</name><Point><coordinates>-122.08,37.42,0</coordinates>"
                       "</Point></Placemark>",
                       "x", 37.42, -122.08, -1, -1},
-        PlacemarkCase{"latitude without longitude", "<latitude>45.5</latitude>", "", 45.5, 1000,
-                      -1, -1},
+        PlacemarkCase{"latitude without longitude", "<latitude>45.5</latitude>", "", 45.5, 1000, -1,
+                      -1},
         PlacemarkCase{"one coordinate", "<coordinates>7.5</coordinates>", "", 7.5, 1000, -1, -1},
-        PlacemarkCase{"look-at", "<LookAt><longitude>8.5</longitude><latitude>47.25</latitude>"
+        PlacemarkCase{"look-at",
+                      "<LookAt><longitude>8.5</longitude><latitude>47.25</latitude>"
                       "<range>500</range><tilt>30</tilt></LookAt>",
                       "", 47.25, 8.5, 500, 30},
         PlacemarkCase{"nothing", "no kml at all", "", 1000, 1000, -1, -1},
-        PlacemarkCase{"not numbers", "<latitude>north</latitude><range>far</range>", "", 1000,
-                      1000, -1, -1},
-        PlacemarkCase{"a comma as decimal separator",
-                      "<coordinates>7,5</coordinates>", "", 5, 7, -1, -1},
+        PlacemarkCase{"not numbers", "<latitude>north</latitude><range>far</range>", "", 1000, 1000,
+                      -1, -1},
+        PlacemarkCase{"a comma as decimal separator", "<coordinates>7,5</coordinates>", "", 5, 7,
+                      -1, -1},
         PlacemarkCase{"out of range", "<coordinates>200,95</coordinates>", "", 1000, 1000, -1, -1},
-        PlacemarkCase{"not finite", "<latitude>nan</latitude><longitude>inf</longitude>"
+        PlacemarkCase{"not finite",
+                      "<latitude>nan</latitude><longitude>inf</longitude>"
                       "<coordinates>1e999,-inf</coordinates>",
                       "", 1000, 1000, -1, -1}),
     [](const ::testing::TestParamInfo<PlacemarkCase>& info) {

@@ -330,8 +330,9 @@ TEST_F(Panel, FocusGoesToTheViewOnlyOnceEmbedded) {
     QApplication::setActiveWindow(&window);
     edit->setFocus();
     auto click = [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5),
+                          panel->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(panel, &press);
     };
     click();
@@ -396,10 +397,10 @@ TEST_P(ClampCases, TheSavedRectangleFitsTheScreen) {
     EXPECT_EQ(ClampToScreen(GetParam().saved, 1920, 1080), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rectangles, ClampCases,
-                         ::testing::Values(ClampCase{Edges(0, 0, 3000, 2500), Edges(0, 0, 1920, 1080)},
-                                           ClampCase{Edges(0, 0, -5, -5), Edges(0, 0, 960, 540)},
-                                           ClampCase{Edges(-10, -20, 800, 600),
-                                                     Edges(0, 0, 800, 600)}));
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, ClampCases,
+    ::testing::Values(ClampCase{Edges(0, 0, 3000, 2500), Edges(0, 0, 1920, 1080)},
+                      ClampCase{Edges(0, 0, -5, -5), Edges(0, 0, 960, 540)},
+                      ClampCase{Edges(-10, -20, 800, 600), Edges(0, 0, 800, 600)}));
 
 }  // namespace

@@ -121,8 +121,8 @@ TEST(Paths, SlashesAndTheProgramFolder) {
 
 TEST(VersionInfo, AnotherFileOfTheProjectIsReadFromItsVersionSection) {
     // A copy of this test program is another file, built by the project.
-    const std::filesystem::path copy =
-        std::filesystem::temp_directory_path() / ("quorvane-version-copy-" + std::to_string(::getpid()));
+    const std::filesystem::path copy = std::filesystem::temp_directory_path() /
+                                       ("quorvane-version-copy-" + std::to_string(::getpid()));
     std::filesystem::copy_file(RunningProgramPath(), copy,
                                std::filesystem::copy_options::overwrite_existing);
     TAppInfo app;
@@ -130,7 +130,8 @@ TEST(VersionInfo, AnotherFileOfTheProjectIsReadFromItsVersionSection) {
     EXPECT_EQ(app.GetFileVersion(copy.string()), "6.1.0.0");
     // A file that is not a program of the project has no version information.
     {
-        std::ofstream(copy, std::ios::binary | std::ios::trunc) << "\x7f" "ELF not really";
+        std::ofstream(copy, std::ios::binary | std::ios::trunc) << "\x7f"
+                                                                   "ELF not really";
     }
     EXPECT_EQ(app.GetMajorVersion(copy.string()), kUndefinedVersionValue);
     std::filesystem::remove(copy);
