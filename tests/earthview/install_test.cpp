@@ -6,12 +6,15 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "earthview/ge_install.h"
+#include "earthview/ge_panel.h"
 #include "platform/launcher.h"
 #include "services/registry_store.h"
 #include "tests/support/file_io.h"
@@ -234,6 +237,33 @@ TEST_F(Install, TheEarthViewSwitchFollowsTheInstallation) {
     chkGEAuto.setChecked(true);
     CheckGEInstalledAtStart(*remote, chkGE, chkGEAuto, [&] { ++clicks; });
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Install, TheSetupProgramInstallsAViewerThatConnects) {
+    // The built setup, run for a user whose folders are the test's own.
+    QProcess setup;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(dir / "home"));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(dir / "data"));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
+    setup.setProcessEnvironment(env);
+    setup.start(QUORVANE_PROGRAM_DIR "/QuorvaneEarthSetup", {});
+    ASSERT_TRUE(setup.waitForFinished(30000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+
+    SetCurrentUserRegistryFile(dir / "config/Velmora/registry.ini");
+    Options({"GEVersion=4", "GEDirKey=Software\\Velmora\\Earth Viewer", "GEDirName=InstallDir",
+             "GEFile=quorvane_earth_viewer.so"});
+    EXPECT_TRUE(GEInstalled(*remote));
+    EXPECT_EQ(GEViewerFile(*remote), dir / "data/Velmora/Earth Viewer/quorvane_earth_viewer.so");
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/Velmora/Earth Viewer/earth.jpg"));
+
+    TKHInterface server(PluginConnector(GEViewerFile(*remote)));
+    server.Connect();
+    EXPECT_EQ(server.App().Version(), (std::array<int, 4>{4, 3, 0, 0}));
+    TGEPanel panel(nullptr, nullptr);
+    EXPECT_EQ(panel.Layers, (QStringList{"Borders", "Grid", "Night lights", "Places", "Rivers",
+                                         "Shorelines and lakes"}));
 }
 
 }  // namespace

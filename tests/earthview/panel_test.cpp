@@ -363,6 +363,8 @@ TEST_F(Panel, GetViewCenterBeforeEmbeddingAsksNothing) {
     TKML placemark;
     placemark.Latitude = 5;
     panel->GotoPlacemark(placemark);  // not connected: nothing
+    panel->SetActive(true);
+    panel->GotoKML("<latitude>5</latitude>");  // still connecting: nothing
     EXPECT_EQ(calls.currentView, 0);
 }
 
