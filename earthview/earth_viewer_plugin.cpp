@@ -1,12 +1,15 @@
 // The earth viewer: a plugin whose application object opens the viewer's
 // main window and draws the globe in its render widget.
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -101,7 +104,71 @@ class TRenderWidget final : public QWidget {
         painter.drawImage(0, 0, frameImage_);
     }
 
+    // The user moves the view: drag to pan, wheel or + and - to zoom,
+    // arrow keys to pan.
+    void mousePressEvent(QMouseEvent* e) override {
+        dragFrom_ = e->position();
+        dragging_ = e->button() == Qt::LeftButton;
+        setFocus();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (dragging_) {
+            const QPointF d = e->position() - dragFrom_;
+            dragFrom_ = e->position();
+            Pan(d.x(), d.y());
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
+    void wheelEvent(QWheelEvent* e) override { Zoom(e->angleDelta().y() / 120.0); }
+    void keyPressEvent(QKeyEvent* e) override {
+        constexpr double kStepPx = 40;
+        switch (e->key()) {
+            case Qt::Key_Left:
+                Pan(kStepPx, 0);
+                break;
+            case Qt::Key_Right:
+                Pan(-kStepPx, 0);
+                break;
+            case Qt::Key_Up:
+                Pan(0, kStepPx);
+                break;
+            case Qt::Key_Down:
+                Pan(0, -kStepPx);
+                break;
+            case Qt::Key_Plus:
+            case Qt::Key_PageUp:
+                Zoom(1);
+                break;
+            case Qt::Key_Minus:
+            case Qt::Key_PageDown:
+                Zoom(-1);
+                break;
+            default:
+                QWidget::keyPressEvent(e);
+        }
+    }
+
   private:
+    // Moves the ground under the view by (dx, dy) pixels, as a drag does.
+    void Pan(double dxPx, double dyPx) {
+        constexpr double kDegPerRad = 57.29577951308232;
+        flight_.stop();
+        const double metresPerPixel = camera_.RangeM * std::tan(kHalfFieldOfViewDeg / kDegPerRad) /
+                                      std::max(width() / 2.0, 1.0);
+        const double dLatDeg = dyPx * metresPerPixel / kEarthRadiusM * kDegPerRad;
+        const double cosLat = std::max(std::cos(camera_.LatitudeDeg / kDegPerRad), 0.01);
+        const double dLonDeg = -dxPx * metresPerPixel / kEarthRadiusM * kDegPerRad / cosLat;
+        camera_.LatitudeDeg = std::clamp(camera_.LatitudeDeg + dLatDeg, -89.9, 89.9);
+        camera_.LongitudeDeg = std::remainder(camera_.LongitudeDeg + dLonDeg, 360.0);
+        update();
+    }
+    // Each step in brings the camera a fifth closer.
+    void Zoom(double steps) {
+        flight_.stop();
+        camera_.RangeM = std::clamp(camera_.RangeM * std::pow(0.8, steps), 50.0, 50000000.0);
+        update();
+    }
+
     void Step() {
         ++frame_;
         const double t = std::min(1.0, static_cast<double>(frame_) / frames_);
@@ -130,6 +197,8 @@ class TRenderWidget final : public QWidget {
     int frame_ = 0;
     int frames_ = 1;
     QImage frameImage_;
+    QPointF dragFrom_;
+    bool dragging_ = false;
 };
 
 class TLayerFeature final : public IEarthFeature {

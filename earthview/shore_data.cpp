@@ -74,6 +74,12 @@ const TLineBin& TBinnedLines::Bin(int Row, int Col) {
     if (found != cache_.end()) {
         return found->second;
     }
+    // Bins seen are kept, up to a bound that keeps memory modest; the
+    // caller holds no bin across calls.
+    constexpr std::size_t kMaxCachedBins = 4096;
+    if (cache_.size() >= kMaxCachedBins) {
+        cache_.clear();
+    }
     return cache_.emplace(index, ReadBin(index)).first->second;
 }
 

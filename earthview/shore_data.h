@@ -40,7 +40,8 @@ class TBinnedLines {
     int BinsDown() const { return binsDown_; }      // bins in 180 degrees of latitude
 
     // Bin of row Row (0 at the north pole) and column Col (0 at 0 E,
-    // eastwards); an empty bin for a bad index or a read error.
+    // eastwards); an empty bin for a bad index or a read error. The
+    // reference holds until the next call.
     const TLineBin& Bin(int Row, int Col);
 
   private:

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -246,6 +247,29 @@ TEST_F(Panel, FliesToAPlaceAndShowsItInTheMiddle) {
     panel->GotoKML("<name>Keep</name><latitude>10</latitude>");
     ASSERT_TRUE(WaitUntil([&] { return std::abs(panel->GetViewCenter().Latitude - 10) < 1e-9; }));
     EXPECT_NEAR(panel->GetViewCenter().Longitude, 12, 1e-9) << "a missing longitude is kept";
+}
+
+TEST_F(Panel, TheUserMovesTheViewWithMouseAndWheel) {
+    auto panel = MakePanel(PluginConnector(kViewerPlugin));
+    panel->SetActive(true);
+    ASSERT_TRUE(WaitForCode(kGEEmbedded));
+    QWidget* render = panel->RenderWnd;
+    const TViewerView start = panel->GEServer->App().CurrentView(0);
+    QWheelEvent wheel(QPointF(100, 100), render->mapToGlobal(QPointF(100, 100)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(render, &wheel);
+    EXPECT_NEAR(panel->GEServer->App().CurrentView(0).Range, start.Range * 0.8, 1);
+    // Dragging down and to the right brings the north-west into view.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100),
+                      render->mapToGlobal(QPointF(100, 100)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(render, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 160), render->mapToGlobal(QPointF(150, 160)),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(render, &move);
+    const TGEViewPoint moved = panel->GetViewCenter();
+    EXPECT_GT(moved.Latitude, start.Latitude);
+    EXPECT_LT(moved.Longitude, start.Longitude);
 }
 
 TEST_F(Panel, AViewerThatIsNotInstalledTimesOutAfterFiveFailedSteps) {
