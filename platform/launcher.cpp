@@ -25,8 +25,7 @@ bool ProcessLauncher::startDetached(const std::string& program,
     return QProcess::startDetached(QString::fromStdString(program), ArgumentList(arguments));
 }
 
-bool ProcessLauncher::runAndWait(const std::string& program,
-                                 const std::vector<std::string>& arguments) {
+bool Launcher::runAndWait(const std::string& program, const std::vector<std::string>& arguments) {
     QProcess process;
     // The started program talks to its user, not to us.
     process.setProcessChannelMode(QProcess::ForwardedChannels);

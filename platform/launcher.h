@@ -28,8 +28,7 @@ class Launcher {
     // Starts `program` with `arguments` and waits until it has ended, while
     // the event loop keeps running (windows repaint, timers fire); false when
     // it could not be started. How it ended is not examined.
-    virtual bool runAndWait(const std::string& program,
-                            const std::vector<std::string>& arguments) = 0;
+    virtual bool runAndWait(const std::string& program, const std::vector<std::string>& arguments);
 };
 
 // The real launcher, over QProcess.
@@ -37,7 +36,6 @@ class ProcessLauncher final : public Launcher {
   public:
     bool startDetached(const std::string& program,
                        const std::vector<std::string>& arguments) override;
-    bool runAndWait(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
 }  // namespace qv

@@ -123,6 +123,38 @@ bool TRegistry::ValueExists(const std::string& Name) const {
     return open_ && settings_->contains(QString::fromStdString(EntryKey(Name)));
 }
 
+std::vector<std::string> TRegistry::GetValueNames() const {
+    std::vector<std::string> names;
+    if (!open_) {
+        return names;
+    }
+    const QString prefix = current_.empty() ? QString() : QString::fromStdString(current_) + u'/';
+    for (const QString& key : settings_->allKeys()) {
+        if (!key.startsWith(prefix)) {
+            continue;
+        }
+        const QString part = key.mid(prefix.size());
+        if (part.contains(u'/') || part == QStringLiteral(".")) {
+            continue;  // a subkey's entry, or the key's own marker
+        }
+        // Undo the escapes of EncodePart.
+        QString name;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            bool ok = false;
+            const int code =
+                i + 2 < part.size() && part[i] == u'%' ? part.mid(i + 1, 2).toInt(&ok, 16) : 0;
+            if (ok) {
+                name += QChar(code);
+                i += 2;
+            } else {
+                name += part[i];
+            }
+        }
+        names.push_back(name.toStdString());
+    }
+    return names;
+}
+
 std::string TRegistry::ReadString(const std::string& Name) const {
     CheckOpen();
     const QString key = QString::fromStdString(EntryKey(Name));

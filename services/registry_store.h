@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/exception.h"
 
@@ -33,6 +34,10 @@ class TRegistry {
     void CloseKey();
 
     bool ValueExists(const std::string& Name) const;
+    // The names of the open key's values (not of its subkeys), in the
+    // store's order; names come back case-folded, as they are compared.
+    // Empty when no key is open.
+    std::vector<std::string> GetValueNames() const;
     // Raise ERegistryException when no key is open, the value is missing or
     // of the other type, or the key was opened read-only (writes).
     std::string ReadString(const std::string& Name) const;

@@ -27,6 +27,8 @@ void BuildVersionInfo(std::vector<std::string>& List, const TVersionBlock* Block
 
 // Fills List with the fourteen entries of a file's version information.
 // FileName empty (or the running program's own path): the program's own
-// block. Any other file reads as having no version information.
+// block. Any other file: the block that a build of this project wrote into
+// its section ".qv_version" (programs and the earth viewer have one); a file
+// without one reads as having no version information.
 void ReadVersionInfo(std::vector<std::string>& List, const std::string& FileName);
 std::string GetFileDescription(const std::string& FileName);

@@ -45,17 +45,20 @@ std::optional<std::string> ChecksumOf(std::string_view text) {
     return checksum;
 }
 
-// The file's SHA-256 in lower-case hexadecimal; empty when it cannot be read.
-std::string FileSHA256(const QString& fileName) {
-    QFile file(fileName);
+}  // namespace
+
+std::string SHA256ChecksumOf(const std::string& Text) {
+    return ChecksumOf(Text).value_or(std::string());
+}
+
+std::string FileSHA256(const std::string& FileName) {
+    QFile file(QString::fromStdString(FileName));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
         return {};
     }
     return hash.result().toHex().toStdString();
 }
-
-}  // namespace
 
 std::string SafeURLFileName(const std::string& URL) {
     std::string_view rest(URL);
@@ -95,7 +98,7 @@ bool ExecuteUpgrade(const TUpgradeContext& Context, THTTP::TProgressEvent OnProg
         QFile::remove(target);
         Context.HTTP.DownloadToFile(download, target.toStdString(), false, std::move(OnProgress));
         result = QFileInfo(target).isFile();
-        if (result && FileSHA256(target) != *checksum) {
+        if (result && FileSHA256(target.toStdString()) != *checksum) {
             QFile::remove(target);
             Context.Dialogs.messageDialog(qv::MessageKind::Error, kUpgradeChecksumMismatchText);
             result = false;

@@ -19,6 +19,12 @@ class Launcher;
 // nor ".."; empty otherwise.
 std::string SafeURLFileName(const std::string& URL);
 
+// A SHA-256 checksum text as 64 lower-case hexadecimal digits (blanks
+// around it are no part of it); empty when the text is not one.
+std::string SHA256ChecksumOf(const std::string& Text);
+// The file's SHA-256 in lower-case hexadecimal; empty when it cannot be read.
+std::string FileSHA256(const std::string& FileName);
+
 // The question before the new installer is started.
 inline constexpr const char* kUpgradeQuestion =
     "A new version of Quorvane was found. Upgrading is free of \r\ncharge. Upgrade now?";

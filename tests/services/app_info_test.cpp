@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -115,3 +118,21 @@ TEST(Paths, SlashesAndTheProgramFolder) {
 }
 
 }  // namespace
+
+TEST(VersionInfo, AnotherFileOfTheProjectIsReadFromItsVersionSection) {
+    // A copy of this test program is another file, built by the project.
+    const std::filesystem::path copy = std::filesystem::temp_directory_path() /
+                                       ("quorvane-version-copy-" + std::to_string(::getpid()));
+    std::filesystem::copy_file(RunningProgramPath(), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    TAppInfo app;
+    EXPECT_EQ(app.GetMajorVersion(copy.string()), "6");
+    EXPECT_EQ(app.GetFileVersion(copy.string()), "6.1.0.0");
+    // A file that is not a program of the project has no version information.
+    {
+        std::ofstream(copy, std::ios::binary | std::ios::trunc) << "\x7f"
+                                                                   "ELF not really";
+    }
+    EXPECT_EQ(app.GetMajorVersion(copy.string()), kUndefinedVersionValue);
+    std::filesystem::remove(copy);
+}

@@ -1,0 +1,146 @@
+#include "earthview/ge_install.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <charconv>
+
+#include "platform/dialogs.h"
+#include "platform/launcher.h"
+#include "services/log.h"
+#include "services/program_paths.h"
+#include "services/registry_store.h"
+#include "web/remote_options.h"
+#include "web/upgrade.h"
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+// The integer of a text; Default when it is not wholly one.
+int IntegerOr(const std::string& text, int Default) {
+    int value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    return first == last || error != std::errc() || end != last ? Default : value;
+}
+
+// Whether the setup program at Path matches "GESHA256"; when it does not,
+// or no checksum is given, the user is told, and a mismatching file goes.
+bool InstallerChecks(const TGEInstallContext& Context, const std::string& Path) {
+    const std::string checksum = SHA256ChecksumOf(Context.RemoteOpt.GetRemoteOption("GESHA256"));
+    if (checksum.empty()) {
+        Context.Dialogs.messageDialog(qv::MessageKind::Warning, kGENoChecksumText);
+        return false;
+    }
+    if (FileSHA256(Path) != checksum) {
+        QFile::remove(QString::fromStdString(Path));
+        Context.Dialogs.messageDialog(qv::MessageKind::Error, kGEChecksumMismatchText);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string GEViewerFile(const TdmRemoteOpt& RemoteOpt) {
+    const std::string folder = ReadCurrentUserString(RemoteOpt.GetRemoteOption("GEDirKey"),
+                                                     RemoteOpt.GetRemoteOption("GEDirName"), "");
+    return folder.empty() ? std::string() : AddSlash(folder) + RemoteOpt.GetRemoteOption("GEFile");
+}
+
+bool GEInstalled(const TdmRemoteOpt& RemoteOpt) {
+    const std::string path = GEViewerFile(RemoteOpt);
+    if (!FileExists(path)) {
+        return false;
+    }
+    const int major = IntegerOr(TAppInfo().GetMajorVersion(path), 0);
+    const int required = IntegerOr(RemoteOpt.GetRemoteOption("GEVersion"), 4);
+    return required <= major;
+}
+
+std::string GoogleEarthExePath() {
+    const std::string path =
+        AddSlash(ReadCurrentUserString("\\Software\\Google\\Google Earth Plus", "InstallDir", "")) +
+        "googleearth.exe";
+    return FileExists(path) ? path : std::string();
+}
+
+std::string GEInstallerPath(const TGEInstallContext& Context) {
+    return Context.AppDir + SafeURLFileName(Context.RemoteOpt.GetRemoteOption("GEDownload"));
+}
+
+bool DownloadGoogleEarth(const TGEInstallContext& Context, THTTP::TProgressEvent OnProgress) {
+    const std::string path = GEInstallerPath(Context);
+    // An address that names no plain file gives the bare folder: the
+    // download fails there and reports as any failure does.
+    if (!Context.HTTP.DownloadToFile(Context.RemoteOpt.GetRemoteOption("GEDownload"), path, false,
+                                     std::move(OnProgress))) {
+        return false;
+    }
+    return InstallerChecks(Context, path);
+}
+
+void InstallGoogleEarth(const TGEInstallContext& Context) {
+    try {
+        const std::string path = GEInstallerPath(Context);
+        if (!FileExists(path) || !InstallerChecks(Context, path)) {
+            return;
+        }
+        const QString file = QString::fromStdString(path);
+        QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner);
+        RunAndWait(Context.Launcher, path, "");
+    } catch (...) {
+        // Installing is an offer: whatever goes wrong, the start goes on.
+    }
+}
+
+bool RunAndWait(qv::Launcher& Launcher, const std::string& FileName, const std::string& Params) {
+    if (!FileExists(FileName)) {
+        return false;
+    }
+    return Launcher.runAndWait(
+        FileName, Params.empty() ? std::vector<std::string>{} : std::vector<std::string>{Params});
+}
+
+void CheckGEAtStart(const TGEInstallContext& Context, const TGEStartHost& Host) {
+    Log("Checking GE");
+    if (GEInstalled(Context.RemoteOpt) ||
+        Context.Dialogs.messageDialog(qv::MessageKind::Confirmation, kGEInstallQuestion) !=
+            qv::DialogAnswer::Yes) {
+        return;
+    }
+    Host.SetProgress(0);
+    Host.SetExpectedSize(15000000);
+    Host.SetStatus("Downloading Google Earth...");
+    Host.SetBusyCursor(true);
+    Host.EnablePages(false);
+    const bool downloaded = DownloadGoogleEarth(Context, Host.DownloadProgress);
+    Host.EnablePages(true);
+    Host.SetBusyCursor(false);
+    Host.SetProgress(0);
+    Host.SetStatus("Idle.");
+    if (downloaded) {
+        InstallGoogleEarth(Context);
+    }
+}
+
+void CheckGEInstalledAtStart(const TdmRemoteOpt& RemoteOpt, QCheckBox& chkGE,
+                             const QCheckBox& chkGEAuto, const std::function<void()>& chkGEClick) {
+    Log("Checking GEInstalled");
+    if (GEInstalled(RemoteOpt)) {
+        chkGE.setEnabled(true);
+        if (chkGEAuto.isChecked() && chkGEClick) {
+            chkGEClick();
+        }
+    } else {
+        const QSignalBlocker silent(&chkGE);
+        chkGE.setChecked(false);
+        chkGE.setEnabled(false);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+// The little of KML that the place search's answers need: elements found by
+// plain substring search.
+
+// A placemark: latitude and longitude 1000 and tilt -1 mean "not given", so
+// that a view flown there keeps its own value; range -1 means not given.
+struct TKML {
+    std::string Name;
+    double Latitude = 1000;   // degrees, north positive
+    double Longitude = 1000;  // degrees, east positive
+    double Range = -1;
+    double Tilt = -1;  // degrees
+};
+
+// The centre of the view (degrees, north and east positive).
+struct TGEViewPoint {
+    double Latitude = 0;
+    double Longitude = 0;
+};
+
+inline constexpr double kKMLNotGiven = 1000;
+
+// The tag name trimmed, lower-cased and without "<", "/" and ">" around it:
+// "<Name>", "</Name>", "name" and " Name> " all give "name".
+std::string KMLTagName(const std::string& Tag);
+std::string KMLOpenTag(const std::string& Tag);
+std::string KMLCloseTag(const std::string& Tag);
+// The trimmed text between the first opening and the first closing tag
+// (matched case-sensitively, so only lower-case tags); empty when either is
+// missing or the closing tag comes first.
+std::string KMLTagValue(const std::string& Tag, const std::string& Text);
+// The "coordinates" element: longitude, latitude and an optional altitude.
+// A part that is not a number, not finite or out of range gives 1000.
+void ParseKMLCoordinates(const std::string& Text, double& Latitude, double& Longitude);
+// The placemark of a text (its name lower-cased, as the text is).
+void ParsePlacemark(const std::string& Text, TKML& Placemark);
+// The first name element's text, in its own case.
+std::string GetKMLName(const std::string& Text);

@@ -1,0 +1,114 @@
+// The KML helpers, case by case.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <clocale>
+#include <string>
+
+#include "earthview/kml.h"
+
+namespace {
+
+struct TagValueCase {
+    std::string tag, text, expected;
+};
+
+class KMLTagValueCases : public ::testing::TestWithParam<TagValueCase> {};
+
+TEST_P(KMLTagValueCases, FindsTheElementText) {
+    EXPECT_EQ(KMLTagValue(GetParam().tag, GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, KMLTagValueCases,
+                         ::testing::Values(TagValueCase{"name", "a<name> Lake Town </name>b",
+                                                        "Lake Town"},
+                                           TagValueCase{"name", "<Name>Lake Town</Name>", ""},
+                                           TagValueCase{"name", "only </name> here", ""},
+                                           TagValueCase{"h1", "<h1>x</h1>", "x"},
+                                           TagValueCase{"<Name>", "<name>\t x \r\n</name>", "x"},
+                                           TagValueCase{"name", "</name>late<name>", ""},
+                                           TagValueCase{"name", "<name></name>", ""}));
+
+TEST(KMLTagName, NormalisesEveryForm) {
+    for (const char* tag : {"<Name>", "</Name>", "name", " Name> "}) {
+        EXPECT_EQ(KMLTagName(tag), "name") << tag;
+    }
+    EXPECT_EQ(KMLTagName("  "), "");
+    EXPECT_EQ(KMLTagName("<"), "");
+    EXPECT_EQ(KMLOpenTag("Coordinates"), "<coordinates>");
+    EXPECT_EQ(KMLCloseTag("<Tilt>"), "</tilt>");
+}
+
+struct PlacemarkCase {
+    const char* label;
+    std::string text;
+    std::string name;
+    double latitude, longitude, range, tilt;
+};
+
+class ParsePlacemarkCases : public ::testing::TestWithParam<PlacemarkCase> {};
+
+TEST_P(ParsePlacemarkCases, ReadsTheFields) {
+    const PlacemarkCase& c = GetParam();
+    TKML p;
+    p.Name = "stale";
+    ParsePlacemark(c.text, p);
+    EXPECT_EQ(p.Name, c.name);
+    EXPECT_DOUBLE_EQ(p.Latitude, c.latitude);
+    EXPECT_DOUBLE_EQ(p.Longitude, c.longitude);
+    EXPECT_DOUBLE_EQ(p.Range, c.range);
+    EXPECT_DOUBLE_EQ(p.Tilt, c.tilt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParsePlacemarkCases,
+    ::testing::Values(
+        PlacemarkCase{"coordinates",
+                      "<Placemark><name>X</name><Point><coordinates>-122.08,37.42,0</coordinates>"
+                      "</Point></Placemark>",
+                      "x", 37.42, -122.08, -1, -1},
+        PlacemarkCase{"latitude without longitude", "<latitude>45.5</latitude>", "", 45.5, 1000, -1,
+                      -1},
+        PlacemarkCase{"one coordinate", "<coordinates>7.5</coordinates>", "", 7.5, 1000, -1, -1},
+        PlacemarkCase{"look-at",
+                      "<LookAt><longitude>8.5</longitude><latitude>47.25</latitude>"
+                      "<range>500</range><tilt>30</tilt></LookAt>",
+                      "", 47.25, 8.5, 500, 30},
+        PlacemarkCase{"nothing", "no kml at all", "", 1000, 1000, -1, -1},
+        PlacemarkCase{"not numbers", "<latitude>north</latitude><range>far</range>", "", 1000, 1000,
+                      -1, -1},
+        PlacemarkCase{"a comma as decimal separator", "<coordinates>7,5</coordinates>", "", 5, 7,
+                      -1, -1},
+        PlacemarkCase{"out of range", "<coordinates>200,95</coordinates>", "", 1000, 1000, -1, -1},
+        PlacemarkCase{"not finite",
+                      "<latitude>nan</latitude><longitude>inf</longitude>"
+                      "<coordinates>1e999,-inf</coordinates>",
+                      "", 1000, 1000, -1, -1}),
+    [](const ::testing::TestParamInfo<PlacemarkCase>& info) {
+        std::string name = info.param.label;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                c = '_';
+            }
+        }
+        return name;
+    });
+
+TEST(KMLNumbers, AreReadWithAPointWhateverTheLocale) {
+    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string restore = saved != nullptr ? saved : "C";
+    // A locale with a decimal comma, when the system has one.
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    TKML p;
+    ParsePlacemark("<latitude>45.5</latitude><longitude>-7.25</longitude>", p);
+    std::setlocale(LC_NUMERIC, restore.c_str());
+    EXPECT_DOUBLE_EQ(p.Latitude, 45.5);
+    EXPECT_DOUBLE_EQ(p.Longitude, -7.25);
+}
+
+TEST(GetKMLName, KeepsTheCaseOfTheName) {
+    EXPECT_EQ(GetKMLName("<kml><name>Lake Town</name><Name>Other</Name></kml>"), "Lake Town");
+    EXPECT_EQ(GetKMLName("<Name>Lake Town</Name>"), "");
+}
+
+}  // namespace
