@@ -136,6 +136,7 @@ void TfrmQuorvane6::SetPageArea(TPage Page, QWidget* Area, const TPageAreaHooks&
     take(FHooks.ClearResults, Hooks.ClearResults);
     take(FHooks.SaveAsText, Hooks.SaveAsText);
     take(FHooks.PrintReport, Hooks.PrintReport);
+    take(FHooks.UseResultsTaskItems, Hooks.UseResultsTaskItems);
     take(FHooks.LoadTreeState, Hooks.LoadTreeState);
     take(FHooks.SaveTreeState, Hooks.SaveTreeState);
     take(FHooks.BindLocationNodes, Hooks.BindLocationNodes);
@@ -148,6 +149,7 @@ void TfrmQuorvane6::SetPageArea(TPage Page, QWidget* Area, const TPageAreaHooks&
     take(FHooks.InitOptions, Hooks.InitOptions);
     take(FHooks.chk24Click, Hooks.chk24Click);
     take(FHooks.pgSystemChanging, Hooks.pgSystemChanging);
+    take(FHooks.CanLeaveSystemPage, Hooks.CanLeaveSystemPage);
     take(FHooks.pgSystemChange, Hooks.pgSystemChange);
     take(FHooks.cbSortStateTZChange, Hooks.cbSortStateTZChange);
     take(FHooks.dsTZGridDataChange, Hooks.dsTZGridDataChange);
@@ -228,7 +230,9 @@ void TfrmQuorvane6::pgMainCurrentChanged(int Index) {
     QWidget* shown = Ui_->pgMain->widget(Index);
     // pgMainChanging: the page left is remembered; the countries page may be
     // left only when the time zone being edited can be posted.
-    if (left == Ui_->tsSystem && shown != Ui_->tsSystem && !TdmQuorvane::SafePost(S.dm.tblTZ)) {
+    if (left == Ui_->tsSystem && shown != Ui_->tsSystem &&
+        !(FHooks.CanLeaveSystemPage ? FHooks.CanLeaveSystemPage()
+                                    : TdmQuorvane::SafePost(S.dm.tblTZ))) {
         const QSignalBlocker quiet(Ui_->pgMain);
         Ui_->pgMain->setCurrentWidget(left);
         return;
@@ -338,8 +342,8 @@ bool TfrmQuorvane6::eventFilter(QObject* Watched, QEvent* Event) {
 // ----------------------------------------------------------- earth view
 
 bool TfrmQuorvane6::event(QEvent* Event) {
-    if (Event->type() == TWMGEEvent::Type) {
-        WMGE(static_cast<TWMGEEvent*>(Event)->WParam);
+    if (Event->type() == WM_GE) {
+        WMGE(static_cast<TGEMessage*>(Event)->WParam);
         return true;
     }
     return QMainWindow::event(Event);
@@ -440,6 +444,7 @@ void TfrmQuorvane6::WMGE(int WParam) {
 
 void TfrmQuorvane6::WMQueryEndSession() {
     FClosing = true;
+    FSessionEnding = true;
     FormCloseQuery();
 }
 
@@ -449,6 +454,12 @@ bool TfrmQuorvane6::FormCloseQuery() {
                        ? S.Dialogs.messageDialog(qv::MessageKind::Confirmation,
                                                  "Close Quorvane?") == qv::DialogAnswer::Yes
                        : true;
+    }
+    // The time zone being edited is posted first; when it cannot be, the
+    // window stays open with the reason shown (unless the session ends).
+    if (FClosing && !FSessionEnding && FHooks.CanLeaveSystemPage &&
+        !FHooks.CanLeaveSystemPage()) {
+        FClosing = false;
     }
     if (FClosing) {
         StoreWindowState();

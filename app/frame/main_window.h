@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/page_host.h"
+#include "earthview/ge_message.h"
 #include "page_area_hooks.h"
 
 class QAbstractButton;
@@ -28,15 +29,6 @@ namespace Ui {
 class TfrmQuorvane6;
 }
 
-// The earth-view panel's message to the main window, posted to it: 0 after
-// a connection step, 5 connection timed out, 6 view given back, 7 view
-// embedded.
-class TWMGEEvent final : public QEvent {
-  public:
-    static constexpr QEvent::Type Type = static_cast<QEvent::Type>(QEvent::User + 1000);
-    explicit TWMGEEvent(int WParam) : QEvent(Type), WParam(WParam) {}
-    const int WParam;
-};
 
 // What the main window works with; everything outlives the window.
 struct TFrameServices {
@@ -68,6 +60,10 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     // preferences or countries) and takes over the operations it offers.
     void SetPageArea(TPage Page, QWidget* Area, const TPageAreaHooks& Hooks);
     TPageAreaHooks& Hooks() { return FHooks; }
+    // The results task band's six items, which the results page enables.
+    std::array<TTaskItem*, 6> ResultsTaskItems() const {
+        return {tiCutToBest, tiCutWorst, tiCutOutdated, tiClear, tiSaveAsText, tiPrint};
+    }
 
     // ---- TPageHost
     TdmQuorvane& DataModule() override;
@@ -160,6 +156,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
 
     // FClosing: the window may close without the exit question.
     bool FClosing = false;
+    bool FSessionEnding = false;  // the desktop session ends: no question, no refusal
     bool FStored = false;
     bool FUpgradeStarted = false;
     bool FStarted = false;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+class TTaskItem;
 
 // The operations of the page areas that the main window's start-up steps,
 // page changes, task bands, earth-view messages and close call by name. A
@@ -17,6 +20,9 @@ struct TPageAreaHooks {
     std::function<void()> CutToBest, CutWorst, CutOutdated, ClearResults;
     std::function<void()> SaveAsText;
     std::function<void()> PrintReport;
+    // Hands the results page the window's six task items (cut to best, cut
+    // worst, cut outdated, clear, save as text, print) once they exist.
+    std::function<void(const std::array<TTaskItem*, 6>&)> UseResultsTaskItems;
 
     // ---- locations page
     // Restores a tree ("tvLayers", "tvLocations") from its stored stream
@@ -42,6 +48,9 @@ struct TPageAreaHooks {
 
     // ---- countries and time zones page
     std::function<bool()> pgSystemChanging;
+    // Whether the countries page may be left (the program closed): the time
+    // zone being edited is posted, or the reason shown in the status bar.
+    std::function<bool()> CanLeaveSystemPage;
     std::function<void()> pgSystemChange;
     std::function<void()> cbSortStateTZChange;
     std::function<void()> dsTZGridDataChange;

@@ -7,6 +7,7 @@
 
 #include "datastore/data_module.h"
 #include "main_window.h"
+#include "page_areas.h"
 #include "platform/exception.h"
 #include "platform/instance_lock.h"
 #include "platform/launcher.h"
@@ -127,11 +128,13 @@ int RunMainProgram(int argc, char** argv) {
         form = std::make_unique<TfrmQuorvane6>(TFrameServices{
             *dm, dialogs, http, *remoteOpt, launcher, *appModule, settings.ProgramDir});
     });
-    // The period dialog comes with the results page.
-    Log("Creating Per");
     if (!form) {
         return 1;
     }
+    // The pages' contents, the period dialog among them, and the earth view.
+    Log("Creating Per");
+    auto areas = std::make_unique<TPageAreas>(
+        *form, TPageAreaServices{*dm, dialogs, http, *remoteOpt, launcher, weather.get()});
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
                      [&form](QSessionManager&) { form->WMQueryEndSession(); });
     Log("Forms created");
@@ -141,6 +144,7 @@ int RunMainProgram(int argc, char** argv) {
     }
     form->show();
     const int code = QApplication::exec();
+    areas.reset();
     form.reset();
     CloseLog();
     return code;

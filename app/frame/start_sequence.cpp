@@ -192,6 +192,9 @@ void TfrmQuorvane6::BuildTaskbands() {
     TTaskGroup* file = Ui_->tbResults->AddGroup("File", 1);
     tiSaveAsText = file->AddItem("Save as Text...", 6, 0);
     tiPrint = file->AddItem("Print...", 7, 0);
+    if (FHooks.UseResultsTaskItems) {
+        FHooks.UseResultsTaskItems(ResultsTaskItems());
+    }
 
     TTaskGroup* edit = Ui_->tbOpt->AddGroup("Edit", 0);
     edit->AddItem("General", 11, 0);
@@ -211,6 +214,11 @@ void TfrmQuorvane6::BuildImages() {
     // page there is nothing to build them on.
     auto* panel = Find<QWidget>("panResultImg");
     if (panel == nullptr) {
+        return;
+    }
+    // The results page builds its own rows; they are only sized here.
+    if (panel->findChild<QWidget*>("pbResult00") != nullptr) {
+        Run(FHooks.ResizeRows);
         return;
     }
     auto* layout = qobject_cast<QVBoxLayout*>(panel->layout());

@@ -1,4 +1,4 @@
-#include "app/location_dialogs.h"
+#include "app/locations/location_dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "app/location_tree.h"
+#include "app/locations/location_tree.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

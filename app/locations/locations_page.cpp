@@ -1,4 +1,4 @@
-#include "app/locations_page.h"
+#include "app/locations/locations_page.h"
 
 #include <QDir>
 #include <QEvent>
@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/location_dialogs.h"
-#include "app/location_tree.h"
+#include "app/locations/location_dialogs.h"
+#include "app/locations/location_tree.h"
 #include "app/page_host.h"
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"

@@ -33,6 +33,9 @@ class Host final : public TPageHost {
   private:
     class Silent final : public qv::DialogService {
         qv::DialogAnswer show(const qv::Message&) override { return qv::DialogAnswer::Ok; }
+        std::optional<std::string> chooseFile(const qv::FileRequest&) override {
+            return std::nullopt;
+        }
     };
     TdmQuorvane& dm_;
     Silent dialogs_;

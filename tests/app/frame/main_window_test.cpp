@@ -304,7 +304,7 @@ TEST_F(FrameTest, EarthViewMessages) {
     EXPECT_FALSE(earth.pgLocations->isTabVisible(1));
     EXPECT_EQ(earth.pgGE->currentWidget(), earth.tsNoGE);
 
-    QApplication::postEvent(&w, new TWMGEEvent(7));
+    QApplication::postEvent(&w, new TGEMessage(kGEEmbedded));
     QApplication::sendPostedEvents(&w);
     EXPECT_EQ(shown, (std::vector<std::string>{"Roads+", "Borders-", "Rivers-"}));
     QTreeWidgetItem* unfiled = earth.tvLayers->topLevelItem(2);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/location_dialogs.h"
+#include "app/locations/location_dialogs.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_location_dialog.h"

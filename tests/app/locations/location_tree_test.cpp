@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/location_tree.h"
+#include "app/locations/location_tree.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "widgets/tree_utils.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/location_tree.h"
-#include "app/locations_page.h"
+#include "app/locations/location_tree.h"
+#include "app/locations/locations_page.h"
 #include "app/page_host.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/scripted_dialogs.h"
