@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                     join({kID, "GEFile", "VMR= 6.2.0 ", "GEVersion=a=b"},
                          defaultsExcept({"FileID", "VMR", "GEVersion"})),
                     {{"VMR", " 6.2.0 "}, {"GEVersion", "a=b"}, {"GEFile", "googleearth.exe"}}}),
-    [](const ::testing::TestParamInfo<ReadingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ReadingCase>& reading) { return reading.param.name; });
 
 TEST(SetDefaultValue, FillsOnlyMissingValues) {
     Lines options{"A=1", "b=", "C=3"};
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return s.url("");
                       },
                       true}),
-    [](const ::testing::TestParamInfo<FailedRefresh>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FailedRefresh>& refresh) { return refresh.param.name; });
 
 TEST_F(DownloadOptions, AServerWhoseCertificateIsNotTrustedIsRefused) {
     writeFile(dir / "quorvane.txt", oldFile);
