@@ -199,13 +199,3 @@ class TdmQuorvane {
     void HourWindows(const char* const Keys[4], const int Defaults[4],
                      std::array<TDateTime, 4>& Hours);
 };
-
-// The clock text of a time of day as the displays show it: "hh:nn" with
-// Hour24, else "hh:nn am" / "hh:nn pm". Negative values count back from
-// midnight.
-std::string FormatClockTime(TDateTime Time, bool Hour24);
-// "ddd, mm/dd/yyyy" or, DayFirst, "ddd, dd/mm/yyyy" (English weekday names).
-std::string FormatClockDate(TDateTime Date, bool DayFirst);
-
-// The program's one data module, created by the program's start-up.
-extern std::unique_ptr<TdmQuorvane> dmQuorvane;
