@@ -126,8 +126,9 @@ class TdmQuorvane {
     // All locations in the table's order; reselects the item that had the
     // previous text (without regard to case), else the first.
     void FillLocationsCombo(qv::ComboItems& Combo);
-    // MorningWeather of the location's row for that whole day; 1 without one.
-    int GetWeatherKind(int IDLocation, TDateTime Date);
+    // MorningWeather (a TWeatherKind value) of the location's row for that
+    // whole day; wkNone (1) without one.
+    int GetWeatherKind(int IDLocation, TDayNumber Date);
     // Of the current row of tblResults.
     std::string GetResultWeatherName();
     // The rating in column "<Activity><Hours><Weather>" of the current result
@@ -145,8 +146,8 @@ class TdmQuorvane {
     std::string FormatTimeSpan(TDateTime Start, TDateTime Finish);
     // Morning from, morning till, afternoon from, afternoon till as times of
     // day, from the hour options.
-    void GetWorkdayHours(std::array<TDateTime, 4>& Hours);
-    void GetHolidayHours(std::array<TDateTime, 4>& Hours);
+    void GetWorkdayHours(std::array<TTimeOfDay, 4>& Hours);
+    void GetHolidayHours(std::array<TTimeOfDay, 4>& Hours);
     static int BoolToInt(bool Value) { return Value ? 1 : 0; }
 
     // ----------------------------------------------------- table events
@@ -197,5 +198,5 @@ class TdmQuorvane {
                           bool CaseInsensitive, const std::function<void()>& Read);
     bool LocateLocation(int ID);
     void HourWindows(const char* const Keys[4], const int Defaults[4],
-                     std::array<TDateTime, 4>& Hours);
+                     std::array<TTimeOfDay, 4>& Hours);
 };

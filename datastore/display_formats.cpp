@@ -59,7 +59,7 @@ std::string TdmQuorvane::FormatTimeSpan(TDateTime Start, TDateTime Finish) {
 }
 
 void TdmQuorvane::HourWindows(const char* const Keys[4], const int Defaults[4],
-                              std::array<TDateTime, 4>& Hours) {
+                              std::array<TTimeOfDay, 4>& Hours) {
     // Morning values are hours 0..12, afternoon values hours after noon.
     Hours[0] = GetOptInt(Keys[0], Defaults[0]) / 24.0;
     Hours[1] = GetOptInt(Keys[1], Defaults[1]) / 24.0;
@@ -67,13 +67,13 @@ void TdmQuorvane::HourWindows(const char* const Keys[4], const int Defaults[4],
     Hours[3] = (12 + GetOptInt(Keys[3], Defaults[3])) / 24.0;
 }
 
-void TdmQuorvane::GetWorkdayHours(std::array<TDateTime, 4>& Hours) {
+void TdmQuorvane::GetWorkdayHours(std::array<TTimeOfDay, 4>& Hours) {
     static const char* const kKeys[4] = {"WrkAM", "WrkAMTill", "WrkPM", "WrkPMTill"};
     static const int kDefaults[4] = {7, 8, 6, 9};
     HourWindows(kKeys, kDefaults, Hours);
 }
 
-void TdmQuorvane::GetHolidayHours(std::array<TDateTime, 4>& Hours) {
+void TdmQuorvane::GetHolidayHours(std::array<TTimeOfDay, 4>& Hours) {
     static const char* const kKeys[4] = {"HDAM", "HDAMTill", "HDPM", "HDPMTill"};
     static const int kDefaults[4] = {7, 12, 12, 9};
     HourWindows(kKeys, kDefaults, Hours);

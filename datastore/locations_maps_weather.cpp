@@ -4,6 +4,7 @@
 #include "platform/text_fold.h"
 #include "row_access.h"
 #include "vocabulary/display_names.h"
+#include "vocabulary/kinds.h"
 
 using datastore_rows::Number;
 using datastore_rows::PostOrCancel;
@@ -188,11 +189,11 @@ void TdmQuorvane::FillLocationsCombo(qv::ComboItems& Combo) {
     }
 }
 
-int TdmQuorvane::GetWeatherKind(int IDLocation, TDateTime Date) {
+int TdmQuorvane::GetWeatherKind(int IDLocation, TDayNumber Date) {
     if (tblWeather.Locate("IDLocation;Date", {Number(IDLocation), qv::Value{Date}})) {
         return tblWeather.FieldByName("MorningWeather").AsInteger();  // 0 when unset
     }
-    return 1;
+    return wkNone;
 }
 
 std::string TdmQuorvane::GetResultWeatherName() {
