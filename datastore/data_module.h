@@ -126,8 +126,9 @@ class TdmQuorvane {
     // All locations in the table's order; reselects the item that had the
     // previous text (without regard to case), else the first.
     void FillLocationsCombo(qv::ComboItems& Combo);
-    // MorningWeather of the location's row for that whole day; 1 without one.
-    int GetWeatherKind(int IDLocation, TDateTime Date);
+    // MorningWeather (a TWeatherKind value) of the location's row for that
+    // whole day; wkNone (1) without one.
+    int GetWeatherKind(int IDLocation, TDayNumber Date);
     // Of the current row of tblResults.
     std::string GetResultWeatherName();
     // The rating in column "<Activity><Hours><Weather>" of the current result
@@ -152,8 +153,8 @@ class TdmQuorvane {
     std::string FormatTimeSpan(TDateTime Start, TDateTime Finish);
     // Morning from, morning till, afternoon from, afternoon till as times of
     // day, from the hour options.
-    void GetWorkdayHours(std::array<TDateTime, 4>& Hours);
-    void GetHolidayHours(std::array<TDateTime, 4>& Hours);
+    void GetWorkdayHours(std::array<TTimeOfDay, 4>& Hours);
+    void GetHolidayHours(std::array<TTimeOfDay, 4>& Hours);
     static int BoolToInt(bool Value) { return Value ? 1 : 0; }
 
     // ------------------------------------ several options as one change
@@ -216,15 +217,5 @@ class TdmQuorvane {
     bool LocateLocation(int ID);
     int DeleteResultsWhere(const char* Condition, const qv::Value& Value);
     void HourWindows(const char* const Keys[4], const int Defaults[4],
-                     std::array<TDateTime, 4>& Hours);
+                     std::array<TTimeOfDay, 4>& Hours);
 };
-
-// The clock text of a time of day as the displays show it: "hh:nn" with
-// Hour24, else "hh:nn am" / "hh:nn pm". Negative values count back from
-// midnight.
-std::string FormatClockTime(TDateTime Time, bool Hour24);
-// "ddd, mm/dd/yyyy" or, DayFirst, "ddd, dd/mm/yyyy" (English weekday names).
-std::string FormatClockDate(TDateTime Date, bool DayFirst);
-
-// The program's one data module, created by the program's start-up.
-extern std::unique_ptr<TdmQuorvane> dmQuorvane;

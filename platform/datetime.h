@@ -7,6 +7,20 @@
 // forward from the start of the day: -1.25 is 1899-12-29 06:00.
 using TDateTime = double;
 
+// Names that say which kind of value a TDateTime holds; all are days, and -1
+// stands for "none" wherever a record allows it.
+// A local calendar date and clock time: days since 1899-12-30 0h local time,
+// the fraction the clock time.
+using TLocalDateTime = TDateTime;
+// A Universal Time instant: days since 1899-12-30 0h UT.
+using TUTInstant = TDateTime;
+// A whole day number: days since 1899-12-30, no fraction.
+using TDayNumber = TDateTime;
+// A time of day as a fraction of a day: 0 is midnight, 0.5 noon, 1.0 the
+// midnight that ends the day. A peak period relative to its day may also lie
+// up to 30 minutes before the day's midnight (negative).
+using TTimeOfDay = TDateTime;
+
 inline constexpr double kHoursPerDay = 24.0;
 inline constexpr double kMinutesPerDay = 24.0 * 60.0;
 inline constexpr double kSecondsPerDay = 24.0 * 60.0 * 60.0;

@@ -6,6 +6,7 @@
 
 #include "datastore/data_module.h"
 #include "platform/exception.h"
+#include "platform/table.h"
 
 namespace {
 
@@ -81,8 +82,14 @@ SYSTEMTIME Rule(qv::Table& tz, bool useDST, const char* which, const char* dow, 
 }  // namespace
 
 bool LoadPlace(TdmQuorvane& dm, TDayInfo& DayInfo, int LocationID) {
-    qv::Table& location = dm.tblLocations;
-    qv::Table& tz = dm.tblTZ;
+    // Cursors of its own: the pages' grids show and edit tblLocations and
+    // tblTZ, whose current rows and pending edits must stay as they are.
+    qv::Table location("tblLocations");
+    qv::Table tz("tblTZ");
+    for (qv::Table* table : {&location, &tz}) {
+        table->SetDatabase(dm.Database());
+        table->Open();
+    }
     if (!location.Locate("ID", qv::Value{std::int64_t{LocationID}})) {
         return false;
     }

@@ -7,11 +7,13 @@ class TdmQuorvane;
 // The day calculation's reads from the data module: the place of a stored
 // location and the user's rating preferences.
 
-// Fills DayInfo.Place from the location with the ID and its time zone: the
-// longitude negated to west positive, Offset as minutes, the zone's rows as
-// a time-zone record (the stored list positions of month, weekday and
-// occurrence become 1-based rule words; the end of daylight saving goes into
-// StandardDate, its start into DaylightDate).
+// Fills DayInfo.Place from the stored rows of the location with the ID and
+// of its time zone: the longitude negated to west positive, Offset as
+// minutes, the zone's rows as a time-zone record (the stored list positions
+// of month, weekday and occurrence become 1-based rule words; the end of
+// daylight saving goes into StandardDate, its start into DaylightDate). The
+// rows are read through cursors of its own: tblLocations and tblTZ keep their
+// current rows and any pending edit.
 // Returns false, leaving the place unchanged, when the location or its time
 // zone cannot be found, or when its latitude or longitude is not set (no
 // value, or 1000) or lies beyond 90 or 180 degrees: the caller's message for

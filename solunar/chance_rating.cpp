@@ -29,21 +29,21 @@ std::int32_t TChances::operator()(int Activity, int Hours, int WithWeather) cons
     return Values_[Index(Activity, Hours, WithWeather)];
 }
 
-std::uint8_t DaylightClass(const TDayInfo& Day, TDateTime T) {
+TDaylightClass DaylightClass(const TDayInfo& Day, TTimeOfDay T) {
     const TDateTime m = PeriodMargin;
     if (T == kNone) {
-        return 0;
+        return dcNoTime;
     }
     if (!Day.SunUp || Frac(T) + m < Frac(Day.SunRise)) {
-        return 2;
+        return dcDark;
     }
     if (Day.SunSet == kNone) {
-        return 1;
+        return dcDaylight;
     }
-    return Frac(T) - kHour > Frac(Day.SunSet) ? 2 : 1;
+    return Frac(T) - kHour > Frac(Day.SunSet) ? dcDark : dcDaylight;
 }
 
-bool InHourWindows(const THourWindows& Windows, TDateTime T) {
+bool InHourWindows(const THourWindows& Windows, TTimeOfDay T) {
     if (T == kNone) {
         return false;
     }
@@ -53,7 +53,7 @@ bool InHourWindows(const THourWindows& Windows, TDateTime T) {
            (t + m >= Windows[2] && t - m <= Windows[3]);
 }
 
-bool InPeriodWindow(bool Flag, TDateTime T, TDateTime Start, TDateTime End) {
+bool InPeriodWindow(bool Flag, TTimeOfDay T, TLocalDateTime Start, TLocalDateTime End) {
     const TDateTime m = PeriodMargin;
     if (T == kNone || !Flag || Frac(T) + m < Frac(Start)) {
         return false;
@@ -66,57 +66,57 @@ namespace {
 // Rating of a period by the moon phase alone: new and full moon best.
 int BaseRating(std::uint8_t moonIndex) {
     switch (moonIndex) {
-        case 1:
-        case 5:
-            return 3;
-        case 3:
-        case 7:
-            return 2;
+        case miNew:
+        case miFull:
+            return chExcellent;
+        case miFirstQuarter:
+        case miLastQuarter:
+            return chGood;
         default:
-            return 1;
+            return chAverage;
     }
 }
 
 // Big game moves shortly before sunrise (poorly) and in the last two hours
 // of daylight (best).
-int BigGameRating(const TDayInfo& Day, const TRatingOptions& Options, int b, TDateTime P) {
+int BigGameRating(const TDayInfo& Day, const TRatingOptions& Options, int b, TTimeOfDay P) {
     if (P == kNone) {
-        return 0;
+        return chBad;
     }
     switch (DaylightClass(Day, P)) {
-        case 1: {
+        case dcDaylight: {
             const double beforeSunrise = Frac(Day.SunRise) - Frac(P);
             if (beforeSunrise > 0 && beforeSunrise < 2 * kHour) {
-                return 1;
+                return chAverage;
             }
             const double beforeSunset = Frac(Day.SunSet) - Frac(P);
             if (beforeSunset > 0 && beforeSunset < 2 * kHour) {
-                return 4;
+                return chBest;
             }
             return b;
         }
-        case 2:
-            return Options.NightPeaks ? b : 0;
+        case dcDark:
+            return Options.NightPeaks ? b : chBad;
         default:
-            return 0;
+            return chBad;
     }
 }
 
 // Small game gains from a period within two hours of sunrise or sunset.
-int SmallGameRating(const TDayInfo& Day, const TRatingOptions& Options, int b, TDateTime P) {
+int SmallGameRating(const TDayInfo& Day, const TRatingOptions& Options, int b, TTimeOfDay P) {
     if (P == kNone) {
-        return 0;
+        return chBad;
     }
     switch (DaylightClass(Day, P)) {
-        case 1: {
+        case dcDaylight: {
             const bool nearSunrise = std::fabs(Frac(P) - Frac(Day.SunRise)) < 2 * kHour;
             const bool nearSunset = std::fabs(Frac(P) - Frac(Day.SunSet)) < 2 * kHour;
             return nearSunrise || nearSunset ? b + 1 : b;
         }
-        case 2:
-            return Options.NightPeaks ? b : 0;
+        case dcDark:
+            return Options.NightPeaks ? b : chBad;
         default:
-            return 0;
+            return chBad;
     }
 }
 
@@ -126,8 +126,8 @@ template <typename Rating>
 void RateHunting(TDayInfo& Day, const TRatingOptions& Options, int activity, Rating rating) {
     TChances& c = Day.Chances;
     c(activity, 3, 1) = rating(Day.Major1);
-    c(activity, 1, 1) = InHourWindows(Options.WorkdayHours, Day.Major1) ? c(activity, 3, 1) : 0;
-    c(activity, 2, 1) = InHourWindows(Options.HolidayHours, Day.Major1) ? c(activity, 3, 1) : 0;
+    c(activity, 1, 1) = InHourWindows(Options.WorkdayHours, Day.Major1) ? c(activity, 3, 1) : chBad;
+    c(activity, 2, 1) = InHourWindows(Options.HolidayHours, Day.Major1) ? c(activity, 3, 1) : chBad;
     if (Options.MinorPeaks) {
         const int r = rating(Day.Major2);
         if (r > c(activity, 3, 1)) {
@@ -143,7 +143,7 @@ void RateHunting(TDayInfo& Day, const TRatingOptions& Options, int activity, Rat
 }
 
 bool StopsEverything(std::uint8_t weather) {
-    return weather == 6 || weather == 7 || weather == 8;  // thunderstorm, blizzard, extreme cold
+    return weather == wkThunderstorm || weather == wkBlizzard || weather == wkExtremeCold;
 }
 
 }  // namespace
@@ -157,32 +157,33 @@ void TDayInfo::RateChances(const TRatingOptions& Options) {
         return InHourWindows(windows, Major1) || InHourWindows(windows, Major2) ||
                InHourWindows(windows, Minor1) || InHourWindows(windows, Minor2);
     };
-    c(0, 1, 1) = anyPeriodIn(Options.WorkdayHours) ? b : 0;
-    c(0, 2, 1) = anyPeriodIn(Options.HolidayHours) ? b : 0;
+    c(0, 1, 1) = anyPeriodIn(Options.WorkdayHours) ? b : chBad;
+    c(0, 2, 1) = anyPeriodIn(Options.HolidayHours) ? b : chBad;
     for (int h = 1; h <= 3; ++h) {
-        if (Weather == 3 || Weather == 4) {  // overcast, cloudy
+        if (Weather == wkOvercast || Weather == wkCloudy) {
             c(0, h, 2) = c(0, h, 1) + 1;
         } else if (StopsEverything(Weather)) {
-            c(0, h, 2) = 0;
+            c(0, h, 2) = chBad;
         } else {
             c(0, h, 2) = c(0, h, 1);
         }
     }
 
     RateHunting(*this, Options, 1,
-                [&](TDateTime P) { return BigGameRating(*this, Options, b, P); });
+                [&](TTimeOfDay P) { return BigGameRating(*this, Options, b, P); });
     RateHunting(*this, Options, 2,
-                [&](TDateTime P) { return SmallGameRating(*this, Options, b, P); });
+                [&](TTimeOfDay P) { return SmallGameRating(*this, Options, b, P); });
     for (int activity = 1; activity <= 2; ++activity) {
         for (int h = 1; h <= 3; ++h) {
-            c(activity, h, 2) = StopsEverything(Weather) ? 0 : c(activity, h, 1);
+            c(activity, h, 2) = StopsEverything(Weather) ? chBad : c(activity, h, 1);
         }
     }
 
     for (int activity = 0; activity <= 2; ++activity) {
         for (int h = 1; h <= 3; ++h) {
             for (int w = 1; w <= 2; ++w) {
-                c(activity, h, w) = std::clamp(c(activity, h, w), 0, 4);
+                c(activity, h, w) =
+                    std::clamp(c(activity, h, w), std::int32_t{chBad}, std::int32_t{chBest});
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/datetime.h"
+#include "vocabulary/kinds.h"
 
 // The chance ratings of a day: the hour windows and options they read, the
 // eighteen ratings, and the tests on times of day they are built from.
@@ -13,7 +14,7 @@ class TDayInfo;
 
 // An hour-window set: morning from, morning till, afternoon from, afternoon
 // till, as times of day 0..1 (an afternoon till of midnight is 1.0).
-using THourWindows = std::array<TDateTime, 4>;
+using THourWindows = std::array<TTimeOfDay, 4>;
 
 // What the chance ratings read from the user's preferences (ReadRatingOptions
 // reads them from the options); the defaults are what the program reads while
@@ -28,7 +29,7 @@ struct TRatingOptions {
     THourWindows HolidayHours = {7.0 / 24, 12.0 / 24, 24.0 / 24, 21.0 / 24};
 };
 
-// Ratings 0..4 by activity (0 fishing, 1 big game, 2 small game), hours
+// Ratings 0..4 (TChance) by activity (0 fishing, 1 big game, 2 small game), hours
 // (1 workday, 2 holiday, 3 all day) and weather use (1 without, 2 with).
 class TChances {
   public:
@@ -42,13 +43,13 @@ class TChances {
     std::array<std::int32_t, 18> Values_{};
 };
 
-// 0 no time (T = -1), 1 daylight (from 30 minutes before sunrise to one hour
-// after sunset; a missing sunrise counts as 00:00), 2 dark.
-std::uint8_t DaylightClass(const TDayInfo& Day, TDateTime T);
+// dcNoTime (T = -1), dcDaylight (from 30 minutes before sunrise to one hour
+// after sunset; a missing sunrise counts as 00:00), dcDark.
+TDaylightClass DaylightClass(const TDayInfo& Day, TTimeOfDay T);
 
 // T (not -1) within 30 minutes of the morning or the afternoon window.
-bool InHourWindows(const THourWindows& Windows, TDateTime T);
+bool InHourWindows(const THourWindows& Windows, TTimeOfDay T);
 
 // The result picture's daylight test: Flag set, T not -1, T no more than 30
 // minutes before Start and, unless End is -1, no more than 30 minutes after End.
-bool InPeriodWindow(bool Flag, TDateTime T, TDateTime Start, TDateTime End);
+bool InPeriodWindow(bool Flag, TTimeOfDay T, TLocalDateTime Start, TLocalDateTime End);

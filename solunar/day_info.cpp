@@ -105,7 +105,7 @@ TDateTime LocalEvent(std::uint8_t Kind, const TPlace& Place, TDateTime D, Ask as
 
 }  // namespace
 
-TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDateTime D) {
+TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDayNumber D) {
     return LocalEvent(Kind, Place, D, [&Place](std::uint8_t kind, TDateTime utDay) {
         return TryEvents(kind, Place, utDay);
     });
@@ -128,7 +128,7 @@ const std::vector<TDateTime>& TDayInfo::AskEvents(std::uint8_t Kind, TDateTime U
     return slot.Instants;
 }
 
-TDateTime PeriodTimeOfDay(TDateTime T, TDateTime D) {
+TTimeOfDay PeriodTimeOfDay(TLocalDateTime T, TDayNumber D) {
     const TDateTime m = PeriodMargin;
     if (T < D) {
         return T + m >= D ? T - D : kNone;
@@ -139,21 +139,21 @@ TDateTime PeriodTimeOfDay(TDateTime T, TDateTime D) {
     return kNone;
 }
 
-std::uint8_t MoonPhaseIndex(double Illumination, bool Waxing) {
+TMoonIndex MoonPhaseIndex(double Illumination, bool Waxing) {
     const double f = Illumination;
     if (f > 0.96) {
-        return 5;
+        return miFull;
     }
     if (f < 0.023) {
-        return 1;
+        return miNew;
     }
     if (std::fabs(0.5 - f) < 0.08) {
-        return Waxing ? 3 : 7;
+        return Waxing ? miFirstQuarter : miLastQuarter;
     }
     if (f < 0.5) {
-        return Waxing ? 2 : 8;
+        return Waxing ? miEveningCrescent : miMorningCrescent;
     }
-    return Waxing ? 4 : 6;
+    return Waxing ? miWaxingGibbous : miWaningGibbous;
 }
 
 void TDayInfo::Calculate() {

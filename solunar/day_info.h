@@ -9,6 +9,7 @@
 #include "platform/datetime.h"
 #include "solunar/chance_rating.h"
 #include "solunar/time_zone_rules.h"
+#include "vocabulary/kinds.h"
 
 // One local calendar day of a place with its sun and moon events, peak
 // periods and chance ratings. Pure computation: everything comes in through
@@ -44,45 +45,45 @@ enum TEventKind : std::uint8_t {
 //
 // E_NoRiseSet of the astronomy routines means "no event that UT day"; every
 // other error (an invalid daylight-saving rule) reaches the caller.
-TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDateTime D);
+TDateTime EventLocalTime(std::uint8_t Kind, const TPlace& Place, TDayNumber D);
 
 // A period instant T as a time of day relative to the day D: from -30
 // minutes (the evening before) up to 30 minutes after midnight (a time just
 // after midnight reads as its clock time, e.g. 00:05), else -1.
-TDateTime PeriodTimeOfDay(TDateTime T, TDateTime D);
+TTimeOfDay PeriodTimeOfDay(TLocalDateTime T, TDayNumber D);
 
 // Phase index 1..8 (1 new .. 8 morning crescent) from the illuminated
 // fraction and whether the moon is waxing.
-std::uint8_t MoonPhaseIndex(double Illumination, bool Waxing);
+TMoonIndex MoonPhaseIndex(double Illumination, bool Waxing);
 
 // One place and one local calendar day, and everything computed for them. A
 // time of -1 means "none" throughout.
 class TDayInfo {
   public:
     TPlace Place;
-    TDateTime Date = -1;      // the local day, a whole day number; set by the caller
-    TDateTime MoonRise = -1;  // local date and clock time
-    TDateTime MoonSet = -1;
+    TDayNumber Date = -1;          // the local day; set by the caller
+    TLocalDateTime MoonRise = -1;  // local date and clock time
+    TLocalDateTime MoonSet = -1;
     // UT instant of the moon's upper transit chosen for the day: the anchor of
     // the periods (see EventLocalTime).
-    TDateTime MoonTransit = -1;
+    TUTInstant MoonTransit = -1;
     bool MoonUp = false;         // false without moonrise and moonset, or without a transit
     std::string MoonMessage;     // "No moonrise." or "No moonset."
-    std::uint8_t MoonIndex = 0;  // 1..8
+    std::uint8_t MoonIndex = 0;  // 1..8 (TMoonIndex); 0 before the first Calculate
     double MoonAge = -1;         // days
     // The periods' centres as times of day relative to Date (see
     // PeriodTimeOfDay), -1 none.
-    TDateTime Major1 = -1;  // moon overhead
-    TDateTime Major2 = -1;  // moon underfoot
-    TDateTime Minor1 = -1;
-    TDateTime Minor2 = -1;
-    std::uint8_t Peak0 = 0;  // 1 when Major1 was found
-    TDateTime SunRise = -1;  // local date and clock time
-    TDateTime SunSet = -1;
+    TTimeOfDay Major1 = -1;  // moon overhead
+    TTimeOfDay Major2 = -1;  // moon underfoot
+    TTimeOfDay Minor1 = -1;
+    TTimeOfDay Minor2 = -1;
+    std::uint8_t Peak0 = 0;       // 1 when Major1 was found
+    TLocalDateTime SunRise = -1;  // local date and clock time
+    TLocalDateTime SunSet = -1;
     bool SunUp = false;      // false without sunrise and sunset
     std::string SunMessage;  // "No sunrise." or "No sunset."
     TChances Chances;
-    std::uint8_t Weather = 0;  // the day's weather value 0..8, set by the caller
+    std::uint8_t Weather = 0;  // the day's weather value 0..8 (TWeatherKind), set by the caller
 
     // Fills the sun, moon and period fields for Place and Date. The messages,
     // Peak0 and the four periods are cleared first, so nothing carries over

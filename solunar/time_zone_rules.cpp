@@ -12,10 +12,10 @@ int MondayFirstWeekday(TDateTime date) {
 
 }  // namespace
 
-TPlace::TPlace() {
+std::string NewPlaceName() {
     std::random_device seed;
     std::uniform_int_distribution<int> number(0, 999);
-    Name = "New Place " + std::to_string(number(seed));
+    return "New Place " + std::to_string(number(seed));
 }
 
 TDateTime TransitionDate(const SYSTEMTIME& Rule, std::uint16_t Year) {

@@ -50,9 +50,8 @@ static_assert(sizeof(TIME_ZONE_INFORMATION) == 172);
 // One stored location prepared for calculation.
 class TPlace {
   public:
-    // Name "New Place " and a pseudo-random number 0..999; UseDST true;
-    // everything else zero or empty.
-    TPlace();
+    // UseDST true; everything else zero or empty (a new place takes its
+    // name from NewPlaceName).
 
     std::int32_t ID = 0;  // ID of tblLocations
     std::string Name;
@@ -67,6 +66,10 @@ class TPlace {
     TIME_ZONE_INFORMATION TimeZone;
     bool HasOffset = false;  // Offset is not 0
 };
+
+// The name of a place the user has just made: "New Place " and a
+// pseudo-random number 0..999.
+std::string NewPlaceName();
 
 // The local instant of a transition rule in Year: the wDay-th (5 and any
 // larger count: the last) wDayOfWeek of wMonth, at wHour:wMinute. A weekday

@@ -5,7 +5,7 @@ void WeatherKindName(int Value, std::string& Name) {
 }
 
 std::string WeatherKindName(int Value) {
-    static const std::array<const char*, 9> kNames = {
+    static const std::array<const char*, wkExtremeCold + 1> kNames = {
         "?",        "?",           "Sunny", "Ovecast", "Cloudy", "Rainy", "Thunderstorm",
         "Blizzard", "Extreme cold"};
     if (Value < 0 || Value >= static_cast<int>(kNames.size())) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "vocabulary/kinds.h"
+
 // The display vocabulary shared by the result rows, the text export and the
 // report.
 
@@ -12,10 +14,10 @@ void WeatherKindName(int Value, std::string& Name);
 std::string WeatherKindName(int Value);
 
 // Moon index 1..8 (1 = new moon) minus one.
-inline const std::array<std::string, 8> MoonPhaseNames = {
+inline const std::array<std::string, miMorningCrescent> MoonPhaseNames = {
     "New",  "Evening crescent", "First quarter", "Waxing gibbous",
     "Full", "Waning gibbous",   "Last quarter",  "Morning crescent"};
 
 // Chance rating 0..4; 3 and 4 share their name.
-inline const std::array<std::string, 5> ChanceNames = {"Bad", "Average", "Good", "Excellent",
-                                                       "Excellent"};
+inline const std::array<std::string, chBest + 1> ChanceNames = {"Bad", "Average", "Good",
+                                                                "Excellent", "Excellent"};

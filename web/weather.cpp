@@ -258,13 +258,13 @@ bool TdmWeather::GetWeatherPage(const std::string& URL, std::string& Page) {
     return ok;
 }
 
-bool TdmWeather::CheckFiveDay(const std::string& City, const std::string& Country,
-                              const std::string& StateName, const std::string& Abbreviation) {
+bool TdmWeather::CheckFiveDay(const std::string& city, const std::string& country,
+                              const std::string& stateName, const std::string& abbreviation) {
     bool first = true;
-    for (const std::string* state : {&StateName, &Abbreviation, &Country}) {
+    for (const std::string* state : {&stateName, &abbreviation, &country}) {
         std::string page;
         const bool ok =
-            GetWeatherPage(Pages_.FiveDay + BuildWeatherURL(kFiveDayTemplate, City, *state), page);
+            GetWeatherPage(Pages_.FiveDay + BuildWeatherURL(kFiveDayTemplate, city, *state), page);
         if (first && LogPage_) {
             LogPage_(page);
         }
@@ -278,13 +278,13 @@ bool TdmWeather::CheckFiveDay(const std::string& City, const std::string& Countr
     return false;
 }
 
-bool TdmWeather::CheckMobile(const std::string& City, const std::string& Country,
-                             const std::string& StateName, const std::string&) {
+bool TdmWeather::CheckMobile(const std::string& city, const std::string& country,
+                             const std::string& stateName, const std::string&) {
     bool first = true;
-    for (const std::string* state : {&StateName, &Country}) {
+    for (const std::string* state : {&stateName, &country}) {
         std::string page;
         const bool ok =
-            GetWeatherPage(Pages_.Mobile + BuildWeatherURL(kMobileTemplate, City, *state), page);
+            GetWeatherPage(Pages_.Mobile + BuildWeatherURL(kMobileTemplate, city, *state), page);
         if (first && LogPage_) {
             LogPage_(page);
         }

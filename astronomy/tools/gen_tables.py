@@ -110,6 +110,18 @@ def read_csv(name):
     return rows[0], rows[1:]
 
 
+def append_moon_table(out, name, comment, declaration):
+    """One of the moon's 60-row tables of whole numbers, as a C++ array."""
+    _, rows = read_csv(name)
+    if len(rows) != 60:
+        sys.exit(f"{name}: expected 60 rows")
+    out.append(f"\n// {comment}\n")
+    out.append(f"{declaration} = {{\n")
+    for row in rows:
+        out.append("    {" + ", ".join(str(int(v)) for v in row) + "},\n")
+    out.append("};\n")
+
+
 def write_meeus():
     out = [HEADER.format(src="meeus_22A.csv, meeus_47A.csv and meeus_47B.csv"),
            '\n#include "series_tables.h"\n\n', "namespace astro_tables {\n"]
@@ -128,23 +140,11 @@ def write_meeus():
                    + ", ".join(str(int(v)) for v in ints) + "},\n")
     out.append("};\n")
 
-    _, lr = read_csv("meeus_47A.csv")
-    if len(lr) != 60:
-        sys.exit("meeus_47A.csv: expected 60 rows")
-    out.append("\n// Meeus table 47.A: longitude in 0.000001 degree, distance in 0.001 km.\n")
-    out.append("const MoonLrRow kMoonLongitudeDistance[60] = {\n")
-    for row in lr:
-        out.append("    {" + ", ".join(str(int(v)) for v in row) + "},\n")
-    out.append("};\n")
-
-    _, b = read_csv("meeus_47B.csv")
-    if len(b) != 60:
-        sys.exit("meeus_47B.csv: expected 60 rows")
-    out.append("\n// Meeus table 47.B: latitude in 0.000001 degree.\n")
-    out.append("const MoonBRow kMoonLatitude[60] = {\n")
-    for row in b:
-        out.append("    {" + ", ".join(str(int(v)) for v in row) + "},\n")
-    out.append("};\n")
+    append_moon_table(out, "meeus_47A.csv",
+                      "Meeus table 47.A: longitude in 0.000001 degree, distance in 0.001 km.",
+                      "const MoonLrRow kMoonLongitudeDistance[60]")
+    append_moon_table(out, "meeus_47B.csv", "Meeus table 47.B: latitude in 0.000001 degree.",
+                      "const MoonBRow kMoonLatitude[60]")
     out.append("\n}  // namespace astro_tables\n")
     (OUT / "meeus_tables.cpp").write_text("".join(out))
 

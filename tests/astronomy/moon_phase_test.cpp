@@ -133,12 +133,15 @@ TEST(MoonPhaseTime, NotFiniteInstantsRaiseInsteadOfLooping) {
 }
 
 // Instants far outside the calendar give no useful answer, but every search
-// ends.
+// ends: with the range error, or with a finite instant at the start (all the
+// precision such a value has).
 TEST(MoonPhaseTime, SearchesEndFarOutsideTheCalendar) {
     for (const double t : {1e300, -1e300, 1e18, -1e18}) {
         for (int phase = 0; phase < 8; ++phase) {
             try {
-                NextMoonPhase(static_cast<TMoonPhase>(phase), t);
+                const TDateTime found = NextMoonPhase(static_cast<TMoonPhase>(phase), t);
+                EXPECT_TRUE(std::isfinite(found)) << t << " phase " << phase;
+                EXPECT_LE(std::fabs(found - t), std::fabs(t) * 1e-9) << t << " phase " << phase;
             } catch (const E_OutOfAlgorithmRange&) {
             }
         }

@@ -171,7 +171,7 @@ TEST_P(MoonFaceTest, DiscCoversItsPlaceAndMatchesTheMask) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MoonFaceTest, ::testing::ValuesIn(kFaces),
-                         [](const auto& info) { return SizeName(info.param.size); });
+                         [](const auto& face) { return SizeName(face.param.size); });
 
 // ---------------------------------------------------------------------------
 // The shadow
@@ -207,9 +207,10 @@ INSTANTIATE_TEST_SUITE_P(Phases, MoonShadowTest,
                          ::testing::Combine(::testing::ValuesIn(kSizes),
                                             ::testing::Values(0.0, 30.0, 90.0, 135.0, 180.0, 250.0,
                                                               270.0, 330.0, 359.9)),
-                         [](const auto& info) {
-                             return SizeName(std::get<0>(info.param)) + "_" +
-                                    std::to_string(static_cast<int>(std::get<1>(info.param) * 10));
+                         [](const auto& sizeAndAngle) {
+                             return SizeName(std::get<0>(sizeAndAngle.param)) + "_" +
+                                    std::to_string(
+                                        static_cast<int>(std::get<1>(sizeAndAngle.param) * 10));
                          });
 
 TEST(MoonShadow, NewMoonBlackensTheWholeDiscAtEverySize) {

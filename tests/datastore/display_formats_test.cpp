@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "datastore/clock_format.h"
 #include "datastore/data_module.h"
 #include "tests/support/dm_fixture.h"
 

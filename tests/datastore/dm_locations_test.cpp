@@ -8,7 +8,7 @@ namespace {
 // A picture that is just its bytes; it can be told to fail half-way.
 class FakeGraphic : public TGraphic {
   public:
-    explicit FakeGraphic(std::vector<std::uint8_t> bytes = {}) : bytes(std::move(bytes)) {}
+    explicit FakeGraphic(std::vector<std::uint8_t> content = {}) : bytes(std::move(content)) {}
     void SaveToStream(std::vector<std::uint8_t>& stream) const override {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (failAfter >= 0 && static_cast<int>(i) == failAfter) {

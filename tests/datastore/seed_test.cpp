@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
         KnownZone{
             "ACWST",
             {"0", "8", "45", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}}),
-    [](const auto& info) { return TestNameOf(info); });
+    [](const auto& known) { return TestNameOf(known); });
 
 struct KnownState {
     const char* name;
@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
         KnownState{"Quebec", "QC", {"EST", "AST", "AST (no DST)"}},
         KnownState{"Nunavut", "NU", {"EST", "CST", "MST", "EST (no DST)"}},
         KnownState{"Yukon", "YT", {"MST (no DST)"}}),
-    [](const auto& info) { return TestNameOf(info); });
+    [](const auto& known) { return TestNameOf(known); });
 
 // zones.csv names the tzdata zone whose clock each delivered zone keeps; the
 // conversion tests read it, so it must describe exactly the delivered rows.

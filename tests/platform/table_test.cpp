@@ -256,14 +256,15 @@ TEST_P(AnEditLeftOpenBeforeAMove, StaysWithItsOwnRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, AnEditLeftOpenBeforeAMove,
-    ::testing::Values(LeftEditCase{"Next", [](Table& t) { t.Next(); }, {1, 2, 3}},
-                      LeftEditCase{"Last", [](Table& t) { t.Last(); }, {1, 2, 3}},
-                      LeftEditCase{
-                          "Locate",
-                          [](Table& t) { ASSERT_TRUE(t.Locate("Name", Value{std::string("c")})); },
-                          {1, 2, 3}},
-                      LeftEditCase{"Delete", [](Table& t) { t.Delete(); }, {2, 3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(LeftEditCase{"Next", [](Table& table) { table.Next(); }, {1, 2, 3}},
+                      LeftEditCase{"Last", [](Table& table) { table.Last(); }, {1, 2, 3}},
+                      LeftEditCase{"Locate",
+                                   [](Table& table) {
+                                       ASSERT_TRUE(table.Locate("Name", Value{std::string("c")}));
+                                   },
+                                   {1, 2, 3}},
+                      LeftEditCase{"Delete", [](Table& table) { table.Delete(); }, {2, 3}}),
+    [](const auto& moveCase) { return std::string(moveCase.param.name); });
 
 TEST_F(TableTest, CancelDiscardsTheBufferAndReturnsToTheRow) {
     Add({{"a", 1}});

@@ -132,6 +132,29 @@ TEST_F(LoadPlaceTest, MissingRowsLeaveThePlaceUnchanged) {
     EXPECT_EQ(day_.Place.TimeZone.Bias, 123);
 }
 
+TEST_F(LoadPlaceTest, LeavesTheGridsCursorsAndAPendingZoneEditAlone) {
+    const int shown = AddRuleZone("Shown Zone", {});
+    const int used = AddRuleZone("Used Zone", {{"OffsetHour", 7}});
+    const int here = AddPlace("Here", shown, 40, -80);
+    const int there = AddPlace("There", used, 45, -110);
+    qv::Table& locations = dm_->tblLocations;
+    qv::Table& zones = dm_->tblTZ;
+    ASSERT_TRUE(locations.Locate("ID", qv::Value{std::int64_t{here}}));
+    ASSERT_TRUE(zones.Locate("ID", qv::Value{std::int64_t{shown}}));
+    zones.Edit();
+    zones.FieldByName("OffsetHour").SetAsInteger(3);  // the zone editor's unposted change
+
+    ASSERT_TRUE(LoadPlace(*dm_, day_, there));
+    EXPECT_EQ(day_.Place.TimeZone.Bias, 420);
+
+    EXPECT_EQ(zones.State(), qv::DataSetState::Edit) << "the pending edit was posted";
+    EXPECT_EQ(zones.FieldByName("OffsetHour").AsInteger(), 3);
+    EXPECT_EQ(zones.FieldByName("ID").AsInteger(), shown);
+    EXPECT_EQ(locations.FieldByName("ID").AsInteger(), here);
+    zones.Cancel();
+    EXPECT_EQ(zones.FieldByName("OffsetHour").AsInteger(), 5) << "nothing was stored";
+}
+
 // Coordinates that are not set (no value, or the 1000 of "no valid value")
 // or lie off the globe: the astronomy would compute a place that does not
 // exist, or the equator, so the location is not loaded.

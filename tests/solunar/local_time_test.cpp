@@ -175,12 +175,17 @@ TEST(UTToLocalTime, AnInvalidRuleReachesTheCaller) {
     EXPECT_EQ(Text(UTToLocalTime(z, false, false, At("2010-07-01 12:00"))), "2010-07-01 07:00");
 }
 
-TEST(TPlace, StartsAsANewPlaceWithDaylightSaving) {
-    const TPlace p;
-    EXPECT_EQ(p.Name.rfind("New Place ", 0), 0u) << p.Name;
-    const int number = std::stoi(p.Name.substr(10));
+TEST(TPlace, ANewPlaceIsNamedWithANumber) {
+    const std::string name = NewPlaceName();
+    EXPECT_EQ(name.rfind("New Place ", 0), 0u) << name;
+    const int number = std::stoi(name.substr(10));
     EXPECT_GE(number, 0);
     EXPECT_LE(number, 999);
+}
+
+TEST(TPlace, StartsEmptyWithDaylightSaving) {
+    const TPlace p;
+    EXPECT_EQ(p.Name, "") << "the name is drawn only where a new place is made";
     EXPECT_TRUE(p.UseDST);
     EXPECT_FALSE(p.HasOffset);
     EXPECT_EQ(p.TimeZone.Bias, 0);

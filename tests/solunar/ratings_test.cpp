@@ -45,8 +45,9 @@ TDayInfo FixtureDay(const char* sunRise, const char* sunSet, bool sunUp) {
 // The centres of a day's periods as times of day, "hh:mm" ("-hh:mm" before
 // the day's midnight, "" none).
 struct Periods {
-    Periods(const char* major1, const char* major2, const char* minor1, const char* minor2)
-        : major1(major1), major2(major2), minor1(minor1), minor2(minor2) {}
+    Periods(const char* firstMajor, const char* secondMajor, const char* firstMinor,
+            const char* secondMinor)
+        : major1(firstMajor), major2(secondMajor), minor1(firstMinor), minor2(secondMinor) {}
     const char* major1;
     const char* major2;
     const char* minor1;

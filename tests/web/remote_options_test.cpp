@@ -26,10 +26,15 @@ using qv::test::LoopbackHttpServer;
 using qv::test::LoopbackHttpsServer;
 using Lines = std::vector<std::string>;
 
-// The default lines of the built-in sites, leaving out the names given.
+// The tests' own sites: the placeholders of an unconfigured build, whatever
+// sites this build was configured with.
+const TRemoteSites kPlaceholderSites{"https://www.velmora.example", "https://dl.google.example",
+                                     "https://maps.google.example"};
+
+// The default lines of the tests' sites, leaving out the names given.
 Lines defaultsExcept(const std::set<std::string>& names) {
     Lines lines;
-    for (const auto& [name, value] : RemoteOptionDefaults(TRemoteSites{})) {
+    for (const auto& [name, value] : RemoteOptionDefaults(kPlaceholderSites)) {
         if (names.count(name) == 0) {
             lines.push_back(name + "=" + value);
         }
@@ -43,7 +48,7 @@ Lines join(Lines a, const Lines& b) {
 }
 
 TEST(RemoteOptionDefaults, ThirteenKeysInOrderWithHttpsAddressesUnderExampleDomains) {
-    const auto defaults = RemoteOptionDefaults(TRemoteSites{});
+    const auto defaults = RemoteOptionDefaults(kPlaceholderSites);
     std::vector<std::string> names;
     for (const auto& d : defaults) {
         names.push_back(d.first);
@@ -51,7 +56,7 @@ TEST(RemoteOptionDefaults, ThirteenKeysInOrderWithHttpsAddressesUnderExampleDoma
     EXPECT_EQ(names, (Lines{"FileID", "VMR", "GEVersion", "Download", "GEDirKey", "GEDirName",
                             "GEVersionKey", "GEVersionName", "GEFile", "GEDownload", "GESearchKey",
                             "GESearchName", "DefaultGESearch"}));
-    const TRemoteSites sites;
+    const TRemoteSites& sites = kPlaceholderSites;
     EXPECT_EQ(defaults[3].second, "https://www.velmora.example/download/quorvane6setup.exe");
     EXPECT_EQ(defaults[9].second, "https://dl.google.example/earth/GE4/GoogleEarthWin.exe");
     EXPECT_EQ(defaults[12].second, "https://maps.google.example/maps?q={query}&output=kml");
@@ -91,7 +96,7 @@ TEST_P(RemoteOptionsReading, ListAndValues) {
     }
     qv::test::ScriptedDialogs dialogs;
     THTTP http(dialogs, "Quorvane 6");
-    const TdmRemoteOpt remote(http, dir.Path().string() + "/");
+    const TdmRemoteOpt remote(http, dir.Path().string() + "/", kPlaceholderSites);
     EXPECT_EQ(remote.OptionsFile, dir / "quorvane.txt");
     EXPECT_EQ(remote.Options, c.expected);
     for (const auto& [name, value] : c.reads) {
@@ -152,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     join({kID, "GEFile", "VMR= 6.2.0 ", "GEVersion=a=b"},
                          defaultsExcept({"FileID", "VMR", "GEVersion"})),
                     {{"VMR", " 6.2.0 "}, {"GEVersion", "a=b"}, {"GEFile", "googleearth.exe"}}}),
-    [](const ::testing::TestParamInfo<ReadingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ReadingCase>& reading) { return reading.param.name; });
 
 TEST(SetDefaultValue, FillsOnlyMissingValues) {
     Lines options{"A=1", "b=", "C=3"};
@@ -255,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return s.url("");
                       },
                       true}),
-    [](const ::testing::TestParamInfo<FailedRefresh>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FailedRefresh>& refresh) { return refresh.param.name; });
 
 TEST_F(DownloadOptions, AServerWhoseCertificateIsNotTrustedIsRefused) {
     writeFile(dir / "quorvane.txt", oldFile);

@@ -211,7 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "mobile.html",
                    4,
                    {{4, 3}, {2, 1}, {6, 5}, {4, 3}, {5, 4}}}),
-    [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SourceCase>& source) {
+        return std::string(source.param.name);
+    });
 
 TEST_F(WeatherDataTest, NotFoundPagesStoreNothing) {
     auto weather = makeWeather();
@@ -357,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"Tasmania", 2, {"Tasmania", "AB", "Australia"}},
                       StateCase{"Ontario", 3, {"Ontario", "AB", "Canada"}},
                       StateCase{"Iceland", 4, {"Iceland", "AB", "Iceland"}}),
-    [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StateCase>& state) { return std::string(state.param.name); });
 
 TEST_F(WeatherDataTest, LocationOfAMissingStateIsAskedWithEmptyStateTexts) {
     auto weather = makeWeather();

@@ -1,0 +1,240 @@
+// Locations, their maps, the stored weather kinds and the result cells.
+
+#include "datastore/data_module.h"
+#include "platform/text_fold.h"
+#include "row_access.h"
+#include "vocabulary/display_names.h"
+#include "vocabulary/kinds.h"
+
+using datastore_rows::Number;
+using datastore_rows::PostOrCancel;
+using datastore_rows::Text;
+
+bool TdmQuorvane::LocateLocation(int ID) {
+    try {
+        return tblLocations.Locate("ID", Number(ID));
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string TdmQuorvane::GetLocationName(int ID) {
+    return LocateLocation(ID) ? tblLocations.FieldByName("Name").AsString() : std::string();
+}
+
+std::string TdmQuorvane::GetLocationCity(int ID) {
+    return LocateLocation(ID) ? tblLocations.FieldByName("City").AsString() : std::string();
+}
+
+std::string TdmQuorvane::GetLocationState(int ID) {
+    return LocateLocation(ID) ? tblLocations.FieldByName("State").AsString() : std::string();
+}
+
+int TdmQuorvane::GetLocationIDState(int ID) {
+    return LocateLocation(ID) ? tblLocations.FieldByName("IDState").AsInteger() : -1;
+}
+
+int TdmQuorvane::GetLocationTZ(int ID) {
+    return LocateLocation(ID) ? tblLocations.FieldByName("TZ").AsInteger() : -1;
+}
+
+bool TdmQuorvane::GetLocationWeatherOK(int ID) {
+    return LocateLocation(ID) && tblLocations.FieldByName("WeatherOK").AsBoolean();
+}
+
+int TdmQuorvane::GetLocationIDByName(const std::string& Name) {
+    try {
+        if (tblLocations.Locate("Name", Text(Name), {.caseInsensitive = true})) {
+            return tblLocations.FieldByName("ID").AsInteger();
+        }
+    } catch (...) {
+    }
+    return -1;
+}
+
+int TdmQuorvane::AddLocation(std::string& Name, const std::string& City, int IDState, double Lat,
+                             double Lon, int Offset) {
+    // Every candidate is tested as the field will keep it, so the name
+    // stored is the name found free.
+    constexpr std::size_t kNameChars = 50;
+    std::string candidate = qv::CutToChars(Name, kNameChars);
+    for (int n = 1; tblLocations.Locate("Name", Text(candidate), {.caseInsensitive = true}); ++n) {
+        candidate = qv::CutToChars("Copy " + std::to_string(n) + " of " + Name, kNameChars);
+    }
+    Name = candidate;
+
+    const std::string stateName = GetStateName(IDState);
+    // The state's first zone in the order its links were made, whatever
+    // order the countries page last chose for its grid.
+    int zone = 0;
+    const std::string index = tblStateTZ.IndexName();
+    tblStateTZ.SetIndexName(qv::kSequentialAccessIndex);
+    tblStateTZ.SetFilter("IDState = " + std::to_string(IDState));
+    tblStateTZ.SetFiltered(true);
+    tblStateTZ.First();
+    if (!tblStateTZ.Eof()) {
+        zone = tblStateTZ.FieldByName("IDTZ").AsInteger();
+    }
+    tblStateTZ.SetFiltered(false);
+    tblStateTZ.SetIndexName(index);
+
+    tblLocations.Append();
+    tblLocations.FieldByName("Name").SetAsString(Name);
+    tblLocations.FieldByName("City").SetAsString(City);
+    tblLocations.FieldByName("IDState").SetAsInteger(IDState);
+    tblLocations.FieldByName("State").SetAsString(stateName);
+    tblLocations.FieldByName("Lat").SetAsFloat(Lat);
+    tblLocations.FieldByName("Lon").SetAsFloat(Lon);
+    tblLocations.FieldByName("TZ").SetAsInteger(zone);
+    tblLocations.FieldByName("Offset").SetAsInteger(Offset);
+    tblLocations.FieldByName("WeatherOK").SetAsBoolean(false);
+    PostOrCancel(tblLocations);
+    // The insert's own identity: the after-post handler may have moved the row.
+    return static_cast<int>(tblLocations.LastInsertRowId());
+}
+
+void TdmQuorvane::SetLocationWeatherOK(int ID, bool OK) {
+    if (!tblLocations.Locate("ID", Number(ID))) {
+        return;
+    }
+    tblLocations.Edit();
+    tblLocations.FieldByName("WeatherOK").SetAsBoolean(OK);
+    PostOrCancel(tblLocations);
+}
+
+bool TdmQuorvane::LocationLatMissing() {
+    const qv::Field& f = tblLocations.FieldByName("Lat");
+    return f.IsNull() || f.AsFloat() == 1000.0;
+}
+
+bool TdmQuorvane::LocationLonMissing() {
+    const qv::Field& f = tblLocations.FieldByName("Lon");
+    return f.IsNull() || f.AsFloat() == 1000.0;
+}
+
+bool TdmQuorvane::LocationTZMissing() {
+    const qv::Field& f = tblLocations.FieldByName("TZ");
+    if (f.IsNull() || f.AsInteger() == -1) {
+        return true;
+    }
+    return !tblTZ.Locate("ID", Number(f.AsInteger()));
+}
+
+namespace {
+
+// The graphic's file image; a picture that fails to save leaves what it
+// wrote, possibly nothing.
+std::vector<std::uint8_t> GraphicBytes(const TGraphic& Graphic) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        Graphic.SaveToStream(bytes);
+    } catch (...) {
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void TdmQuorvane::LoadMap(int ID, TGraphic& Graphic) {
+    if (tblMaps.Locate("ID", Number(ID))) {
+        Graphic.LoadFromStream(tblMaps.FieldByName("Map").AsBytes());
+    }
+}
+
+int TdmQuorvane::AddMap(const TGraphic& Graphic) {
+    tblMaps.Append();
+    tblMaps.FieldByName("Map").SetAsBytes(GraphicBytes(Graphic));
+    PostOrCancel(tblMaps);
+    return static_cast<int>(tblMaps.LastInsertRowId());
+}
+
+void TdmQuorvane::UpdateMap(int ID, const TGraphic& Graphic) {
+    if (!tblMaps.Locate("ID", Number(ID))) {
+        return;
+    }
+    tblMaps.Edit();
+    tblMaps.FieldByName("Map").SetAsBytes(GraphicBytes(Graphic));
+    PostOrCancel(tblMaps);
+}
+
+int TdmQuorvane::GetLocationMapID(int IDLocation) {
+    tblLocationMaps.SetFiltered(false);
+    if (tblLocationMaps.Locate("IDLocation", Number(IDLocation))) {
+        return tblLocationMaps.FieldByName("IDMap").AsInteger();
+    }
+    return -1;
+}
+
+void TdmQuorvane::FillLocationsCombo(qv::ComboItems& Combo) {
+    const std::string previous = Combo.Text();
+    Combo.Clear();
+    tblLocations.First();
+    while (!tblLocations.Eof()) {
+        Combo.AddItem(tblLocations.FieldByName("Name").AsString(),
+                      tblLocations.FieldByName("ID").AsInteger());
+        tblLocations.Next();
+    }
+    try {
+        int select = 0;
+        for (int i = 0; i < Combo.Count(); ++i) {
+            if (qv::SameTextNoCase(Combo.ItemText(i), previous)) {
+                select = i;
+                break;
+            }
+        }
+        if (Combo.Count() > 0) {
+            Combo.SetItemIndex(select);
+        }
+    } catch (...) {
+    }
+}
+
+int TdmQuorvane::GetWeatherKind(int IDLocation, TDayNumber Date) {
+    if (tblWeather.Locate("IDLocation;Date", {Number(IDLocation), qv::Value{Date}})) {
+        return tblWeather.FieldByName("MorningWeather").AsInteger();  // 0 when unset
+    }
+    return wkNone;
+}
+
+std::string TdmQuorvane::GetResultWeatherName() {
+    return WeatherKindName(GetWeatherKind(tblResults.FieldByName("IDLocation").AsInteger(),
+                                          tblResults.FieldByName("Date").AsDateTime()));
+}
+
+int TdmQuorvane::GetResultCell(int Activity, int Hours, int Weather) {
+    try {
+        const std::string column =
+            std::to_string(Activity) + std::to_string(Hours) + std::to_string(Weather);
+        return tblResults.FieldByName(column).AsInteger();
+    } catch (...) {
+        return 0;
+    }
+}
+
+int TdmQuorvane::DeleteResultsWhere(const char* Condition, const qv::Value& Value) {
+    if (tblResults.State() == qv::DataSetState::Edit ||
+        tblResults.State() == qv::DataSetState::Insert) {
+        tblResults.Cancel();
+    }
+    qv::Statement& s = DB->Cached(std::string("DELETE FROM \"tblResults\" WHERE ") + Condition);
+    s.Bind(1, Value);
+    s.Run();
+    qv::Statement& changes = DB->Cached("SELECT changes()");
+    const int n = changes.Step() ? static_cast<int>(changes.ColumnInt(0)) : 0;
+    changes.Reset();
+    DB->Touch("tblResults");
+    tblResults.First();
+    return n;
+}
+
+int TdmQuorvane::DeleteResultsBefore(TDateTime Day) {
+    return DeleteResultsWhere("\"Date\" < ?", qv::Value{Day});
+}
+
+int TdmQuorvane::DeleteResultsRatedBelow(int Chance) {
+    return DeleteResultsWhere("\"Chance\" < ?", qv::Value{std::int64_t{Chance}});
+}
+
+int TdmQuorvane::DeleteResultsRatedAt(int Chance) {
+    return DeleteResultsWhere("\"Chance\" = ?", qv::Value{std::int64_t{Chance}});
+}

@@ -1,0 +1,221 @@
+// States, countries and time zones: lookups, combo lists, the countries
+// page's posting rules and the time-zone editor's scroll events.
+
+#include "datastore/data_module.h"
+#include "row_access.h"
+
+using datastore_rows::Number;
+using datastore_rows::Text;
+
+bool TdmQuorvane::LookupUnfiltered(qv::Table& Table, const char* Field, const qv::Value& Value,
+                                   bool CaseInsensitive, const std::function<void()>& Read) {
+    // The row is read before the filter is switched back: the filter may
+    // hide it.
+    bool found = false;
+    try {
+        const bool filtered = Table.Filtered();
+        Table.SetFiltered(false);
+        try {
+            found = Table.Locate(Field, Value, {.caseInsensitive = CaseInsensitive});
+            if (found) {
+                Read();
+            }
+        } catch (...) {
+            found = false;
+        }
+        Table.SetFiltered(filtered);
+    } catch (...) {
+    }
+    return found;
+}
+
+std::string TdmQuorvane::GetTZName(int ID) {
+    std::string name;
+    LookupUnfiltered(tblTZ, "ID", Number(ID), false,
+                     [&] { name = tblTZ.FieldByName("Name").AsString(); });
+    return name;
+}
+
+int TdmQuorvane::GetTZIDByName(const std::string& Name) {
+    int id = -1;
+    LookupUnfiltered(tblTZ, "Name", Text(Name), true,
+                     [&] { id = tblTZ.FieldByName("ID").AsInteger(); });
+    return id;
+}
+
+std::string TdmQuorvane::GetStateName(int ID) {
+    std::string name;
+    LookupUnfiltered(tblStates, "ID", Number(ID), false,
+                     [&] { name = tblStates.FieldByName("Name").AsString(); });
+    return name;
+}
+
+int TdmQuorvane::GetStateCountryCode(int ID) {
+    int code = -1;
+    LookupUnfiltered(tblStates, "ID", Number(ID), false,
+                     [&] { code = tblStates.FieldByName("CountryCode").AsInteger(); });
+    return code;
+}
+
+int TdmQuorvane::GetStateIDByName(const std::string& Name) {
+    int id = -1;
+    LookupUnfiltered(tblStates, "Name", Text(Name), true,
+                     [&] { id = tblStates.FieldByName("ID").AsInteger(); });
+    return id;
+}
+
+std::string TdmQuorvane::GetStateTypeName(int ID) {
+    std::string type = "c";
+    LookupUnfiltered(tblStates, "ID", Number(ID), false,
+                     [&] { type = tblStates.FieldByName("Type").AsString(); });
+    if (type == "s") {
+        return "state";
+    }
+    if (type == "p") {
+        return "province";
+    }
+    if (type == "t") {
+        return "territory";
+    }
+    return "country";
+}
+
+void TdmQuorvane::GetStateInfo(int ID, std::string& Country, std::string& StateName,
+                               std::string& Abbreviation) {
+    int code = -1;
+    std::string name, abbreviation;
+    const bool found = LookupUnfiltered(tblStates, "ID", Number(ID), false, [&] {
+        code = tblStates.FieldByName("CountryCode").AsInteger();
+        name = tblStates.FieldByName("Name").AsString();
+        abbreviation = tblStates.FieldByName("Abbreviation").AsString();
+    });
+    if (!found) {
+        Country.clear();
+        StateName.clear();
+        Abbreviation.clear();
+        return;
+    }
+    switch (code) {
+        case 0:
+        case 1:
+            Country = "US";
+            break;
+        case 2:
+            Country = "Australia";
+            break;
+        case 3:
+            Country = "Canada";
+            break;
+        case 4:
+            Country = name;
+            break;
+        default:
+            break;  // Country stays as the caller passed it
+    }
+    StateName = name;
+    Abbreviation = abbreviation;
+}
+
+std::string TdmQuorvane::MakeNewCountryName() {
+    // Searched under whatever filter the table has.
+    for (int n = 1;; ++n) {
+        const std::string name = "New Country #" + std::to_string(n);
+        if (!tblStates.Locate("Name", Text(name), {.caseInsensitive = true})) {
+            return name;
+        }
+    }
+}
+
+void TdmQuorvane::FillTZCombo(int IDState, qv::ComboItems& Combo) {
+    Combo.Clear();
+    tblStateTZ.SetFilter("IDState = " + std::to_string(IDState));
+    tblStateTZ.SetFiltered(true);
+    tblStateTZ.First();
+    while (!tblStateTZ.Eof()) {
+        const int idTZ = tblStateTZ.FieldByName("IDTZ").AsInteger();
+        Combo.AddItem(GetTZName(idTZ), idTZ);
+        tblStateTZ.Next();
+    }
+    try {
+        Combo.SetItemIndex(0);
+    } catch (...) {
+        // An empty list stays without a selection.
+    }
+}
+
+void TdmQuorvane::FillStatesCombo(qv::ComboItems& Combo) {
+    Combo.Clear();
+    tblStates.First();
+    while (!tblStates.Eof()) {
+        Combo.AddItem(tblStates.FieldByName("Name").AsString(),
+                      tblStates.FieldByName("ID").AsInteger());
+        tblStates.Next();
+    }
+}
+
+bool TdmQuorvane::SafePost(qv::Table& DataSet) {
+    const qv::DataSetState state = DataSet.State();
+    if (state != qv::DataSetState::Edit && state != qv::DataSetState::Insert) {
+        return true;
+    }
+    try {
+        DataSet.Post();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TdmQuorvane::SafeEdit(qv::Table& DataSet) {
+    const qv::DataSetState state = DataSet.State();
+    if (state == qv::DataSetState::Edit || state == qv::DataSetState::Insert) {
+        return true;
+    }
+    try {
+        DataSet.Edit();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TdmQuorvane::tblStatesBeforePost(qv::Table& DataSet) {
+    // Only the countries page posts rows here, and all of them are countries.
+    if (DataSet.FieldByName("Name").AsString().empty()) {
+        DataSet.FieldByName("Name").SetAsString(FNewCountryName);
+    }
+    DataSet.FieldByName("CountryCode").SetAsInteger(4);
+    DataSet.FieldByName("IsEditable").SetAsBoolean(true);
+    DataSet.FieldByName("Type").SetAsString("c");
+}
+
+void TdmQuorvane::tblStatesAfterPost(qv::Table&) {
+    FNewCountryName = MakeNewCountryName();
+}
+
+void TdmQuorvane::tblStateTZBeforePost(qv::Table& DataSet) {
+    const std::string stateName = DataSet.FieldByName("loState").AsString();
+    const std::string tzName = DataSet.FieldByName("loTZ").AsString();
+    const int idState = GetStateIDByName(stateName);
+    DataSet.FieldByName("IDState").SetAsInteger(idState);
+    DataSet.FieldByName("IDTZ").SetAsInteger(GetTZIDByName(tzName));
+    DataSet.FieldByName("StateName").SetAsString(stateName);
+    DataSet.FieldByName("TZName").SetAsString(tzName);
+    DataSet.FieldByName("CountryCode").SetAsInteger(GetStateCountryCode(idState));
+}
+
+void TdmQuorvane::tblTZBeforeScroll(qv::Table& DataSet) {
+    // The editor's pending change goes into the row before it is left; its
+    // loading must not run meanwhile.
+    auto onDataChange = std::move(dsTZGrid.OnDataChange);
+    dsTZGrid.OnDataChange = nullptr;
+    if (DataSet.Tag != 0) {
+        SafeEdit(DataSet);
+    }
+    SafePost(DataSet);
+    dsTZGrid.OnDataChange = std::move(onDataChange);
+}
+
+void TdmQuorvane::tblTZAfterScroll(qv::Table& DataSet) {
+    DataSet.Tag = 0;
+}
