@@ -53,7 +53,7 @@ QString PluginFolder() {
 // The widget that shows the globe; it animates a fly-to frame by frame.
 class TRenderWidget final : public QWidget {
   public:
-    explicit TRenderWidget(std::unique_ptr<TGlobeData> data) : data_(std::move(data)) {
+    explicit TRenderWidget(std::unique_ptr<TGlobeData> globe) : data_(std::move(globe)) {
         setWindowTitle("Render");
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);

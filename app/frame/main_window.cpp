@@ -299,16 +299,16 @@ void TfrmQuorvane6::tbOptItemClick(TTaskItem* Item) {
 }
 
 void TfrmQuorvane6::tbSystemItemClick(TTaskItem* Item) {
-    auto* pgSystem = SubPages("pgSystem");
-    if (pgSystem == nullptr || Item == nullptr) {
+    auto* systemPages = SubPages("pgSystem");
+    if (systemPages == nullptr || Item == nullptr) {
         return;
     }
     if (FHooks.pgSystemChanging && !FHooks.pgSystemChanging()) {
         return;
     }
     {
-        const QSignalBlocker quiet(pgSystem);
-        pgSystem->setCurrentIndex(Item->Tag());
+        const QSignalBlocker quiet(systemPages);
+        systemPages->setCurrentIndex(Item->Tag());
     }
     Run(FHooks.pgSystemChange);
 }
@@ -351,7 +351,7 @@ bool TfrmQuorvane6::event(QEvent* Event) {
 
 void TfrmQuorvane6::WMGE(int WParam) {
     Log("WM_GE");
-    auto* pgLocations = SubPages("pgLocations");
+    auto* locationPages = SubPages("pgLocations");
     auto* pgGE = SubPages("pgGE");
     auto showSheet = [this](QTabWidget* Pages, const char* Sheet) {
         if (Pages == nullptr) {
@@ -407,7 +407,7 @@ void TfrmQuorvane6::WMGE(int WParam) {
                     ++added;
                 }
             }
-            showSheet(pgLocations, "tsLayers");
+            showSheet(locationPages, "tsLayers");
             showSheet(pgGE, "tsGE");
             if (added > 0) {
                 S.Dialogs.messageDialog(qv::MessageKind::Information,
@@ -418,12 +418,12 @@ void TfrmQuorvane6::WMGE(int WParam) {
             break;
         }
         case 6:
-            if (pgLocations != nullptr) {
+            if (locationPages != nullptr) {
                 if (auto* tsLayers = Find<QWidget>("tsLayers")) {
-                    pgLocations->setTabVisible(pgLocations->indexOf(tsLayers), false);
+                    locationPages->setTabVisible(locationPages->indexOf(tsLayers), false);
                 }
             }
-            showSheet(pgLocations, "tsCoordinates");
+            showSheet(locationPages, "tsCoordinates");
             showSheet(pgGE, "tsNoGE");
             if (FHooks.GERunningAtStart && FHooks.GERunningAtStart() && FHooks.GoogleEarthExePath) {
                 ShellOpen(S.Launcher, FHooks.GoogleEarthExePath(), "");
@@ -457,8 +457,7 @@ bool TfrmQuorvane6::FormCloseQuery() {
     }
     // The time zone being edited is posted first; when it cannot be, the
     // window stays open with the reason shown (unless the session ends).
-    if (FClosing && !FSessionEnding && FHooks.CanLeaveSystemPage &&
-        !FHooks.CanLeaveSystemPage()) {
+    if (FClosing && !FSessionEnding && FHooks.CanLeaveSystemPage && !FHooks.CanLeaveSystemPage()) {
         FClosing = false;
     }
     if (FClosing) {

@@ -29,7 +29,6 @@ namespace Ui {
 class TfrmQuorvane6;
 }
 
-
 // What the main window works with; everything outlives the window.
 struct TFrameServices {
     TdmQuorvane& dm;

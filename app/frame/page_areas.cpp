@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/frame/main_window.h"
-#include "app/locations/locations_page.h"
 #include "app/locations/location_tree.h"
-#include "app/settings/options_page.h"
+#include "app/locations/locations_page.h"
 #include "app/printing/print_report.h"
 #include "app/results/results_page.h"
+#include "app/settings/options_page.h"
 #include "app/settings/system_page.h"
 #include "datastore/data_module.h"
 #include "earthview/ge_install.h"
@@ -143,9 +143,8 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
     locationsHooks.tvLocationsChange = [&locations] { locations.tvLocationsChange(); };
     auto* chkGE = locations.Form().chkGE;
     locationsHooks.chkGEClick = [&P, chkGE] { P.Panel->SetActive(chkGE->isChecked()); };
-    QObject::connect(chkGE, &QCheckBox::clicked, &Form, [&P, chkGE] {
-        P.Panel->SetActive(chkGE->isChecked());
-    });
+    QObject::connect(chkGE, &QCheckBox::clicked, &Form,
+                     [&P, chkGE] { P.Panel->SetActive(chkGE->isChecked()); });
     TGEInstallContext install{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
     locationsHooks.GEInstalled = [&S] { return GEInstalled(S.RemoteOpt); };
     locationsHooks.DownloadGoogleEarth = [install, &Form] {

@@ -250,9 +250,9 @@ void TfrmQuorvane6::InitPages() {
     hideTabs(SubPages("pgGE"));
     hideTabs(SubPages("pgOpt"));
     hideTabs(SubPages("pgSystem"));
-    if (auto* pgLocations = SubPages("pgLocations")) {
+    if (auto* locationPages = SubPages("pgLocations")) {
         if (auto* tsLayers = Find<QWidget>("tsLayers")) {
-            pgLocations->setTabVisible(pgLocations->indexOf(tsLayers), false);
+            locationPages->setTabVisible(locationPages->indexOf(tsLayers), false);
         }
     }
     if (auto* pgGE = SubPages("pgGE")) {
@@ -345,8 +345,8 @@ void TfrmQuorvane6::InitPersistence() {
     if (auto* pgOpt = SubPages("pgOpt")) {
         pageIndex(pgOpt, "pgOpt", pgOpt->count() - 1);
     }
-    if (auto* pgSystem = SubPages("pgSystem")) {
-        pageIndex(pgSystem, "pgSystem", pgSystem->count() - 1);
+    if (auto* systemPages = SubPages("pgSystem")) {
+        pageIndex(systemPages, "pgSystem", systemPages->count() - 1);
     }
     // The Help tab and the hidden Monitor page are never restored.
     pageIndex(Ui_->pgMain, "pgMain", Ui_->pgMain->indexOf(Ui_->tsSystem));

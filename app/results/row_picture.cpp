@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "astronomy/moon_picture.h"
+#include "datastore/clock_format.h"
 #include "datastore/data_module.h"
 #include "solunar/chance_rating.h"
 

@@ -99,9 +99,9 @@ std::vector<std::string> TResultsPage::ReportLines() {
 }
 
 void TResultsPage::SaveAsText() {
-    const std::optional<std::string> fileName = Host_.Dialogs().chooseFile(
-        qv::FileRequest{qv::FileRequest::Kind::Save, "Quorvane 6 Report", "",
-                        "Text Files (*.txt);;All Files (*)", "txt"});
+    const std::optional<std::string> fileName =
+        Host_.Dialogs().chooseFile(qv::FileRequest{qv::FileRequest::Kind::Save, "Quorvane 6 Report",
+                                                   "", "Text Files (*.txt);;All Files (*)", "txt"});
     if (!fileName) {
         return;
     }

@@ -67,8 +67,11 @@ void ForEachCheckBox(const Action& Do) {
 
 }  // namespace
 
-TOptionsPage::TOptionsPage(TPageHost& Host, QWidget* Parent)
-    : QWidget(Parent), Host(Host), dm(Host.DataModule()), ui(std::make_unique<Ui::TOptionsPage>()) {
+TOptionsPage::TOptionsPage(TPageHost& PageHost, QWidget* Parent)
+    : QWidget(Parent),
+      Host(PageHost),
+      dm(PageHost.DataModule()),
+      ui(std::make_unique<Ui::TOptionsPage>()) {
     ui->setupUi(this);
     ui->pgOpt->tabBar()->hide();
 

@@ -27,8 +27,11 @@ std::string CascadeDeleteQuestion(const std::string& Name, int Locations) {
            " locations with their maps and results?";
 }
 
-TSystemPage::TSystemPage(TPageHost& Host, QWidget* Parent)
-    : QWidget(Parent), Host(Host), dm(Host.DataModule()), ui(std::make_unique<Ui::TSystemPage>()) {
+TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
+    : QWidget(Parent),
+      Host(PageHost),
+      dm(PageHost.DataModule()),
+      ui(std::make_unique<Ui::TSystemPage>()) {
     static_assert(kOtherCountry == 4);
     ui->setupUi(this);
     ui->pgSystem->tabBar()->hide();

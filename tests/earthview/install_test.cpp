@@ -258,9 +258,9 @@ TEST_F(Install, TheSetupProgramInstallsAViewerThatConnects) {
     EXPECT_EQ(GEViewerFile(*remote), dir / "data/Velmora/Earth Viewer/quorvane_earth_viewer.so");
     EXPECT_TRUE(std::filesystem::exists(dir / "data/Velmora/Earth Viewer/earth.jpg"));
 
-    TKHInterface server(PluginConnector(GEViewerFile(*remote)));
-    server.Connect();
-    EXPECT_EQ(server.App().Version(), (std::array<int, 4>{4, 3, 0, 0}));
+    TKHInterface viewer(PluginConnector(GEViewerFile(*remote)));
+    viewer.Connect();
+    EXPECT_EQ(viewer.App().Version(), (std::array<int, 4>{4, 3, 0, 0}));
     TGEPanel panel(nullptr, nullptr);
     EXPECT_EQ(panel.Layers, (QStringList{"Borders", "Grid", "Night lights", "Places", "Rivers",
                                          "Shorelines and lakes"}));

@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "<latitude>nan</latitude><longitude>inf</longitude>"
                       "<coordinates>1e999,-inf</coordinates>",
                       "", 1000, 1000, -1, -1}),
-    [](const ::testing::TestParamInfo<PlacemarkCase>& info) {
-        std::string name = info.param.label;
+    [](const ::testing::TestParamInfo<PlacemarkCase>& paramInfo) {
+        std::string name = paramInfo.param.label;
         for (char& c : name) {
             if (!std::isalnum(static_cast<unsigned char>(c))) {
                 c = '_';

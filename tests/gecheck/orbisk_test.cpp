@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, ViewerVersion,
                                            ViewerCase{"Older", "4", false},
                                            ViewerCase{"NotANumberMeansFour", "four", false},
                                            ViewerCase{"Newer", "7", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Orbisk, AViewerFileWithoutVersionInformationReadsAsMajorVersionZero) {
     writeFile(dir / "googleearth.exe", "not a program of ours");

@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingAnswer{"NotFound", 404, kRemoteFile},
                       FailingAnswer{"LoginPage", 200, "<html>Please log in</html>"},
                       FailingAnswer{"WrongFileID", 200, "FileID=quorvane upgrade info\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Lintera, AnAnswerOverPlainHttpIsNoGoodTest) {
     qv::test::LoopbackHttpServer plain;

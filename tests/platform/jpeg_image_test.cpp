@@ -116,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   return bytes;
                               }},
                       BadCase{"HugeDimensions", HugeHeader}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 TEST(JPEGImage, FilesRoundTripAndAFailedSaveKeepsTheOldFile) {
     qvtest::TempFolder folder;

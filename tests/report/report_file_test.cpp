@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  kDamaged.c_str()},
         TBadFile{"bytes added", [](const std::string& g) { return g + "more"; }, kDamaged.c_str()}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const auto& paramInfo) {
+        std::string name = paramInfo.param.what;
         for (char& c : name) {
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }

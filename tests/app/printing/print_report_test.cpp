@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TMarksCase{"small game chance 1, minor peaks on", kSmallGame, true,
                                  TStoredDay{.Chance = 1}, "06:00 pm", "--:--", "--:--", 2, 1, 0,
                                  0}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const auto& paramInfo) {
+        std::string name = paramInfo.param.what;
         for (char& c : name) {
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }

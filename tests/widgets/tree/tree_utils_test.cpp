@@ -101,19 +101,22 @@ TEST_P(Moves, FollowTheTable) {
     EXPECT_EQ(tree.currentItem(), moved);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tree, Moves,
-    ::testing::Values(
-        MoveCase{"ToTheEnd", "Erie", "", "Lakes[Huron] Unfiled[Moab] Leases Erie"},
-        MoveCase{"FolderBeforeFolder", "Leases", "Lakes", "Leases Lakes[Erie,Huron] Unfiled[Moab]"},
-        MoveCase{"LocationIntoFolder", "Moab", "Leases", "Lakes[Erie,Huron] Unfiled Leases[Moab]"},
-        MoveCase{"LocationOnItsOwnFolder", "Erie", "Lakes",
-                 "Lakes[Huron,Erie] Unfiled[Moab] Leases"},
-        MoveCase{"LocationBeforeLocation", "Moab", "Huron",
-                 "Lakes[Erie,Moab,Huron] Unfiled Leases"},
-        MoveCase{"FolderOnItsOwnLocation", "Lakes", "Erie",
-                 "Lakes[Erie,Huron] Unfiled[Moab] Leases"}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tree, Moves,
+                         ::testing::Values(MoveCase{"ToTheEnd", "Erie", "",
+                                                    "Lakes[Huron] Unfiled[Moab] Leases Erie"},
+                                           MoveCase{"FolderBeforeFolder", "Leases", "Lakes",
+                                                    "Leases Lakes[Erie,Huron] Unfiled[Moab]"},
+                                           MoveCase{"LocationIntoFolder", "Moab", "Leases",
+                                                    "Lakes[Erie,Huron] Unfiled Leases[Moab]"},
+                                           MoveCase{"LocationOnItsOwnFolder", "Erie", "Lakes",
+                                                    "Lakes[Huron,Erie] Unfiled[Moab] Leases"},
+                                           MoveCase{"LocationBeforeLocation", "Moab", "Huron",
+                                                    "Lakes[Erie,Moab,Huron] Unfiled Leases"},
+                                           MoveCase{"FolderOnItsOwnLocation", "Lakes", "Erie",
+                                                    "Lakes[Erie,Huron] Unfiled[Moab] Leases"}),
+                         [](const ::testing::TestParamInfo<MoveCase>& paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 TEST_F(TreeFixture, MovingANodeOntoItselfDoesNothing) {
     QTreeWidgetItem* node = erie;
