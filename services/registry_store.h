@@ -34,7 +34,8 @@ class TRegistry {
 
     bool ValueExists(const std::string& Name) const;
     // Raise ERegistryException when no key is open, the value is missing or
-    // of the other type, or the key was opened read-only (writes).
+    // of the other type, or the key was opened read-only (writes). A value
+    // without a name cannot be written at the root key.
     std::string ReadString(const std::string& Name) const;
     int ReadInteger(const std::string& Name) const;
     void WriteString(const std::string& Name, const std::string& Value);
@@ -42,6 +43,9 @@ class TRegistry {
 
   private:
     std::string EntryKey(const std::string& name) const;
+    // The entry key of a value about to be written; raises when the key
+    // cannot take it.
+    std::string WritableEntryKey(const std::string& name) const;
     void CheckOpen() const;
     void CheckWritable() const;
 
