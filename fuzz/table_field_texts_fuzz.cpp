@@ -60,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const Exception&) {
         }
     }
+    bool posted = false;
     try {
         items.Post();
+        posted = true;
         for (int i = 0; i < items.FieldCount(); ++i) {
             // What was stored reads back as text that can be assigned again.
             qv::Field& field = items.Fields(i);
@@ -73,11 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 items.Cancel();
             }
         }
-        items.Delete();
     } catch (const Exception&) {
-        if (items.State() != qv::DataSetState::Browse) {
-            items.Cancel();
-        }
+        // A text that was stored must be assignable again.
+        qvfuzz::Require(!posted);
+        items.Cancel();
+    }
+    if (posted) {
+        items.Delete();
     }
     return 0;
 }

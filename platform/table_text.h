@@ -4,6 +4,7 @@
 // interface). Numbers are read and written with "." whatever the process
 // locale, so that stored texts and filters mean the same on every machine.
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,8 +51,15 @@ inline bool ParseInteger(std::string_view text, std::int64_t& out) {
     return ParseWhole(text, out);
 }
 
+// Finite numbers only: SQLite keeps no NaN, and no field stands for an
+// infinite amount.
 inline bool ParseFloat(std::string_view text, double& out) {
-    return ParseWhole(text, out);
+    double value = 0;
+    if (!ParseWhole(text, value) || !std::isfinite(value)) {
+        return false;
+    }
+    out = value;
+    return true;
 }
 
 }  // namespace qv::detail
