@@ -65,10 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         items.Post();
         posted = true;
         for (int i = 0; i < items.FieldCount(); ++i) {
-            // What was stored reads back as text that can be assigned again.
+            // A stored value reads back as text that can be assigned again
+            // (an empty value reads as "", which no number field takes).
             qv::Field& field = items.Fields(i);
             const std::string stored = field.AsString();
-            if (field.DataType() != qv::FieldType::AutoInc) {
+            if (field.DataType() != qv::FieldType::AutoInc && !field.IsNull()) {
                 items.Edit();
                 field.SetAsString(stored);
                 qvfuzz::Require(field.AsString() == stored);

@@ -169,6 +169,19 @@ TEST_F(TableTest, DecimalNumbersIgnoreTheMachinesDecimalComma) {
     EXPECT_THROW(items_.SetFilter("When > 41,25"), qv::DatabaseError);
 }
 
+// A whole float reads the same before and after it was stored (the engine
+// keeps it as an integer).
+TEST_F(TableTest, AWholeFloatReadsTheSameOnceStored) {
+    Add({{"a", 1}});
+    items_.First();
+    items_.Edit();
+    items_.FieldByName("When").SetAsString("1000000004000060");
+    const std::string before = items_.FieldByName("When").AsString();
+    items_.Post();
+    EXPECT_EQ(items_.FieldByName("When").AsString(), before);
+    EXPECT_EQ(before, "1.00000000400006e+15");
+}
+
 TEST(TableFilter, NumbersAreFiniteAndLocaleFree) {
     const auto conditions = qv::ParseSimpleFilter("Lat > 41.5 and Lon <= -1e+2 and N = +7");
     ASSERT_EQ(conditions.size(), 3u);
