@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)options.GetRemoteOption(name);
     }
     const std::string fileName = SafeURLFileName(options.GetRemoteOption("Download"));
-    qvfuzz::Require(fileName.find('/') == std::string::npos && fileName != "." &&
-                    fileName != "..");
+    qvfuzz::Require(fileName.find('/') == std::string::npos && fileName != "." && fileName != "..");
     (void)THTTP::ExtractURLFileName(options.GetRemoteOption("Download"));
     return 0;
 }

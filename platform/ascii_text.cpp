@@ -88,10 +88,10 @@ std::size_t FindNoCase(std::string_view text, std::string_view part, std::size_t
     }
     // Boyer-Moore-Horspool keeps a search for a long part linear in practice.
     const std::boyer_moore_horspool_searcher searcher(
-        part.begin(), part.end(),
-        [](char c) { return std::hash<char>()(AsciiLower(c)); }, SameLetter);
-    const auto hit = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
-                                 searcher);
+        part.begin(), part.end(), [](char c) { return std::hash<char>()(AsciiLower(c)); },
+        SameLetter);
+    const auto hit =
+        std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), searcher);
     return hit == text.end() && !part.empty() ? std::string_view::npos
                                               : static_cast<std::size_t>(hit - text.begin());
 }

@@ -47,8 +47,7 @@ class Scanner {
             return name;
         }
         const std::size_t start = i_;
-        while (i_ < s_.size() &&
-               (IsLetterOrDigit(s_[i_]) || s_[i_] == '_')) {
+        while (i_ < s_.size() && (IsLetterOrDigit(s_[i_]) || s_[i_] == '_')) {
             ++i_;
         }
         if (i_ == start) {
@@ -93,8 +92,8 @@ class Scanner {
             Fail("a text value is not closed");
         }
         const std::size_t start = i_;
-        while (i_ < s_.size() && (IsLetterOrDigit(s_[i_]) ||
-                                  s_[i_] == '.' || s_[i_] == '-' || s_[i_] == '+')) {
+        while (i_ < s_.size() &&
+               (IsLetterOrDigit(s_[i_]) || s_[i_] == '.' || s_[i_] == '-' || s_[i_] == '+')) {
             ++i_;
         }
         const std::string number = s_.substr(start, i_ - start);
@@ -118,8 +117,7 @@ class Scanner {
             const bool isAnd = (word[0] == 'a' || word[0] == 'A') &&
                                (word[1] == 'n' || word[1] == 'N') &&
                                (word[2] == 'd' || word[2] == 'D');
-            const bool boundary =
-                i_ + 3 == s_.size() || !IsLetterOrDigit(s_[i_ + 3]);
+            const bool boundary = i_ + 3 == s_.size() || !IsLetterOrDigit(s_[i_ + 3]);
             if (isAnd && boundary) {
                 i_ += 3;
                 return true;

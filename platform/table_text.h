@@ -21,8 +21,8 @@ inline std::string Upper(std::string s) {
 // Fifteen significant digits, as many as a double always holds exactly.
 inline std::string FloatToStr(double v) {
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v,
-                                         std::chars_format::general, 15);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
     return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 

@@ -403,9 +403,9 @@ bool THTTP::SetOptions(Request& request, const std::string& URL, TSchemes scheme
         set(CURLOPT_TIMEOUT_MS, static_cast<long>(Limits_.TextTotalTime.count()));
     } else {
         // A body announced as too large is refused before it starts.
-        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(
-                                           Limits_.MaxDownloadBytes,
-                                           std::numeric_limits<curl_off_t>::max())));
+        set(CURLOPT_MAXFILESIZE_LARGE,
+            static_cast<curl_off_t>(std::min<std::uint64_t>(
+                Limits_.MaxDownloadBytes, std::numeric_limits<curl_off_t>::max())));
     }
     set(CURLOPT_WRITEFUNCTION, &onWrite);
     set(CURLOPT_WRITEDATA, &request.context);

@@ -46,15 +46,15 @@ TEST_P(Replace, EveryOccurrenceInOnePass) {
     EXPECT_EQ(qv::ReplaceAllNoCase(c.text, c.from, c.to), c.noCase);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Replace,
-    ::testing::Values(ReplaceCase{"a b,c", " ", "%20", "a%20b,c", "a%20b,c"},
-                      ReplaceCase{"41&#176;f&NBSP;&nbsp;", "&nbsp;", "", "41&#176;f&NBSP;",
-                                  "41&#176;f"},
-                      // What a replacement forms is not replaced again.
-                      ReplaceCase{"&nb&nbsp;sp;", "&nbsp;", "", "&nbsp;", "&nbsp;"},
-                      ReplaceCase{"aaa", "a", "aa", "aaaaaa", "aaaaaa"},
-                      ReplaceCase{"abc", "", "x", "abc", "abc"},
-                      ReplaceCase{"", "a", "b", "", ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, Replace,
+                         ::testing::Values(ReplaceCase{"a b,c", " ", "%20", "a%20b,c", "a%20b,c"},
+                                           ReplaceCase{"41&#176;f&NBSP;&nbsp;", "&nbsp;", "",
+                                                       "41&#176;f&NBSP;", "41&#176;f"},
+                                           // What a replacement forms is not replaced again.
+                                           ReplaceCase{"&nb&nbsp;sp;", "&nbsp;", "", "&nbsp;",
+                                                       "&nbsp;"},
+                                           ReplaceCase{"aaa", "a", "aa", "aaaaaa", "aaaaaa"},
+                                           ReplaceCase{"abc", "", "x", "abc", "abc"},
+                                           ReplaceCase{"", "a", "b", "", ""}));
 
 }  // namespace

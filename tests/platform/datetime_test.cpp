@@ -215,11 +215,11 @@ TEST_P(NoDate, RaisesTheConversionError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NoDate,
-                         ::testing::Values(std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300,
-                                           1e19, 2958466.0 + 3, -693594.0 - 2));
+                         ::testing::Values(std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300, 1e19,
+                                           2958466.0 + 3, -693594.0 - 2));
 
 TEST(NoDate, TheFirstAndLastDaysOfTheCalendarAreDates) {
-    EXPECT_EQ(DayOfWeek(EncodeDate(1, 1, 1)), 2);        // a Monday
+    EXPECT_EQ(DayOfWeek(EncodeDate(1, 1, 1)), 2);              // a Monday
     EXPECT_EQ(DayOfWeek(EncodeDate(9999, 12, 31) + 0.75), 6);  // a Friday
     int h = 0, n = 0, s = 0, z = 0;
     DecodeTime(EncodeDate(9999, 12, 31) + 0.75, h, n, s, z);

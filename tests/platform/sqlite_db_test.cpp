@@ -46,9 +46,10 @@ TEST_F(RefusedDatabase, ADamagedFileIsNotWrittenTo) {
     const std::string file = folder_ / "damaged.db";
     {
         auto db = qv::Database::Create(file);
-        db->ExecuteScript("CREATE TABLE t (a TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                          "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO t SELECT "
-                          "printf('%0100d', i) FROM n;");
+        db->ExecuteScript(
+            "CREATE TABLE t (a TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+            "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO t SELECT "
+            "printf('%0100d', i) FROM n;");
     }
     // The header stays sound; a page of the table does not.
     Overwrite(file, 2 * 4096 + 8, std::string(64, '\xFF'));

@@ -527,8 +527,8 @@ TEST_F(BoundedRequest, ADownloadThatKeepsItsRateIsNotEnded) {
     http.SetLimits(limits);
     const std::string body = binaryBody(300000);
     server.route("/setup.exe", CannedResponse::ok(body, "application/octet-stream"));
-    EXPECT_TRUE(http.DownloadToFile(server.url("/setup.exe"), path("setup.exe").toStdString(),
-                                    true, nullptr));
+    EXPECT_TRUE(http.DownloadToFile(server.url("/setup.exe"), path("setup.exe").toStdString(), true,
+                                    nullptr));
     EXPECT_EQ(readFile(path("setup.exe")), body);
 }
 
@@ -543,8 +543,8 @@ TEST_F(BoundedRequest, ADownloadBeyondTheSizeLimitFailsAndLeavesNoPartialFile) {
     EXPECT_EQ(readFile(path("big.exe")), "the old one");
     EXPECT_EQ(filesInDir(), QStringList{"big.exe"});
     EXPECT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_TRUE(
-        http.DownloadToFile(server.url("/fits.exe"), path("fits.exe").toStdString(), true, nullptr));
+    EXPECT_TRUE(http.DownloadToFile(server.url("/fits.exe"), path("fits.exe").toStdString(), true,
+                                    nullptr));
     EXPECT_EQ(http.Total(), 100000);
 }
 

@@ -181,8 +181,7 @@ TEST_F(Upgrade, NotFoundShowsTheNetworkMessageAsksNothingAndDeletesNothing) {
 
 // A remote-options file that names a file of the program as the installer
 // must not get it replaced or deleted: nothing is fetched.
-class ProgramFileAsInstaller : public Upgrade,
-                               public ::testing::WithParamInterface<const char*> {};
+class ProgramFileAsInstaller : public Upgrade, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ProgramFileAsInstaller, IsRefusedAndLeftAlone) {
     const std::string name = GetParam();
@@ -198,8 +197,8 @@ TEST_P(ProgramFileAsInstaller, IsRefusedAndLeftAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ProgramFileAsInstaller,
-                         ::testing::Values("Quorvane6", "lintera", "Orbisk",
-                                           "QUORVANE.TXT", "VX.log", "Quorvane6.chm"));
+                         ::testing::Values("Quorvane6", "lintera", "Orbisk", "QUORVANE.TXT",
+                                           "VX.log", "Quorvane6.chm"));
 
 TEST_F(Upgrade, AFolderOfTheProgramIsNoInstallerName) {
     std::filesystem::create_directory(dir / "Data");
