@@ -53,11 +53,12 @@ inline void Require(bool holds) {
     }
 }
 
-// One private folder for the whole run, for targets that read files; in
-// memory where the machine has such a folder, as files are written and
-// synced for every input.
-inline const std::filesystem::path& WorkFolder() {
-    static const std::filesystem::path folder = [] {
+// One private folder for the whole run, for targets that read files, removed
+// when the run ends; in memory where the machine has such a folder, as files
+// are written and synced for every input.
+class Folder {
+  public:
+    Folder() {
         std::error_code ec;
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
                                                ? std::filesystem::path("/dev/shm")
@@ -66,9 +67,24 @@ inline const std::filesystem::path& WorkFolder() {
         if (::mkdtemp(name.data()) == nullptr) {
             std::abort();
         }
-        return std::filesystem::path(name);
-    }();
-    return folder;
+        path_ = name;
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline const std::filesystem::path& WorkFolder() {
+    static const Folder folder;
+    return folder.Path();
 }
 
 inline void WriteFile(const std::filesystem::path& file, std::string_view contents) {

@@ -3,20 +3,11 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/dialogs.h"
+#include "no_dialogs.h"
 #include "services/registry_store.h"
 #include "web/http.h"
 #include "web/place_search.h"
 #include "web/remote_options.h"
-
-namespace {
-
-class NoDialogs : public qv::DialogService {
-  public:
-    qv::DialogAnswer show(const qv::Message&) override { return qv::DialogAnswer::Ok; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool registrySet = [] {
@@ -26,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)registrySet;
     const auto parts = qvfuzz::Parts(qvfuzz::AsText(data, size), 2);
-    NoDialogs dialogs;
+    qvfuzz::NoDialogs dialogs;
     THTTP http(dialogs, "Quorvane 6");
     // No options file in this folder: the list holds only what is set here.
     TdmRemoteOpt options(http, (qvfuzz::WorkFolder() / "none").string() + "/");

@@ -3,24 +3,15 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/dialogs.h"
+#include "no_dialogs.h"
 #include "web/http.h"
 #include "web/remote_options.h"
 #include "web/upgrade.h"
 
-namespace {
-
-class NoDialogs : public qv::DialogService {
-  public:
-    qv::DialogAnswer show(const qv::Message&) override { return qv::DialogAnswer::Ok; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string folder = qvfuzz::WorkFolder().string() + "/";
     qvfuzz::WriteFile(folder + kRemoteOptionsFileName, qvfuzz::AsText(data, size));
-    NoDialogs dialogs;
+    qvfuzz::NoDialogs dialogs;
     THTTP http(dialogs, "Quorvane 6");
     TdmRemoteOpt options(http, folder);
     for (const auto& [name, value] : RemoteOptionDefaults(options.Sites())) {
