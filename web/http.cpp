@@ -272,6 +272,17 @@ class THTTP::Transfer {
 
 namespace {
 
+// Sets options on a handle one after another; `ok` tells whether every one
+// was taken.
+struct OptionSetter {
+    CURL* easy;
+    bool ok = true;
+    template <typename T>
+    void operator()(CURLoption option, T value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    }
+};
+
 // What the write callback needs: the module, the sink and the handle.
 struct WriteContext {
     THTTP* http;
@@ -373,10 +384,8 @@ bool THTTP::SettingsUsable(const std::string& URL, TSchemes schemes) const {
 bool THTTP::SetOptions(Request& request, const std::string& URL, TSchemes schemes, TKind kind) {
     CURL* const e = request.easy.get();
     request.context = WriteContext{this, &request.sink, e};
-    bool ok = request.headers.add(kAccept);
-    const auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK;
-    };
+    OptionSetter set{e};
+    set.ok = request.headers.add(kAccept);
     set(CURLOPT_URL, URL.c_str());
     const char* const protocols = schemes == TSchemes::HttpsOnly ? "https" : "http,https";
     set(CURLOPT_PROTOCOLS_STR, protocols);
@@ -409,7 +418,12 @@ bool THTTP::SetOptions(Request& request, const std::string& URL, TSchemes scheme
     }
     set(CURLOPT_WRITEFUNCTION, &onWrite);
     set(CURLOPT_WRITEDATA, &request.context);
+    set(CURLOPT_HTTPHEADER, request.headers.get());
+    return set.ok && SetConnectionOptions(request);
+}
 
+bool THTTP::SetConnectionOptions(Request& request) {
+    OptionSetter set{request.easy.get()};
     // Only the settings choose a proxy: an empty proxy and an empty no-proxy
     // list keep curl from reading the environment's.
     set(CURLOPT_NOPROXY, "");
@@ -430,7 +444,7 @@ bool THTTP::SetOptions(Request& request, const std::string& URL, TSchemes scheme
             set(CURLOPT_PROXYPASSWORD, ProxyPassword_.c_str());
         }
         if (!ProxyConnection_.empty()) {
-            ok = ok && request.proxyHeaders.add("Proxy-Connection: " + ProxyConnection_);
+            set.ok = set.ok && request.proxyHeaders.add("Proxy-Connection: " + ProxyConnection_);
             set(CURLOPT_PROXYHEADER, request.proxyHeaders.get());
             set(CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
         }
@@ -441,7 +455,6 @@ bool THTTP::SetOptions(Request& request, const std::string& URL, TSchemes scheme
     } else {
         set(CURLOPT_PROXY, "");
     }
-    set(CURLOPT_HTTPHEADER, request.headers.get());
     if (!LocalAddr_.empty() && LocalAddr_ != "0.0.0.0") {
         request.localInterface = "host!" + LocalAddr_;
         set(CURLOPT_INTERFACE, request.localInterface.c_str());
@@ -450,7 +463,7 @@ bool THTTP::SetOptions(Request& request, const std::string& URL, TSchemes scheme
         set(CURLOPT_USERNAME, Username_.c_str());
         set(CURLOPT_PASSWORD, Password_.c_str());
     }
-    return ok;
+    return set.ok;
 }
 
 bool THTTP::Perform(Request& request, TKind kind) {

@@ -139,6 +139,9 @@ class THTTP {
     bool SettingsUsable(const std::string& URL, TSchemes schemes) const;
     // Sets every option of the request; false when one is refused.
     bool SetOptions(Request& request, const std::string& URL, TSchemes schemes, TKind kind);
+    // The options of the connection settings: proxy, SOCKS server, local
+    // address and login.
+    bool SetConnectionOptions(Request& request);
     // Runs the transfer; true when the whole body arrived.
     bool Perform(Request& request, TKind kind);
     void ShowNetworkMessage() const;
