@@ -294,5 +294,6 @@ std::string HostilePage(std::size_t bytes) {
 TEST(HostilePage, ReadingTimeGrowsWithTheSizeNotItsSquare) {
     const double small = ReadingSeconds(HostilePage(512 * 1024), kThursday);
     const double large = ReadingSeconds(HostilePage(4 * 1024 * 1024), kThursday);
+    RecordProperty("seconds", std::to_string(small) + " and " + std::to_string(large));
     EXPECT_LT(large, 24 * std::max(small, 1e-4)) << small << " s and " << large << " s";
 }
