@@ -1,7 +1,6 @@
 #include "platform/ascii_text.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace qv {
 
@@ -86,12 +85,8 @@ std::size_t FindNoCase(std::string_view text, std::string_view part, std::size_t
     if (from > text.size()) {
         return std::string_view::npos;
     }
-    // Boyer-Moore-Horspool keeps a search for a long part linear in practice.
-    const std::boyer_moore_horspool_searcher searcher(
-        part.begin(), part.end(), [](char c) { return std::hash<char>()(AsciiLower(c)); },
-        SameLetter);
-    const auto hit =
-        std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), searcher);
+    const auto hit = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                                 part.begin(), part.end(), SameLetter);
     return hit == text.end() && !part.empty() ? std::string_view::npos
                                               : static_cast<std::size_t>(hit - text.begin());
 }

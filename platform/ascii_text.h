@@ -6,7 +6,8 @@
 
 // Small text helpers that look at ASCII letters only: texts from the web,
 // schemas and filters compare the same on every machine, whatever its
-// locale takes for a letter. Every operation is linear in its input.
+// locale takes for a letter. Every operation is linear in the length of the
+// text it scans (times the length of a searched part, which is short).
 namespace qv {
 
 char AsciiLower(char c);
