@@ -10,7 +10,10 @@
 std::string FormatClockTime(TDateTime Time, bool Hour24) {
     // The time of day counted forward from the start of the value's own day:
     // -20 minutes is 23:40 of the evening before (not 00:20, as a date-time
-    // before the epoch would read).
+    // before the epoch would read). A value that is no time shows nothing.
+    if (!std::isfinite(Time)) {
+        return {};
+    }
     const double fraction = Time - std::floor(Time);
     long long ms = std::llround(fraction * static_cast<double>(kMillisecondsPerDay));
     if (ms >= kMillisecondsPerDay) {

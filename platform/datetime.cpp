@@ -14,9 +14,19 @@ constexpr std::int64_t kDateDelta = 693594;
 constexpr std::int64_t kMinDay = 1 - kDateDelta;        // 0001-01-01
 constexpr std::int64_t kMaxDay = 3652059 - kDateDelta;  // 9999-12-31
 
+constexpr const char* kDateError = "Invalid argument to date encode";
+constexpr const char* kTimeError = "Invalid argument to time encode";
+
 // Splits a value into its day number and the milliseconds since the start of
 // that day, carrying a time that rounds up to midnight into the next day.
-void SplitDayAndMillis(TDateTime value, std::int64_t& day, std::int64_t& millis) {
+// A value that is not finite or lies beyond the calendar (years 1..9999, a
+// day either side) raises EConvertError with `error`.
+void SplitDayAndMillis(TDateTime value, std::int64_t& day, std::int64_t& millis,
+                       const char* error) {
+    if (!std::isfinite(value) || value < static_cast<double>(kMinDay - 1) ||
+        value > static_cast<double>(kMaxDay + 2)) {
+        throw EConvertError(error);
+    }
     const double whole = std::trunc(value);
     day = static_cast<std::int64_t>(whole);
     millis = std::llround(std::fabs(value - whole) * static_cast<double>(kMillisecondsPerDay));
@@ -99,7 +109,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& date) {
 TDateTime EncodeDate(int year, int month, int day) {
     TDateTime date = 0;
     if (!TryEncodeDate(year, month, day, date)) {
-        throw EConvertError("Invalid argument to date encode");
+        throw EConvertError(kDateError);
     }
     return date;
 }
@@ -118,7 +128,7 @@ bool TryEncodeTime(int hour, int minute, int second, int millisecond, TDateTime&
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
     TDateTime time = 0;
     if (!TryEncodeTime(hour, minute, second, millisecond, time)) {
-        throw EConvertError("Invalid argument to time encode");
+        throw EConvertError(kTimeError);
     }
     return time;
 }
@@ -126,12 +136,9 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
 void DecodeDate(TDateTime value, int& year, int& month, int& day) {
     std::int64_t dayNumber = 0;
     std::int64_t millis = 0;
-    if (!std::isfinite(value) || std::fabs(value) > 1e7) {
-        throw EConvertError("Invalid argument to date encode");
-    }
-    SplitDayAndMillis(value, dayNumber, millis);
+    SplitDayAndMillis(value, dayNumber, millis, kDateError);
     if (dayNumber < kMinDay || dayNumber > kMaxDay) {
-        throw EConvertError("Invalid argument to date encode");
+        throw EConvertError(kDateError);
     }
     DayNumberToDate(dayNumber + kDateDelta, year, month, day);
 }
@@ -139,7 +146,7 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day) {
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond) {
     std::int64_t dayNumber = 0;
     std::int64_t millis = 0;
-    SplitDayAndMillis(std::isfinite(value) ? value : 0.0, dayNumber, millis);
+    SplitDayAndMillis(value, dayNumber, millis, kTimeError);
     millisecond = static_cast<int>(millis % 1000);
     millis /= 1000;
     second = static_cast<int>(millis % 60);
@@ -151,7 +158,7 @@ void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& milli
 int DayOfWeek(TDateTime value) {
     std::int64_t dayNumber = 0;
     std::int64_t millis = 0;
-    SplitDayAndMillis(value, dayNumber, millis);
+    SplitDayAndMillis(value, dayNumber, millis, kDateError);
     // 1899-12-30 was a Saturday (7); the modulo is kept non-negative.
     const std::int64_t shifted = (dayNumber + kDateDelta) % 7;
     return static_cast<int>((shifted + 7) % 7) + 1;

@@ -48,14 +48,18 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
 // first, so 23:59:59.9996 belongs to the next day. Raises EConvertError
 // "Invalid argument to date encode" outside years 1..9999.
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
-// Time of day of a value, rounded to the millisecond.
+// Time of day of a value, rounded to the millisecond. Raises EConvertError
+// "Invalid argument to time encode" for a value that is not finite or lies
+// beyond years 1..9999.
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
 
 // The local date and time now, to the millisecond. Computation code takes
 // its instants as arguments; only the edges of the program read the clock.
 TDateTime Now();
 
-// Day of the week: 1 = Sunday .. 7 = Saturday.
+// Day of the week: 1 = Sunday .. 7 = Saturday. Raises EConvertError "Invalid
+// argument to date encode" for a value that is not finite or lies beyond
+// years 1..9999.
 int DayOfWeek(TDateTime value);
 
 // The date part of a value: its whole day number (for negative values the

@@ -168,6 +168,11 @@ std::unique_ptr<Database> Database::Open(const std::string& path) {
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw DatabaseError("The database file \"" + path + "\" does not exist.");
     }
+    // SQLite would take an empty file for a new database and write one into
+    // it; a database of ours is never empty.
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) {
+        throw DatabaseError("The database file \"" + path + "\" is damaged: the file is empty.");
+    }
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
     db->Configure(true);
     return db;
@@ -238,18 +243,21 @@ void Database::Configure(bool exclusive) {
     exec("PRAGMA synchronous=FULL", "setting fail-safe writes");
     if (exclusive) {
         exec("PRAGMA locking_mode=EXCLUSIVE", "setting exclusive access");
+        exec("BEGIN EXCLUSIVE", "locking the database");
+    }
+    // The header alone does not prove the pages are sound; a file that is
+    // refused must not have been written to, so this comes first.
+    const std::string verdict = firstValue("PRAGMA quick_check", "checking the file");
+    if (verdict != "ok") {
+        throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + verdict);
+    }
+    if (exclusive) {
         // A real write takes the exclusive lock, which the connection then
         // keeps until it closes: no other process can open the file meanwhile.
-        exec("BEGIN EXCLUSIVE", "locking the database");
         // The number is SQLite's own, read just above: writing it back is the probe.
         const std::string userVersion = firstValue("PRAGMA user_version", "locking the database");
         exec(("PRAGMA user_version=" + userVersion).c_str(), "locking the database");
         exec("COMMIT", "locking the database");
-    }
-    // The header alone does not prove the pages are sound.
-    const std::string verdict = firstValue("PRAGMA quick_check", "checking the file");
-    if (verdict != "ok") {
-        throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + verdict);
     }
 }
 

@@ -45,6 +45,11 @@ std::string Field::AsString() const {
         if (DataType() == FieldType::Boolean) {
             return *i != 0 ? "True" : "False";
         }
+        // The engine keeps a whole float as an integer: it reads as the
+        // float it was.
+        if (DataType() == FieldType::Float || DataType() == FieldType::DateTime) {
+            return FloatToStr(static_cast<double>(*i));
+        }
         return std::to_string(*i);
     }
     if (const auto* d = std::get_if<double>(&v)) {

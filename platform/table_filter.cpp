@@ -1,19 +1,27 @@
 #include "table_filter.h"
 
-#include <cctype>
 #include <charconv>
-#include <cstdlib>
+
+#include "table_text.h"
 
 namespace qv {
 
 namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 class Scanner {
   public:
     explicit Scanner(const std::string& text) : s_(text) {}
 
     void SkipBlanks() {
-        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) {
+        while (i_ < s_.size() && IsBlank(s_[i_])) {
             ++i_;
         }
     }
@@ -39,8 +47,7 @@ class Scanner {
             return name;
         }
         const std::size_t start = i_;
-        while (i_ < s_.size() &&
-               (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) {
+        while (i_ < s_.size() && (IsLetterOrDigit(s_[i_]) || s_[i_] == '_')) {
             ++i_;
         }
         if (i_ == start) {
@@ -85,8 +92,8 @@ class Scanner {
             Fail("a text value is not closed");
         }
         const std::size_t start = i_;
-        while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) ||
-                                  s_[i_] == '.' || s_[i_] == '-' || s_[i_] == '+')) {
+        while (i_ < s_.size() &&
+               (IsLetterOrDigit(s_[i_]) || s_[i_] == '.' || s_[i_] == '-' || s_[i_] == '+')) {
             ++i_;
         }
         const std::string number = s_.substr(start, i_ - start);
@@ -96,9 +103,8 @@ class Scanner {
         if (!number.empty() && ec == std::errc() && end == number.data() + number.size()) {
             return integer;
         }
-        char* stop = nullptr;
-        const double real = std::strtod(number.c_str(), &stop);
-        if (number.empty() || stop != number.c_str() + number.size()) {
+        double real = 0;
+        if (!detail::ParseFloat(number, real)) {
             Fail("'" + number + "' is no number");
         }
         return real;
@@ -111,8 +117,7 @@ class Scanner {
             const bool isAnd = (word[0] == 'a' || word[0] == 'A') &&
                                (word[1] == 'n' || word[1] == 'N') &&
                                (word[2] == 'd' || word[2] == 'D');
-            const bool boundary =
-                i_ + 3 == s_.size() || !std::isalnum(static_cast<unsigned char>(s_[i_ + 3]));
+            const bool boundary = i_ + 3 == s_.size() || !IsLetterOrDigit(s_[i_ + 3]);
             if (isAnd && boundary) {
                 i_ += 3;
                 return true;

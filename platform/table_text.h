@@ -1,57 +1,65 @@
 #pragma once
 
 // Text conversions shared by the table layer's sources (not part of its
-// interface).
-#include <cctype>
+// interface). Numbers are read and written with "." whatever the process
+// locale, so that stored texts and filters mean the same on every machine.
 #include <charconv>
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "platform/ascii_text.h"
 
 namespace qv::detail {
 
 inline std::string Upper(std::string s) {
-    for (char& c : s) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return s;
+    return AsciiUpper(std::move(s));
 }
 
+// Fifteen significant digits, as many as a double always holds exactly.
 inline std::string FloatToStr(double v) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15g", v);
-    return buffer;
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
+    return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-inline std::string Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
+using qv::Trimmed;
+
+// A whole text as a number of type T; one leading "+" is allowed.
+template <typename T>
+bool ParseWhole(std::string_view text, T& out) {
+    std::string_view t = TrimmedView(text);
+    if (!t.empty() && t.front() == '+') {
+        t.remove_prefix(1);
+        if (!t.empty() && t.front() == '-') {
+            return false;
+        }
     }
-    const auto last = s.find_last_not_of(" \t");
-    return std::string(s.substr(first, last - first + 1));
+    T value{};
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
+        return false;
+    }
+    out = value;
+    return true;
 }
 
 inline bool ParseInteger(std::string_view text, std::int64_t& out) {
-    const std::string t = Trimmed(text);
-    const char* begin = t.data();
-    if (!t.empty() && t[0] == '+') {
-        ++begin;
-    }
-    const auto [end, ec] = std::from_chars(begin, t.data() + t.size(), out);
-    return !t.empty() && ec == std::errc() && end == t.data() + t.size();
+    return ParseWhole(text, out);
 }
 
+// Finite numbers only: SQLite keeps no NaN, and no field stands for an
+// infinite amount.
 inline bool ParseFloat(std::string_view text, double& out) {
-    const std::string t = Trimmed(text);
-    if (t.empty()) {
+    double value = 0;
+    if (!ParseWhole(text, value) || !std::isfinite(value)) {
         return false;
     }
-    char* stop = nullptr;
-    out = std::strtod(t.c_str(), &stop);
-    return stop == t.c_str() + t.size();
+    out = value;
+    return true;
 }
 
 }  // namespace qv::detail

@@ -61,9 +61,6 @@ void SplitToList(const std::string& S, const std::string& Separator,
     if (!line.empty()) {
         List.push_back(line);
     }
-    for (auto i = List.size(); i-- > 0;) {
-        if (List[i].empty()) {
-            List.erase(List.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
+    // Empty lines go, in one pass however many there are.
+    std::erase_if(List, [](const std::string& l) { return l.empty(); });
 }

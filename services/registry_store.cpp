@@ -180,16 +180,24 @@ int TRegistry::ReadInteger(const std::string& Name) const {
     return static_cast<int>(value);
 }
 
-void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
+std::string TRegistry::WritableEntryKey(const std::string& name) const {
     CheckWritable();
-    settings_->setValue(QString::fromStdString(EntryKey(Name)),
+    // The INI file has no place for a nameless value outside a key: it
+    // would be dropped without a word and then be missing on reading.
+    if (name.empty() && current_.empty()) {
+        throw ERegistryException("A value without a name cannot be written at the root key");
+    }
+    return EntryKey(name);
+}
+
+void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
+    settings_->setValue(QString::fromStdString(WritableEntryKey(Name)),
                         kText + QString::fromStdString(Value));
 }
 
 void TRegistry::WriteInteger(const std::string& Name, int Value) {
-    CheckWritable();
     settings_->setValue(
-        QString::fromStdString(EntryKey(Name)),
+        QString::fromStdString(WritableEntryKey(Name)),
         kNumber + QStringLiteral("%1").arg(static_cast<uint>(Value), 8, 16, QLatin1Char('0')));
 }
 

@@ -39,7 +39,8 @@ class TRegistry {
     // Empty when no key is open.
     std::vector<std::string> GetValueNames() const;
     // Raise ERegistryException when no key is open, the value is missing or
-    // of the other type, or the key was opened read-only (writes).
+    // of the other type, or the key was opened read-only (writes). A value
+    // without a name cannot be written at the root key.
     std::string ReadString(const std::string& Name) const;
     int ReadInteger(const std::string& Name) const;
     void WriteString(const std::string& Name, const std::string& Value);
@@ -47,6 +48,9 @@ class TRegistry {
 
   private:
     std::string EntryKey(const std::string& name) const;
+    // The entry key of a value about to be written; raises when the key
+    // cannot take it.
+    std::string WritableEntryKey(const std::string& name) const;
     void CheckOpen() const;
     void CheckWritable() const;
 

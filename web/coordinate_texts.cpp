@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/ascii_text.h"
+
 namespace {
 
 // What tells latitudes from longitudes: the hemisphere letters (the first is
@@ -24,27 +26,10 @@ constexpr long long kHundredthsPerSecond = 100;
 constexpr long long kHundredthsPerMinute = 60 * kHundredthsPerSecond;
 constexpr long long kHundredthsPerDegree = 60 * kHundredthsPerMinute;
 
-bool IsBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
 // Trimmed of blanks and control characters, letters A to Z in lower case,
 // every blank removed.
 std::string Normalised(std::string_view text) {
-    while (!text.empty() && IsBlankOrControl(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlankOrControl(text.back())) {
-        text.remove_suffix(1);
-    }
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        if (c != ' ') {
-            result += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-    }
-    return result;
+    return qv::AsciiLower(qv::ReplaceAll(qv::TrimmedView(text), " ", ""));
 }
 
 bool IsDigit(char c) {

@@ -2,19 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
+#include "platform/ascii_text.h"
 #include "platform/textlines.h"
 #include "web/html_tags.h"
 
 namespace {
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 bool contains(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
@@ -141,14 +135,14 @@ void TzqHTMLParser::HandleText(const std::string& Text) {
 
 void TzqHTMLParser::HandleTag(const std::string& Tag) {
     // Inside the title every tag but its end tag belongs to the title text.
-    if (InTitle && !contains(upper(Tag), upper(TitleEndTag))) {
+    if (InTitle && !contains(qv::AsciiUpper(Tag), qv::AsciiUpper(TitleEndTag))) {
         TitleText += "<" + Tag + ">";
         return;
     }
     if (!contains(Tag, "!--") && OnFoundTag) {
         OnFoundTag(*this, Tag);
     }
-    const std::string Name = upper(GetTagName(Tag));
+    const std::string Name = qv::AsciiUpper(GetTagName(Tag));
     if (Name == "A") {
         HandleLink(Tag);
     } else if (Name == "IMG") {
@@ -175,7 +169,7 @@ void TzqHTMLParser::HandleTag(const std::string& Tag) {
 
 void TzqHTMLParser::HandleLink(const std::string& Tag) {
     const std::string Href = attributeValue(Tag, "href");
-    const std::string U = upper(Href);
+    const std::string U = qv::AsciiUpper(Href);
     std::string protocol, path, fileName, query;
     SplitURL(U, protocol, path, fileName, query);
     if (TLocalRemote* const group = linkGroup(Parsed_, fileName)) {
@@ -196,10 +190,10 @@ void TzqHTMLParser::HandleLink(const std::string& Tag) {
 }
 
 void TzqHTMLParser::HandleMeta(const std::string& Tag) {
-    const std::string N = upper(attributeValue(Tag, "name"));
+    const std::string N = qv::AsciiUpper(attributeValue(Tag, "name"));
     // Attribute names are matched without regard to case, as the lookups
     // themselves do, so that lower-case markup is read too.
-    const std::string tagUpper = upper(Tag);
+    const std::string tagUpper = qv::AsciiUpper(Tag);
     std::string V;
     if (tagUpper.find("VALUE", 1) != std::string::npos) {
         V = attributeValue(Tag, "value");
@@ -232,8 +226,9 @@ void SplitURL(const std::string& URL, std::string& Protocol, std::string& Path,
         Protocol = "http";
         rest = URL;
     }
-    for (std::size_t slash = rest.find('/'); slash != std::string::npos; slash = rest.find('/')) {
-        Path += rest.substr(0, slash + 1);
+    // Everything up to the last "/" is the path, taken in one step.
+    if (const std::size_t slash = rest.rfind('/'); slash != std::string::npos) {
+        Path = rest.substr(0, slash + 1);
         rest.erase(0, slash + 1);
     }
     if (!contains(rest, ".")) {

@@ -1,15 +1,8 @@
 #include "web/html_tags.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/ascii_text.h"
 
 namespace {
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 bool isQuote(char c) {
     return c == '"' || c == '\'';
@@ -27,7 +20,7 @@ std::string GetTagName(const std::string& Tag) {
 }
 
 std::string GetAttributeText(const std::string& Tag, const std::string& AttrName) {
-    const std::size_t start = upper(Tag).find(upper(AttrName));
+    const std::size_t start = qv::FindNoCase(Tag, AttrName);
     if (start == std::string::npos) {
         return {};
     }

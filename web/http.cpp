@@ -10,13 +10,15 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "platform/ascii_text.h"
 #include "platform/dialogs.h"
 #include "platform/textlines.h"
 
@@ -105,14 +107,6 @@ class BusyScope {
     bool& busy_;
 };
 
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
 }  // namespace
 
 // One transfer on a curl multi handle, driven by the Qt event loop: socket
@@ -137,6 +131,14 @@ class THTTP::Transfer {
         }
     }
 
+    // Ends the transfer as timed out when fewer than `minBytes` body bytes
+    // arrive during any whole `window` (counted from the start).
+    void watchRate(std::chrono::milliseconds window, std::uint64_t minBytes) {
+        rateMinBytes_ = minBytes;
+        rateTimer_.setInterval(window);
+        QObject::connect(&rateTimer_, &QTimer::timeout, [this] { checkRate(); });
+    }
+
     // The transfer's result; CURLE_ABORTED_BY_CALLBACK when the
     // application quit before it ended.
     CURLcode run() {
@@ -151,8 +153,12 @@ class THTTP::Transfer {
         if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
             return CURLE_FAILED_INIT;
         }
+        if (rateTimer_.interval() > 0) {
+            rateTimer_.start();
+        }
         loop_.exec();
         timer_.stop();
+        rateTimer_.stop();
         return done_ ? result_ : CURLE_ABORTED_BY_CALLBACK;
     }
 
@@ -217,6 +223,26 @@ class THTTP::Transfer {
         }
     }
 
+    void checkRate() {
+        curl_off_t received = 0;
+        curl_easy_getinfo(easy_, CURLINFO_SIZE_DOWNLOAD_T, &received);
+        const auto bytes = static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0));
+        if (bytes - rateMark_ < rateMinBytes_) {
+            finish(CURLE_OPERATION_TIMEDOUT);
+        }
+        rateMark_ = bytes;
+    }
+
+    void finish(CURLcode result) {
+        if (!done_) {
+            result_ = result;
+            done_ = true;
+        }
+        timer_.stop();
+        rateTimer_.stop();
+        loop_.quit();
+    }
+
     void act(curl_socket_t socket, int events) {
         if (done_) {
             return;
@@ -226,13 +252,8 @@ class THTTP::Transfer {
         int left = 0;
         while (CURLMsg* const message = curl_multi_info_read(multi_, &left)) {
             if (message->msg == CURLMSG_DONE) {
-                result_ = message->data.result;
-                done_ = true;
+                finish(message->data.result);
             }
-        }
-        if (done_) {
-            timer_.stop();
-            loop_.quit();
         }
     }
 
@@ -240,6 +261,9 @@ class THTTP::Transfer {
     CURLM* multi_;
     QEventLoop loop_;
     QTimer timer_;
+    QTimer rateTimer_;
+    std::uint64_t rateMinBytes_ = 0;
+    std::uint64_t rateMark_ = 0;  // bytes received at the last check
     std::map<curl_socket_t, Watch> watches_;
     std::vector<std::unique_ptr<QSocketNotifier>> retired_;
     bool done_ = false;
@@ -247,6 +271,17 @@ class THTTP::Transfer {
 };
 
 namespace {
+
+// Sets options on a handle one after another; `ok` tells whether every one
+// was taken.
+struct OptionSetter {
+    CURL* easy;
+    bool ok = true;
+    template <typename T>
+    void operator()(CURLoption option, T value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    }
+};
 
 // What the write callback needs: the module, the sink and the handle.
 struct WriteContext {
@@ -291,14 +326,36 @@ std::string THTTP::ExtractURLFileName(const std::string& URL) {
 }
 
 void THTTP::HTTPDocData(const char*, std::size_t Len) {
-    const auto room = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - Total_);
-    Total_ += static_cast<std::int32_t>(std::min(Len, room));
+    const auto room = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() - Total_);
+    Total_ += static_cast<std::int64_t>(std::min<std::uint64_t>(Len, room));
     if (OnProgress_) {
         OnProgress_(*this);
     }
 }
 
-bool THTTP::Get(const std::string& URL, const Sink& sink, TSchemes schemes) {
+// One request's curl handle and everything its options point to, kept
+// alive until the transfer has ended.
+struct THTTP::Request {
+    explicit Request(const Sink& target) : easy(curl_easy_init()), sink(target) {}
+
+    const CurlEasy easy;
+    const Sink& sink;
+    WriteContext context{};
+    HeaderList headers;
+    HeaderList proxyHeaders;
+    std::string socksAddress;
+    std::string localInterface;
+};
+
+bool THTTP::Get(const std::string& URL, const Sink& sink, TSchemes schemes, TKind kind) {
+    if (!SettingsUsable(URL, schemes)) {
+        return false;
+    }
+    Request request(sink);
+    return request.easy && SetOptions(request, URL, schemes, kind) && Perform(request, kind);
+}
+
+bool THTTP::SettingsUsable(const std::string& URL, TSchemes schemes) const {
     // Settings that could smuggle a header or a second address into the
     // request, or silently turn a proxied request into a direct one, fail it.
     const std::string* const all[] = {&LocalAddr_,       &Password_,      &Proxy_,
@@ -310,40 +367,27 @@ bool THTTP::Get(const std::string& URL, const Sink& sink, TSchemes schemes) {
         return false;
     }
     const bool httpsOnly = schemes == TSchemes::HttpsOnly;
-    if (hasBlankOrControl(URL) ||
-        !(startsWithNoCase(URL, "https://") || (!httpsOnly && startsWithNoCase(URL, "http://")))) {
+    if (hasBlankOrControl(URL) || !(qv::StartsWithNoCase(URL, "https://") ||
+                                    (!httpsOnly && qv::StartsWithNoCase(URL, "http://")))) {
         return false;
     }
-    const bool useProxy = !Proxy_.empty();
-    const bool useSocks = !SocksServer_.empty();
+    if (!Proxy_.empty() && (!isBareHost(Proxy_) || !parsePort(ProxyPort_))) {
+        return false;
+    }
+    if (!SocksServer_.empty() && (!isBareHost(SocksServer_) || !parsePort(SocksPort_))) {
+        return false;
+    }
     const bool bindLocal = !LocalAddr_.empty() && LocalAddr_ != "0.0.0.0";
-    std::optional<long> proxyPort;
-    std::optional<long> socksPort;
-    if (useProxy && (!isBareHost(Proxy_) || !(proxyPort = parsePort(ProxyPort_)))) {
-        return false;
-    }
-    if (useSocks && (!isBareHost(SocksServer_) || !(socksPort = parsePort(SocksPort_)))) {
-        return false;
-    }
-    if (bindLocal && !isBareHost(LocalAddr_)) {
-        return false;
-    }
+    return !bindLocal || isBareHost(LocalAddr_);
+}
 
-    const CurlEasy easy(curl_easy_init());
-    if (!easy) {
-        return false;
-    }
-    CURL* const e = easy.get();
-    WriteContext context{this, &sink, e};
-    HeaderList headers;
-    HeaderList proxyHeaders;
-    bool ok = headers.add(kAccept);
-
-    const auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK;
-    };
+bool THTTP::SetOptions(Request& request, const std::string& URL, TSchemes schemes, TKind kind) {
+    CURL* const e = request.easy.get();
+    request.context = WriteContext{this, &request.sink, e};
+    OptionSetter set{e};
+    set.ok = request.headers.add(kAccept);
     set(CURLOPT_URL, URL.c_str());
-    const char* const protocols = httpsOnly ? "https" : "http,https";
+    const char* const protocols = schemes == TSchemes::HttpsOnly ? "https" : "http,https";
     set(CURLOPT_PROTOCOLS_STR, protocols);
     set(CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -364,57 +408,87 @@ bool THTTP::Get(const std::string& URL, const Sink& sink, TSchemes schemes) {
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME,
         static_cast<long>(std::max<std::int64_t>(Limits_.StallTime.count(), 1)));
+    if (kind == TKind::Text) {
+        set(CURLOPT_TIMEOUT_MS, static_cast<long>(Limits_.TextTotalTime.count()));
+    } else {
+        // A body announced as too large is refused before it starts.
+        set(CURLOPT_MAXFILESIZE_LARGE,
+            static_cast<curl_off_t>(std::min<std::uint64_t>(
+                Limits_.MaxDownloadBytes, std::numeric_limits<curl_off_t>::max())));
+    }
     set(CURLOPT_WRITEFUNCTION, &onWrite);
-    set(CURLOPT_WRITEDATA, &context);
+    set(CURLOPT_WRITEDATA, &request.context);
+    set(CURLOPT_HTTPHEADER, request.headers.get());
+    return set.ok && SetConnectionOptions(request);
+}
 
+bool THTTP::SetConnectionOptions(Request& request) {
+    OptionSetter set{request.easy.get()};
     // Only the settings choose a proxy: an empty proxy and an empty no-proxy
     // list keep curl from reading the environment's.
     set(CURLOPT_NOPROXY, "");
-    const std::string socksAddress =
-        useSocks ? "socks5://" + bracketed(SocksServer_) + ":" + std::to_string(*socksPort) : "";
-    if (useProxy) {
+    const bool useSocks = !SocksServer_.empty();
+    if (useSocks) {
+        request.socksAddress =
+            "socks5://" + bracketed(SocksServer_) + ":" + std::to_string(*parsePort(SocksPort_));
+    }
+    if (!Proxy_.empty()) {
         set(CURLOPT_PROXY, bracketed(Proxy_).c_str());
         set(CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        set(CURLOPT_PROXYPORT, *proxyPort);
+        set(CURLOPT_PROXYPORT, *parsePort(ProxyPort_));
         if (useSocks) {
-            set(CURLOPT_PRE_PROXY, socksAddress.c_str());
+            set(CURLOPT_PRE_PROXY, request.socksAddress.c_str());
         }
         if (!ProxyUsername_.empty()) {
             set(CURLOPT_PROXYUSERNAME, ProxyUsername_.c_str());
             set(CURLOPT_PROXYPASSWORD, ProxyPassword_.c_str());
         }
         if (!ProxyConnection_.empty()) {
-            ok = ok && proxyHeaders.add("Proxy-Connection: " + ProxyConnection_);
-            set(CURLOPT_PROXYHEADER, proxyHeaders.get());
+            set.ok = set.ok && request.proxyHeaders.add("Proxy-Connection: " + ProxyConnection_);
+            set(CURLOPT_PROXYHEADER, request.proxyHeaders.get());
             set(CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
         }
     } else if (useSocks) {
         // The SOCKS server is reached without authentication, as the
         // connection settings have always done.
-        set(CURLOPT_PROXY, socksAddress.c_str());
+        set(CURLOPT_PROXY, request.socksAddress.c_str());
     } else {
         set(CURLOPT_PROXY, "");
     }
-    set(CURLOPT_HTTPHEADER, headers.get());
-    const std::string localInterface = "host!" + LocalAddr_;
-    if (bindLocal) {
-        set(CURLOPT_INTERFACE, localInterface.c_str());
+    if (!LocalAddr_.empty() && LocalAddr_ != "0.0.0.0") {
+        request.localInterface = "host!" + LocalAddr_;
+        set(CURLOPT_INTERFACE, request.localInterface.c_str());
     }
     if (!Username_.empty()) {
         set(CURLOPT_USERNAME, Username_.c_str());
         set(CURLOPT_PASSWORD, Password_.c_str());
     }
-    if (!ok) {
-        return false;
-    }
+    return set.ok;
+}
 
+bool THTTP::Perform(Request& request, TKind kind) {
+    CURL* const e = request.easy.get();
     Transfer transfer(e);
+    if (kind == TKind::Download) {
+        const auto windowMs = static_cast<std::uint64_t>(Limits_.DownloadRateWindow.count());
+        transfer.watchRate(Limits_.DownloadRateWindow,
+                           Limits_.DownloadMinBytesPerSecond * windowMs / 1000);
+    }
+    // A body cut short fails wherever the transfer can tell: curl reports a
+    // connection closed before the announced length, an unfinished chunked
+    // body and a TLS stream ended without its closing message. A plain-http
+    // HTTP/1.0 body without a length ends where the connection closes, and
+    // a cut there cannot be told from the end.
     if (transfer.run() != CURLE_OK) {
         return false;
     }
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-    return status < 400;
+    curl_off_t announced = -1;
+    curl_off_t received = 0;
+    curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curl_easy_getinfo(e, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    return status < 400 && (announced < 0 || announced == received);
 }
 
 void THTTP::ShowNetworkMessage() const {
@@ -440,10 +514,18 @@ bool THTTP::DownloadToFile(const std::string& URL, const std::string& FileName, 
         // renamed over the target only when everything arrived.
         QSaveFile file(QString::fromStdString(FileName));
         if (file.open(QIODevice::WriteOnly)) {
-            const Sink sink = [&file](const char* data, std::size_t size) {
+            // A body beyond the limit ends the transfer; the partial file
+            // goes with the failure.
+            std::uint64_t written = 0;
+            const std::uint64_t limit = Limits_.MaxDownloadBytes;
+            const Sink sink = [&file, &written, limit](const char* data, std::size_t size) {
+                if (size > limit - written) {
+                    return false;
+                }
+                written += size;
                 return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
             };
-            result = Get(URL, sink, Schemes) && file.commit();
+            result = Get(URL, sink, Schemes, TKind::Download) && file.commit();
             if (!result) {
                 file.cancelWriting();
             }
@@ -471,7 +553,7 @@ bool THTTP::GetToString(const std::string& URL, std::string& S, bool Silent, TSc
             body.append(data, size);
             return true;
         };
-        result = Get(URL, sink, Schemes);
+        result = Get(URL, sink, Schemes, TKind::Text);
         if (result) {
             S = std::move(body);
         }

@@ -12,15 +12,29 @@ namespace qv {
 class DialogService;
 }
 
-// Limits that keep a request from hanging the program or filling memory.
-// The program keeps the defaults; tests shorten them.
+// Limits that keep a request from hanging the program, filling memory or
+// filling the disk. The program keeps the defaults, chosen so that a slow
+// mobile line (GPRS, some 4 KB/s) still meets them; tests shorten them.
 struct THTTPLimits {
     std::chrono::milliseconds ConnectTimeout{30000};
     // A transfer that moves less than one byte per second for this long is
     // aborted (whole seconds, at least one).
     std::chrono::seconds StallTime{60};
+    // A text request (page, options file, search answer) ends after this
+    // long, whatever has arrived: two minutes carry half a megabyte over
+    // GPRS, and the pages are a few kilobytes.
+    std::chrono::milliseconds TextTotalTime{120000};
+    // A download is aborted when fewer than DownloadMinBytesPerSecond arrive
+    // on average during a whole window of DownloadRateWindow (1 KiB/s over a
+    // minute, a quarter of what GPRS carries). Downloads have no total time
+    // limit: an installer takes as long as the line needs.
+    std::size_t DownloadMinBytesPerSecond = 1024;
+    std::chrono::milliseconds DownloadRateWindow{60000};
     // Largest body that GetToString accepts; pages are a few kilobytes.
     std::size_t MaxTextBytes = 16 * 1024 * 1024;
+    // Largest file that DownloadToFile stores: 1 GiB, far above any
+    // installer (tens to a few hundred megabytes).
+    std::uint64_t MaxDownloadBytes = std::uint64_t{1} << 30;
 };
 
 // Which address schemes a request may use, redirects included.
@@ -67,7 +81,7 @@ class THTTP {
                       TSchemes Schemes = TSchemes::HttpOrHttps);
 
     // Bytes of response body received in the current (or last) request.
-    std::int32_t Total() const { return Total_; }
+    std::int64_t Total() const { return Total_; }
     const TProgressEvent& OnProgress() const { return OnProgress_; }
     void SetOnProgress(TProgressEvent handler) { OnProgress_ = std::move(handler); }
 
@@ -113,10 +127,23 @@ class THTTP {
 
   private:
     class Transfer;
+    struct Request;
     using Sink = std::function<bool(const char* data, std::size_t size)>;
+    // What bounds the time of a request besides the connect and stall
+    // limits.
+    enum class TKind { Text, Download };
 
     // Runs one GET into `sink`; false on any failure.
-    bool Get(const std::string& URL, const Sink& sink, TSchemes schemes);
+    bool Get(const std::string& URL, const Sink& sink, TSchemes schemes, TKind kind);
+    // Whether the URL and the connection settings may be used at all.
+    bool SettingsUsable(const std::string& URL, TSchemes schemes) const;
+    // Sets every option of the request; false when one is refused.
+    bool SetOptions(Request& request, const std::string& URL, TSchemes schemes, TKind kind);
+    // The options of the connection settings: proxy, SOCKS server, local
+    // address and login.
+    bool SetConnectionOptions(Request& request);
+    // Runs the transfer; true when the whole body arrived.
+    bool Perform(Request& request, TKind kind);
     void ShowNetworkMessage() const;
 
     qv::DialogService& Dialogs_;
@@ -124,7 +151,7 @@ class THTTP {
     THTTPLimits Limits_;
     std::string CAFile_;
     TProgressEvent OnProgress_;
-    std::int32_t Total_ = 0;
+    std::int64_t Total_ = 0;
     bool Busy_ = false;
 
     std::string LocalAddr_ = "0.0.0.0";

@@ -2,10 +2,9 @@
 
 #include <QByteArray>
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
+#include "platform/ascii_text.h"
 #include "services/registry_store.h"
 #include "web/http.h"
 #include "web/remote_options.h"
@@ -13,22 +12,6 @@
 namespace {
 
 constexpr std::string_view kQueryMarker = "{query}";
-
-std::string::size_type findNoCase(const std::string& text, std::string_view word) {
-    const auto at =
-        std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) ==
-                   std::tolower(static_cast<unsigned char>(b));
-        });
-    return at == text.end() ? std::string::npos
-                            : static_cast<std::string::size_type>(at - text.begin());
-}
-
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
-        s.replace(at, from.size(), to);
-    }
-}
 
 }  // namespace
 
@@ -39,7 +22,7 @@ void TdmGESearch::BuildSearchURL(const std::string& Query, std::string& URL) {
     URL = ReadCurrentUserString(RemoteOpt_.GetRemoteOption("GESearchKey"),
                                 RemoteOpt_.GetRemoteOption("GESearchName"),
                                 RemoteOpt_.GetRemoteOption("DefaultGESearch"));
-    const auto at = findNoCase(URL, kQueryMarker);
+    const auto at = qv::FindNoCase(URL, kQueryMarker);
     if (at != std::string::npos) {
         // Encoded whole, so that no character of the query can end the
         // query value or start another parameter.
@@ -49,10 +32,7 @@ void TdmGESearch::BuildSearchURL(const std::string& Query, std::string& URL) {
 }
 
 std::string TdmGESearch::EncodeURLChars(const std::string& Text) {
-    std::string encoded = Text;
-    replaceAll(encoded, " ", "%20");
-    replaceAll(encoded, ",", "%2C");
-    return encoded;
+    return qv::ReplaceAll(qv::ReplaceAll(Text, " ", "%20"), ",", "%2C");
 }
 
 void TdmGESearch::Search(const std::string& Query, std::string& KML) {

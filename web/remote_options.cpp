@@ -6,21 +6,14 @@
 #include <QString>
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string_view>
 
+#include "platform/ascii_text.h"
 #include "platform/textlines.h"
 #include "web/http.h"
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The first line whose name is Name.
 std::vector<std::string>::const_iterator findEntry(const std::vector<std::string>& Options,
@@ -28,7 +21,7 @@ std::vector<std::string>::const_iterator findEntry(const std::vector<std::string
     return std::find_if(Options.begin(), Options.end(), [Name](const std::string& line) {
         const auto equals = line.find('=');
         return equals != std::string::npos &&
-               equalsNoCase(std::string_view(line).substr(0, equals), Name);
+               qv::EqualsNoCase(std::string_view(line).substr(0, equals), Name);
     });
 }
 

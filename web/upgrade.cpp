@@ -6,19 +6,19 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
+#include "platform/ascii_text.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "services/log.h"
+#include "services/program_paths.h"
 #include "web/remote_options.h"
 
 namespace {
-
-bool IsBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
 
 bool IsPlainFileNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -28,21 +28,13 @@ bool IsPlainFileNameChar(char c) {
 // A SHA-256 checksum as 64 lower-case hexadecimal digits; blanks around it
 // are no part of it. Nothing when the text is not one.
 std::optional<std::string> ChecksumOf(std::string_view text) {
-    while (!text.empty() && IsBlankOrControl(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlankOrControl(text.back())) {
-        text.remove_suffix(1);
-    }
+    text = qv::TrimmedView(text);
     if (text.size() != 64 || !std::all_of(text.begin(), text.end(), [](char c) {
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         })) {
         return std::nullopt;
     }
-    std::string checksum(text);
-    std::transform(checksum.begin(), checksum.end(), checksum.begin(),
-                   [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c + 32) : c; });
-    return checksum;
+    return qv::AsciiLower(std::string(text));
 }
 
 }  // namespace
@@ -58,6 +50,21 @@ std::string FileSHA256(const std::string& FileName) {
         return {};
     }
     return hash.result().toHex().toStdString();
+}
+
+bool IsProgramFileName(const std::string& Name, const std::string& AppDir) {
+    static constexpr std::string_view kOwnFiles[] = {
+        "Quorvane6", "Lintera",     "Orbisk",        "Data", kRemoteOptionsFileName,
+        "VX.log",    "Logging.txt", "Quorvane6.chm", "Help"};
+    // Compared without regard to case: a folder copied to a file system that
+    // ignores case must not lose a file either.
+    const auto same = [&Name](std::string_view own) { return qv::EqualsNoCase(Name, own); };
+    if (std::any_of(std::begin(kOwnFiles), std::end(kOwnFiles), same) ||
+        same(QFileInfo(QString::fromStdString(RunningProgramPath())).fileName().toStdString())) {
+        return true;
+    }
+    // Any folder beside the programs (the help topics among them) is theirs.
+    return QFileInfo(QString::fromStdString(AppDir + Name)).isDir();
 }
 
 std::string SafeURLFileName(const std::string& URL) {
@@ -90,18 +97,32 @@ bool ExecuteUpgrade(const TUpgradeContext& Context, THTTP::TProgressEvent OnProg
         ChecksumOf(Context.RemoteOpt.GetRemoteOption("DownloadSHA256"));
     if (fileName.empty()) {
         Log("ExecuteUpgrade: the installer address names no plain file");
+    } else if (IsProgramFileName(fileName, Context.AppDir)) {
+        // Never a file of the program: the download would replace it.
+        Log("ExecuteUpgrade: the installer address names a file of the program");
     } else if (!checksum) {
         // Nothing is fetched that could not be checked.
         Context.Dialogs.messageDialog(qv::MessageKind::Warning, kUpgradeNoChecksumText);
     } else {
         const QString target = QString::fromStdString(Context.AppDir + fileName);
-        QFile::remove(target);
-        Context.HTTP.DownloadToFile(download, target.toStdString(), false, std::move(OnProgress));
-        result = QFileInfo(target).isFile();
-        if (result && FileSHA256(target.toStdString()) != *checksum) {
-            QFile::remove(target);
+        // The download goes to a name of its own and replaces an older
+        // installer only once it arrived whole and matches its checksum.
+        const QString partial = target + QStringLiteral(".download");
+        result = Context.HTTP.DownloadToFile(download, partial.toStdString(), false,
+                                             std::move(OnProgress)) &&
+                 QFileInfo(partial).isFile();
+        if (result && FileSHA256(partial.toStdString()) != *checksum) {
+            QFile::remove(partial);
             Context.Dialogs.messageDialog(qv::MessageKind::Error, kUpgradeChecksumMismatchText);
             result = false;
+        }
+        if (result) {
+            QFile::remove(target);
+            result = QFile::rename(partial, target);
+            if (!result) {
+                QFile::remove(partial);
+                Log("ExecuteUpgrade: the installer could not be put in place");
+            }
         }
         if (result) {
             result = Context.Dialogs.messageDialog(qv::MessageKind::Confirmation,

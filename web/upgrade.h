@@ -24,6 +24,10 @@ std::string SafeURLFileName(const std::string& URL);
 std::string SHA256ChecksumOf(const std::string& Text);
 // The file's SHA-256 in lower-case hexadecimal; empty when it cannot be read.
 std::string FileSHA256(const std::string& FileName);
+// Whether Name (a plain file name) is one of the program's own files in
+// AppDir: the programs, the database folder "Data", "quorvane.txt", the log
+// files, the help, or any folder there. Compared without regard to case.
+bool IsProgramFileName(const std::string& Name, const std::string& AppDir);
 
 // The question before the new installer is started.
 inline constexpr const char* kUpgradeQuestion =
@@ -54,8 +58,9 @@ struct TUpgradeContext {
 
 // When the remote option "VMR" differs from the program's own version (as
 // text: any difference counts), downloads the installer named by "Download"
-// into the program folder with OnProgress, checks it against
-// "DownloadSHA256", asks whether to upgrade and, on Yes, starts it without
+// into the program folder with OnProgress (under a name of its own until it
+// is complete and checked; a name of the program's own files is refused),
+// checks it against "DownloadSHA256", asks whether to upgrade and, on Yes, starts it without
 // waiting. True when the user agreed and the installer was handed to the
 // launcher; the caller then refreshes the remote options and ends.
 bool ExecuteUpgrade(const TUpgradeContext& Context, THTTP::TProgressEvent OnProgress);

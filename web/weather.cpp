@@ -2,43 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <string_view>
 
 #include <QByteArray>
 
+#include "platform/ascii_text.h"
 #include "web/http.h"
 
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 bool contains(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
-}
-
-// Blanks and control characters at both ends removed.
-std::string trimmed(std::string_view s) {
-    const auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && isSpace(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isSpace(s.back())) {
-        s.remove_suffix(1);
-    }
-    return std::string(s);
-}
-
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t at = s.find(from); at != std::string::npos;
-         at = s.find(from, at + to.size())) {
-        s.replace(at, from.size(), to);
-    }
 }
 
 // Everything but ASCII letters, digits and "-._~" as %XX of its bytes,
@@ -71,7 +46,7 @@ constexpr std::array<std::string_view, 8> kDayNameStems = {"",       "Sun",   "M
 }  // namespace
 
 void ClassifyWeather(TWeatherDetails& Details, const std::string& Text) {
-    const std::string t = lower(Text);
+    const std::string t = qv::AsciiLower(Text);
     const auto hit = std::find_if(kKeywords.begin(), kKeywords.end(),
                                   [&t](const Keyword& k) { return contains(t, k.word); });
     if (hit == kKeywords.end()) {
@@ -85,12 +60,10 @@ void ClassifyWeather(TWeatherDetails& Details, const std::string& Text) {
 
 std::string BuildWeatherURL(const std::string& Template, const std::string& City,
                             const std::string& State) {
-    std::string url = Template;
-    replaceAll(url, "{City}", percentEncoded(City));
-    replaceAll(url, "{State}", percentEncoded(State));
-    replaceAll(url, " ", "%20");
-    replaceAll(url, ",", "%2C");
-    return url;
+    std::string url = qv::ReplaceAll(Template, "{City}", percentEncoded(City));
+    url = qv::ReplaceAll(url, "{State}", percentEncoded(State));
+    url = qv::ReplaceAll(url, " ", "%20");
+    return qv::ReplaceAll(url, ",", "%2C");
 }
 
 bool SkipPast(std::string& S, const std::string& Marker) {
@@ -140,21 +113,20 @@ std::vector<std::string> FiveDayForecastTexts(std::string Page) {
         if (end == std::string::npos) {
             break;
         }
-        texts.push_back(trimmed(std::string_view(Page).substr(0, end)));
+        texts.push_back(qv::Trimmed(std::string_view(Page).substr(0, end)));
     }
     return texts;
 }
 
 bool ForecastTextRun(const std::string& Text, TDateTime Now, std::string& Kept) {
-    std::string t = trimmed(Text);
+    std::string t = qv::Trimmed(Text);
     if (t.empty() || t == "\\" || t == "/" || t == "|") {
         return false;
     }
     // A run of nothing but these entities is kept as an empty text.
-    replaceAll(t, "&nbsp;", "");
-    replaceAll(t, "&#176;", "");
+    t = qv::ReplaceAll(qv::ReplaceAll(t, "&nbsp;", ""), "&#176;", "");
     if (t == "now") {
-        t = lower(DayName(Now));
+        t = qv::AsciiLower(DayName(Now));
     }
     Kept = std::move(t);
     return true;
@@ -176,7 +148,7 @@ std::vector<TDayForecast> MobileForecastTexts(std::vector<std::string>& Texts, T
         }
     };
     for (int i = 0; i < 7; ++i) {
-        const std::string name = lower(DayName(Today + i));
+        const std::string name = qv::AsciiLower(DayName(Today + i));
         if (FindTextFrom(Texts, name) ||
             (i == 0 && (FindTextFrom(Texts, "tonight") || FindTextFrom(Texts, name + " night")))) {
             textAfterCursor(i, days);
@@ -254,7 +226,7 @@ bool TdmWeather::GetWeatherPage(const std::string& URL, std::string& Page) {
     // page: a check or an update may read up to five pages.
     const bool ok = HTTP_.GetToString(URL, Page, MessageShown_);
     MessageShown_ = MessageShown_ || !ok;
-    Page = lower(std::move(Page));
+    Page = qv::AsciiLower(std::move(Page));
     return ok;
 }
 

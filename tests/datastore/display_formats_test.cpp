@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include "datastore/clock_format.h"
 #include "datastore/data_module.h"
+#include "platform/exception.h"
 #include "tests/support/dm_fixture.h"
 
 namespace {
@@ -38,6 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{45351.25, "06:00 am", "06:00"},
                       // Seconds are not shown and do not round up the minute.
                       ClockCase{(6 * 60 + 12) * kMinute + 59.0 / 86400, "06:12 am", "06:12"}));
+
+// A value that is no time shows nothing; a date beyond the calendar raises
+// the conversion error.
+TEST(ClockTimes, NoTimeShowsNothing) {
+    for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_EQ(FormatClockTime(value, true), "");
+        EXPECT_EQ(FormatClockTime(value, false), "");
+        EXPECT_THROW(FormatClockDate(value, true), EConvertError);
+    }
+    EXPECT_THROW(FormatClockDate(1e300, false), EConvertError);
+}
 
 TEST(ClockDates, DayFirstOrMonthFirst) {
     const TDateTime march4 = EncodeDate(2008, 3, 4) + 0.9;  // a Tuesday, late

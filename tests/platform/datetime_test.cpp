@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/datetime.h"
@@ -199,6 +200,30 @@ TEST(Calendar, LeapYearsAndMonthLengths) {
     EXPECT_EQ(DaysInAMonth(2023, 2), 28);
     EXPECT_EQ(DaysInAMonth(2023, 4), 30);
     EXPECT_EQ(DaysInAMonth(2023, 13), 0);
+}
+
+// Values that are no date of the calendar raise the conversion error rather
+// than reaching an integer conversion that is undefined for them.
+class NoDate : public ::testing::TestWithParam<double> {};
+
+TEST_P(NoDate, RaisesTheConversionError) {
+    const double value = GetParam();
+    int a = 0, b = 0, c = 0, d = 0;
+    EXPECT_THROW(DayOfWeek(value), EConvertError);
+    EXPECT_THROW(DecodeTime(value, a, b, c, d), EConvertError);
+    EXPECT_THROW(DecodeDate(value, a, b, c), EConvertError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NoDate,
+                         ::testing::Values(std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300, 1e19,
+                                           2958466.0 + 3, -693594.0 - 2));
+
+TEST(NoDate, TheFirstAndLastDaysOfTheCalendarAreDates) {
+    EXPECT_EQ(DayOfWeek(EncodeDate(1, 1, 1)), 2);              // a Monday
+    EXPECT_EQ(DayOfWeek(EncodeDate(9999, 12, 31) + 0.75), 6);  // a Friday
+    int h = 0, n = 0, s = 0, z = 0;
+    DecodeTime(EncodeDate(9999, 12, 31) + 0.75, h, n, s, z);
+    EXPECT_EQ(h, 18);
 }
 
 }  // namespace

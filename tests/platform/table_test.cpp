@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/table.h"
 #include "platform/table_filter.h"
 #include "platform/text_fold.h"
+#include "tests/support/scoped_locale.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -141,6 +143,53 @@ TEST_F(TableTest, FilterOnAndOff) {
     items_.SetFiltered(false);
     EXPECT_EQ(items_.RecordCount(), 4);
     EXPECT_EQ(items_.Filter(), "Name = 'x''y'");
+}
+
+// Stored and filter numbers use "." whatever the machine's locale says.
+TEST_F(TableTest, DecimalNumbersIgnoreTheMachinesDecimalComma) {
+    const qvtest::ScopedLocale comma(
+        "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3\nEND LC_NUMERIC\n");
+    if (!comma.active() || std::localeconv()->decimal_point != std::string(",")) {
+        GTEST_SKIP() << "no locale with a decimal comma could be made";
+    }
+    Add({{"a", 1}, {"b", 2}});
+    items_.First();
+    items_.Edit();
+    items_.FieldByName("When").SetAsString("41.5");
+    EXPECT_EQ(items_.FieldByName("When").AsFloat(), 41.5);
+    EXPECT_EQ(items_.FieldByName("When").AsString(), "41.5");
+    // A float assigned to a text field is stored as its text.
+    items_.FieldByName("Name").SetAsFloat(-2.25);
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "-2.25");
+    EXPECT_THROW(items_.FieldByName("When").SetAsString("41,5"), EConvertError);
+    items_.Post();
+    items_.SetFilter("When > 41.25");
+    items_.SetFiltered(true);
+    EXPECT_THAT(Walk(), ::testing::ElementsAre("-2.25"));
+    EXPECT_THROW(items_.SetFilter("When > 41,25"), qv::DatabaseError);
+}
+
+// A whole float reads the same before and after it was stored (the engine
+// keeps it as an integer).
+TEST_F(TableTest, AWholeFloatReadsTheSameOnceStored) {
+    Add({{"a", 1}});
+    items_.First();
+    items_.Edit();
+    items_.FieldByName("When").SetAsString("1000000004000060");
+    const std::string before = items_.FieldByName("When").AsString();
+    items_.Post();
+    EXPECT_EQ(items_.FieldByName("When").AsString(), before);
+    EXPECT_EQ(before, "1.00000000400006e+15");
+}
+
+TEST(TableFilter, NumbersAreFiniteAndLocaleFree) {
+    const auto conditions = qv::ParseSimpleFilter("Lat > 41.5 and Lon <= -1e+2 and N = +7");
+    ASSERT_EQ(conditions.size(), 3u);
+    EXPECT_EQ(std::get<double>(conditions[0].value), 41.5);
+    EXPECT_EQ(std::get<double>(conditions[1].value), -100.0);
+    EXPECT_EQ(std::get<double>(conditions[2].value), 7.0);
+    EXPECT_THROW(qv::ParseSimpleFilter("Lat > nan"), qv::DatabaseError);
+    EXPECT_THROW(qv::ParseSimpleFilter("Lat > 1e999"), qv::DatabaseError);
 }
 
 TEST_F(TableTest, FilterIsCheckedAgainstTheSchema) {

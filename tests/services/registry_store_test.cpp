@@ -50,6 +50,22 @@ TEST_F(RegistryTest, WritingCreatesTheKeyAndKeepsAcrossInstances) {
               "C:\\Program Files\\Earth/x%y");
 }
 
+// The root key has no place for a nameless value: writing one is refused
+// instead of being lost. Inside a key the nameless value is kept.
+TEST_F(RegistryTest, ANamelessValueAtTheRootIsRefusedOnWrite) {
+    TRegistry r(File());
+    ASSERT_TRUE(r.OpenKey("", true));
+    EXPECT_THROW(r.WriteString("", "lost"), ERegistryException);
+    EXPECT_THROW(r.WriteInteger("", 1), ERegistryException);
+    EXPECT_FALSE(r.ValueExists(""));
+    ASSERT_TRUE(r.OpenKey("Software\\Velmora", true));
+    r.WriteString("", "kept");
+    r.CloseKey();
+    TRegistry again(File());
+    ASSERT_TRUE(again.OpenKeyReadOnly("Software\\Velmora"));
+    EXPECT_EQ(again.ReadString(""), "kept");
+}
+
 TEST_F(RegistryTest, NamesThatLookLikePathsStayNames) {
     TRegistry reg(File());
     ASSERT_TRUE(reg.OpenKey("Software\\A", true));

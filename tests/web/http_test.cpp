@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tests/support/file_io.h"
@@ -90,7 +92,7 @@ TEST_F(HttpTest, DownloadStoresTheBodyByteExactWithCountAndProgress) {
     const std::string body = binaryBody(300 * 1024);
     server.route("/setup.exe", CannedResponse::ok(body, "application/octet-stream"));
     writeFile(path("setup.exe"), "an older installer");
-    std::vector<std::int32_t> totals;
+    std::vector<std::int64_t> totals;
     const bool ok = http.DownloadToFile(server.url("/setup.exe"), path("setup.exe").toStdString(),
                                         false, [&](THTTP& sender) {
                                             EXPECT_EQ(&sender, &http);
@@ -98,7 +100,7 @@ TEST_F(HttpTest, DownloadStoresTheBodyByteExactWithCountAndProgress) {
                                         });
     EXPECT_TRUE(ok);
     EXPECT_EQ(readFile(path("setup.exe")), body);
-    EXPECT_EQ(http.Total(), static_cast<std::int32_t>(body.size()));
+    EXPECT_EQ(http.Total(), static_cast<std::int64_t>(body.size()));
     ASSERT_GE(totals.size(), 2u) << "one call per received block";
     EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
     EXPECT_GT(totals.front(), 0);
@@ -422,7 +424,7 @@ TEST_F(HttpTest, SecondRequestWhileOneWaitsFailsAtOnce) {
         nested = http.GetToString(server.url("/other"), nestedText, false);
         server.release();
     };
-    std::vector<std::int32_t> totals;
+    std::vector<std::int64_t> totals;
     ASSERT_TRUE(
         http.DownloadToFile(server.url("/slow"), path("f").toStdString(), true, [&](THTTP& h) {
             if (totals.empty()) {
@@ -478,5 +480,75 @@ TEST_F(HttpTest, QuittingTheProgramAbortsTheRequest) {
     EXPECT_TRUE(http.GetToString(server.url("/after"), s, true));
     EXPECT_EQ(s, "after");
 }
+
+}  // namespace
+
+namespace {
+
+// Bounded requests: the answers are held back by the test server, the
+// limits are shortened, and the request has to end by itself.
+class BoundedRequest : public HttpTest {
+  protected:
+    BoundedRequest() {
+        // No stall time-out can end a held answer first.
+        limits.ConnectTimeout = 2s;
+        limits.StallTime = 600s;
+    }
+    THTTPLimits limits;
+};
+
+TEST_F(BoundedRequest, ATextRequestEndsAtItsTotalTimeWithTheMessage) {
+    limits.TextTotalTime = 150ms;
+    http.SetLimits(limits);
+    server.route("/page", CannedResponse::held(std::string(1000, 'p'), 10));
+    std::string s;
+    EXPECT_FALSE(http.GetToString(server.url("/page"), s, false));
+    EXPECT_TRUE(s.empty());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, NetworkMessageText("Quorvane 6"));
+    server.release();
+}
+
+TEST_F(BoundedRequest, ADownloadThatStaysTooSlowEndsWithTheMessageAndLeavesNoFile) {
+    limits.DownloadMinBytesPerSecond = 10000;
+    limits.DownloadRateWindow = 100ms;  // 1000 bytes needed in each window
+    http.SetLimits(limits);
+    server.route("/setup.exe", CannedResponse::held(binaryBody(5000), 10));
+    EXPECT_FALSE(http.DownloadToFile(server.url("/setup.exe"), path("setup.exe").toStdString(),
+                                     false, nullptr));
+    EXPECT_TRUE(filesInDir().isEmpty());
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    server.release();
+}
+
+TEST_F(BoundedRequest, ADownloadThatKeepsItsRateIsNotEnded) {
+    limits.DownloadMinBytesPerSecond = 1;
+    limits.DownloadRateWindow = 10s;
+    http.SetLimits(limits);
+    const std::string body = binaryBody(300000);
+    server.route("/setup.exe", CannedResponse::ok(body, "application/octet-stream"));
+    EXPECT_TRUE(http.DownloadToFile(server.url("/setup.exe"), path("setup.exe").toStdString(), true,
+                                    nullptr));
+    EXPECT_EQ(readFile(path("setup.exe")), body);
+}
+
+TEST_F(BoundedRequest, ADownloadBeyondTheSizeLimitFailsAndLeavesNoPartialFile) {
+    limits.MaxDownloadBytes = 100000;
+    http.SetLimits(limits);
+    server.route("/big.exe", CannedResponse::ok(binaryBody(100001), "application/octet-stream"));
+    server.route("/fits.exe", CannedResponse::ok(binaryBody(100000), "application/octet-stream"));
+    writeFile(path("big.exe"), "the old one");
+    EXPECT_FALSE(
+        http.DownloadToFile(server.url("/big.exe"), path("big.exe").toStdString(), false, nullptr));
+    EXPECT_EQ(readFile(path("big.exe")), "the old one");
+    EXPECT_EQ(filesInDir(), QStringList{"big.exe"});
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(http.DownloadToFile(server.url("/fits.exe"), path("fits.exe").toStdString(), true,
+                                    nullptr));
+    EXPECT_EQ(http.Total(), 100000);
+}
+
+// Downloads beyond 2 GiB are counted without overflow.
+static_assert(std::is_same_v<decltype(std::declval<THTTP&>().Total()), std::int64_t>);
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,7 +126,7 @@ class Upgrade : public ::testing::Test {
     LoopbackHttpServer server;
     FakeLauncher launcher;
     std::unique_ptr<TdmRemoteOpt> remote;
-    std::vector<std::int32_t> totals;
+    std::vector<std::int64_t> totals;
 };
 
 TEST_F(Upgrade, RightChecksumAndYesStartsTheInstallerWithoutArguments) {
@@ -164,7 +166,7 @@ TEST_F(Upgrade, NoLeavesTheInstallerAndStartsNothing) {
     EXPECT_EQ(readFile(installerPath()), kInstaller);
 }
 
-TEST_F(Upgrade, NotFoundShowsTheNetworkMessageAsksNothingAndLeavesNoFile) {
+TEST_F(Upgrade, NotFoundShowsTheNetworkMessageAsksNothingAndDeletesNothing) {
     offer(sha256Hex(kInstaller));
     server.route("/download/quorvane6setup.exe", CannedResponse::withStatus(404));
     writeFile(installerPath(), "an installer of an earlier try");
@@ -172,7 +174,41 @@ TEST_F(Upgrade, NotFoundShowsTheNetworkMessageAsksNothingAndLeavesNoFile) {
     EXPECT_FALSE(run());
     EXPECT_EQ(shownTexts(), std::vector<std::string>{NetworkMessageText("Quorvane 6")});
     EXPECT_TRUE(launcher.starts.empty());
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(installerPath())));
+    // Nothing is deleted before a download has arrived whole and checked.
+    EXPECT_EQ(readFile(installerPath()), "an installer of an earlier try");
+    EXPECT_EQ(QDir(QString::fromStdString(folder())).entryList(QDir::Files),
+              (QStringList{"quorvane.txt", "quorvane6setup.exe"}));
+}
+
+// A remote-options file that names a file of the program as the installer
+// must not get it replaced or deleted: nothing is fetched.
+class ProgramFileAsInstaller : public Upgrade, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProgramFileAsInstaller, IsRefusedAndLeftAlone) {
+    const std::string name = GetParam();
+    writeFile(dir / name, "a file of the program");
+    server.route("/download/" + name, CannedResponse::ok(kInstaller, "application/octet-stream"));
+    remoteOptions({"VMR=6.2.0", "Download=" + server.url("/download/" + name),
+                   "DownloadSHA256=" + sha256Hex(kInstaller)});
+    dialogs.script(DialogAnswer::Yes);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(readFile(dir / name), "a file of the program");
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(launcher.starts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ProgramFileAsInstaller,
+                         ::testing::Values("Quorvane6", "lintera", "Orbisk", "QUORVANE.TXT",
+                                           "VX.log", "Quorvane6.chm"));
+
+TEST_F(Upgrade, AFolderOfTheProgramIsNoInstallerName) {
+    std::filesystem::create_directory(dir / "Data");
+    writeFile(dir / "Data/Quorvane.db", "the database");
+    remoteOptions({"VMR=6.2.0", "Download=" + server.url("/download/Data"),
+                   "DownloadSHA256=" + sha256Hex(kInstaller)});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(readFile(dir / "Data/Quorvane.db"), "the database");
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(Upgrade, WrongChecksumDeletesTheFileTellsTheUserAndStartsNothing) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -243,3 +246,54 @@ TEST(MobilePage, FixturePageThroughTheScanner) {
 }
 
 }  // namespace
+
+namespace {
+
+// Processor time of this thread, which other work on the machine does not
+// inflate the way it does the wall clock.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Reads a page as the mobile forecast does: every text run of the scanner
+// through the forecast reader. The fastest of three readings.
+double ReadingSeconds(const std::string& page, TDateTime now) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        std::size_t kept = 0;
+        TzqHTMLParser parser;
+        parser.OnFoundText = [&kept, now](TzqHTMLParser&, const std::string& text) {
+            std::string run;
+            kept += ForecastTextRun(text, now, run) ? 1 : 0;
+        };
+        const double start = ThreadSeconds();
+        parser.SetHTMLText(page);
+        parser.Parse();
+        best = std::min(best, ThreadSeconds() - start);
+        EXPECT_EQ(kept, 1u);
+    }
+    return best;
+}
+
+// A hostile page: one link of nothing but slashes and one run of nothing
+// but entities, each half of the page.
+std::string HostilePage(std::size_t bytes) {
+    std::string page = "<a href=\"" + std::string(bytes / 2, '/') + "\">";
+    for (std::size_t i = 0; i < bytes / 12; ++i) {
+        page += "&nbsp;";
+    }
+    return page + "<br>";
+}
+
+}  // namespace
+
+// Eight times the page takes about eight times as long, not sixty-four: a
+// page of several megabytes cannot hold the program up.
+TEST(HostilePage, ReadingTimeGrowsWithTheSizeNotItsSquare) {
+    const double small = ReadingSeconds(HostilePage(512 * 1024), kThursday);
+    const double large = ReadingSeconds(HostilePage(4 * 1024 * 1024), kThursday);
+    RecordProperty("seconds", std::to_string(small) + " and " + std::to_string(large));
+    EXPECT_LT(large, 24 * std::max(small, 1e-4)) << small << " s and " << large << " s";
+}
