@@ -2,7 +2,7 @@
 // double, also not finite), taken apart and shown as the displays do.
 #include <string>
 
-#include "datastore/data_module.h"
+#include "datastore/clock_format.h"
 #include "fuzz_support.h"
 #include "platform/datetime.h"
 #include "platform/exception.h"
