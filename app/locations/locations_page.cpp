@@ -151,6 +151,8 @@ int TLocationsPage::EditLocation(int ID, bool IsNew) {
 
 void TLocationsPage::ShowPicture(const QImage& Picture, bool Placeholder) {
     imgGE->setPixmap(QPixmap::fromImage(Picture));
+    // The placeholder fills the box whatever its size; a map keeps its own.
+    ui_->sbGE->setWidgetResizable(Placeholder);
     if (Placeholder) {
         imgGE->setAlignment(Qt::AlignCenter);
         imgGE->resize(ui_->sbGE->viewport()->size());

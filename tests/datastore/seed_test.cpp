@@ -386,3 +386,33 @@ TEST_F(SeedTest, ZoneCityFileMatchesTheDeliveredZones) {
 }
 
 }  // namespace
+
+namespace {
+
+// The delivered trees: each a tree-state stream in UTF-8 after its marker
+// line, with the "Unfiled" folder that new locations and unknown layers go to.
+TEST(DeliveredTrees, BothTreesHaveTheirUnfiledFolder) {
+    const qvtest::TempFolder folder;
+    const auto db = qv::Database::Create(folder.Path() / "trees.db");
+    db->ExecuteScript("BEGIN;\n" + qvtest::ReadSchemaSql() + "\n;\n" +
+                      ReadFile(kSourceDir + "/datastore/sql/trees.sql") + "\n;\nCOMMIT;");
+    for (const char* name : {"tvLocations", "tvLayers"}) {
+        sqlite3_stmt* raw = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db->Handle(), "SELECT \"Data\" FROM \"tblBlob\" WHERE \"Name\" = ?",
+                               -1, &raw, nullptr),
+            SQLITE_OK);
+        const Stmt stmt(raw);
+        sqlite3_bind_text(stmt.get(), 1, name, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(stmt.get()), SQLITE_ROW) << name;
+        const std::string data(static_cast<const char*>(sqlite3_column_blob(stmt.get(), 0)),
+                               static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
+        EXPECT_EQ(data.rfind("#quorvane-tree-state 2 utf-8\r\n", 0), 0u) << name;
+        // A top-level folder: no TAB before its markers.
+        const bool unfiled = data.find("\n-2Unfiled\r\n") != std::string::npos ||
+                             data.find("\n+1Unfiled\r\n") != std::string::npos;
+        EXPECT_TRUE(unfiled) << name;
+    }
+}
+
+}  // namespace
