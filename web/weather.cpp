@@ -159,7 +159,6 @@ std::vector<TDayForecast> MobileForecastTexts(std::vector<std::string>& Texts, T
 
 namespace {
 
-// The local date and time of the system clock.
 // Empties a list when it goes out of scope, also after an error.
 class ClearOnExit {
   public:
