@@ -17,7 +17,7 @@ using qvtest::FrameTest;
 TEST_F(FrameTest, EveryPageAreaIsPluggedIn) {
     TfrmQuorvane6& w = NewWindow();
     const TPageAreas areas(
-        w, TPageAreaServices{*dm_, dialogs_, http_, *remoteOpt_, launcher_, nullptr});
+        w, TPageAreaServices{*dm_, dialogs_, http_, *remoteOpt_, launcher_, nullptr, nullptr});
     dm_->SetOptBool("HasRun", true);
     dm_->SetOptBool("Upgrade", false);
     w.resize(780, 580);
