@@ -58,7 +58,9 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
     // ---- results page
     P.Results = new TResultsPage(Form);
     TResultsPage& results = *P.Results;
-    results.PrintReport = [&results, &dm, &S, &Form] {
+    // The services come in a temporary: the lambdas keep what it refers to.
+    qv::DialogService& dialogs = S.Dialogs;
+    results.PrintReport = [&results, &dm, &dialogs, &Form] {
         Ui::TResultsPage& f = results.ui();
         TPrintChoices choices;
         choices.FishingIndex = f.cbFishing->currentIndex();
@@ -67,7 +69,7 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
         choices.HoursText = f.cbHours->currentText().toStdString();
         choices.Weather = f.chkWeather->isChecked();
         choices.SortingText = f.cbSorting->currentText().toStdString();
-        PrintReport(dm, S.Dialogs, choices, &Form);
+        PrintReport(dm, dialogs, choices, &Form);
     };
     if (S.Weather != nullptr) {
         TdmWeather* weather = S.Weather;
@@ -183,7 +185,8 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
     QObject::connect(chkGE, &QCheckBox::clicked, &Form,
                      [&P, chkGE] { P.Panel->SetActive(chkGE->isChecked()); });
     TGEInstallContext install{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
-    locationsHooks.GEInstalled = [&S] { return GEInstalled(S.RemoteOpt); };
+    TdmRemoteOpt& remoteOpt = S.RemoteOpt;
+    locationsHooks.GEInstalled = [&remoteOpt] { return GEInstalled(remoteOpt); };
     locationsHooks.DownloadGoogleEarth = [install, &Form] {
         return DownloadGoogleEarth(install, [&Form](THTTP&) { Form.DownloadProgress(); });
     };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include "app/frame/page_areas.h"
@@ -20,6 +21,7 @@ TEST_F(FrameTest, EveryPageAreaIsPluggedIn) {
         w, TPageAreaServices{*dm_, dialogs_, http_, *remoteOpt_, launcher_, nullptr, nullptr});
     dm_->SetOptBool("HasRun", true);
     dm_->SetOptBool("Upgrade", false);
+    dm_->SetOptInt("CountryCode", 3);
     w.resize(780, 580);
     w.tmStartTimer();
 
@@ -28,6 +30,10 @@ TEST_F(FrameTest, EveryPageAreaIsPluggedIn) {
     EXPECT_NE(w.findChild<QTreeWidget*>("tvLocations"), nullptr);
     EXPECT_NE(w.findChild<QWidget*>("chk24"), nullptr);
     EXPECT_NE(w.findChild<QWidget*>("grTZ"), nullptr);
+    // The start-up restored the stored country and ran its change.
+    ASSERT_NE(w.findChild<QLabel*>("labState"), nullptr);
+    EXPECT_EQ(w.findChild<QLabel*>("labState")->text(), "Province/Territory:");
+    EXPECT_TRUE(w.Hooks().edCityChange);
 
     QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
     const char* names[] = {"results", "locations", "preferences", "countries"};
