@@ -16,11 +16,11 @@
 #include "app/locations/location_tree.h"
 #include "app/locations/locations_page.h"
 #include "app/page_host.h"
-#include "combo_box_items.h"
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
 #include "platform/sqlite_db.h"
 #include "ui_locations_page.h"
+#include "widgets/combo_box_items.h"
 #include "widgets/tree_utils.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "combo_box_items.h"
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
 #include "ui_location_dialog.h"
 #include "web/coordinate_texts.h"
+#include "widgets/combo_box_items.h"
 #include "widgets/control_helpers.h"
 
 namespace {
