@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "app/frame/page_areas.h"
+#include "app/locations/locations_page.h"
 #include "frame_fixture.h"
 
 namespace {
@@ -35,6 +39,13 @@ TEST_F(FrameTest, EveryPageAreaIsPluggedIn) {
     EXPECT_EQ(w.findChild<QLabel*>("labState")->text(), "Province/Territory:");
     EXPECT_TRUE(w.Hooks().edCityChange);
 
+    // "Add or edit countries" on the Locations page opens the countries sheet.
+    pgMain().setCurrentIndex(TfrmQuorvane6::pgLocations);
+    auto* locations = dynamic_cast<TLocationsPage*>(w.findChild<QWidget*>("TLocationsPage"));
+    ASSERT_NE(locations, nullptr);
+    locations->CountryMenu().findChild<QAction*>("miCountry")->trigger();
+    EXPECT_EQ(pgMain().currentIndex(), TfrmQuorvane6::pgSystem);
+    EXPECT_EQ(w.findChild<QTabWidget*>("pgSystem")->currentWidget()->objectName(), "tsCountries");
     QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
     const char* names[] = {"results", "locations", "preferences", "countries"};
     for (int page = 0; page < 4; ++page) {
