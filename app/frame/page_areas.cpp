@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -23,8 +24,11 @@
 #include "earthview/layers_tree.h"
 #include "platform/dialogs.h"
 #include "ui_locations_page.h"
+#include "ui_main_window.h"
 #include "ui_options_page.h"
 #include "ui_results_page.h"
+#include "ui_system_page.h"
+#include "web/place_search.h"
 #include "web/remote_options.h"
 #include "web/weather.h"
 #include "widgets/tree_utils.h"
@@ -54,7 +58,9 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
     // ---- results page
     P.Results = new TResultsPage(Form);
     TResultsPage& results = *P.Results;
-    results.PrintReport = [&results, &dm, &S, &Form] {
+    // The services come in a temporary: the lambdas keep what it refers to.
+    qv::DialogService& dialogs = S.Dialogs;
+    results.PrintReport = [&results, &dm, &dialogs, &Form] {
         Ui::TResultsPage& f = results.ui();
         TPrintChoices choices;
         choices.FishingIndex = f.cbFishing->currentIndex();
@@ -63,7 +69,7 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
         choices.HoursText = f.cbHours->currentText().toStdString();
         choices.Weather = f.chkWeather->isChecked();
         choices.SortingText = f.cbSorting->currentText().toStdString();
-        PrintReport(dm, S.Dialogs, choices, &Form);
+        PrintReport(dm, dialogs, choices, &Form);
     };
     if (S.Weather != nullptr) {
         TdmWeather* weather = S.Weather;
@@ -111,12 +117,43 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
         placemark.Tilt = 0;
         P.Panel->GotoPlacemark(placemark);
     };
+    locationHooks.GetViewCenter = [&P] {
+        return P.Panel != nullptr ? P.Panel->GetViewCenter() : TGEViewPoint{};
+    };
+    locationHooks.GotoKML = [&P](const std::string& KML) {
+        if (P.Panel != nullptr) {
+            P.Panel->GotoKML(KML);
+        }
+    };
+    if (S.Search != nullptr) {
+        TdmGESearch* search = S.Search;
+        locationHooks.Search = [search](const std::string& Query) {
+            std::string kml;
+            search->Search(Query, kml);
+            return kml;
+        };
+    }
     if (S.Weather != nullptr) {
         TdmWeather* weather = S.Weather;
         locationHooks.CheckCity = [weather](int ID, const std::string& City) {
             return weather->CheckCity(ID, City);
         };
+        locationHooks.CheckLocation = [weather](int ID) { return weather->CheckLocation(ID); };
     }
+    // "Add or edit countries": the countries sheet of the countries page.
+    locationHooks.ShowCountriesPage = [&P, &Form] {
+        if (P.System != nullptr) {
+            Ui::TSystemPage& f = P.System->Form();
+            f.pgSystem->setCurrentWidget(f.tsCountries);
+            P.System->pgSystemChange();
+        }
+        QTabWidget* pages = Form.ui().pgMain;
+        if (pages->currentWidget() == Form.ui().tsSystem) {
+            Form.pgMainChange();
+        } else {
+            pages->setCurrentWidget(Form.ui().tsSystem);  // runs the page change
+        }
+    };
     locationHooks.LocationsPosted = [&results] { results.FillLocationsCombo(); };
     locationHooks.Title = Form.windowTitle().toStdString();
     P.Locations = new TLocationsPage(Form, locationHooks);
@@ -141,12 +178,15 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
     };
     locationsHooks.BindLocationNodes = [&locations] { locations.Tree().BindLocationIDs(); };
     locationsHooks.tvLocationsChange = [&locations] { locations.tvLocationsChange(); };
+    locationsHooks.cbCountryChange = [&locations] { locations.cbCountryChange(); };
+    locationsHooks.edCityChange = [&locations] { locations.edCityChange(); };
     auto* chkGE = locations.Form().chkGE;
     locationsHooks.chkGEClick = [&P, chkGE] { P.Panel->SetActive(chkGE->isChecked()); };
     QObject::connect(chkGE, &QCheckBox::clicked, &Form,
                      [&P, chkGE] { P.Panel->SetActive(chkGE->isChecked()); });
     TGEInstallContext install{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
-    locationsHooks.GEInstalled = [&S] { return GEInstalled(S.RemoteOpt); };
+    TdmRemoteOpt& remoteOpt = S.RemoteOpt;
+    locationsHooks.GEInstalled = [&remoteOpt] { return GEInstalled(remoteOpt); };
     locationsHooks.DownloadGoogleEarth = [install, &Form] {
         return DownloadGoogleEarth(install, [&Form](THTTP&) { Form.DownloadProgress(); });
     };

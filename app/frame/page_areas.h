@@ -22,6 +22,7 @@ struct TPageAreaServices {
     TdmRemoteOpt& RemoteOpt;
     qv::Launcher& Launcher;
     TdmWeather* Weather = nullptr;  // none when the weather module failed to start
+    TdmGESearch* Search = nullptr;  // the place search; none when it failed to start
 };
 
 // Makes the results, locations, preferences and countries pages and the

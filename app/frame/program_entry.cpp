@@ -134,7 +134,8 @@ int RunMainProgram(int argc, char** argv) {
     // The pages' contents, the period dialog among them, and the earth view.
     Log("Creating Per");
     auto areas = std::make_unique<TPageAreas>(
-        *form, TPageAreaServices{*dm, dialogs, http, *remoteOpt, launcher, weather.get()});
+        *form,
+        TPageAreaServices{*dm, dialogs, http, *remoteOpt, launcher, weather.get(), search.get()});
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
                      [&form](QSessionManager&) { form->WMQueryEndSession(); });
     Log("Forms created");

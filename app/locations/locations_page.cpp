@@ -97,6 +97,7 @@ TLocationsPage::TLocationsPage(TPageHost& Host, THooks Hooks, QWidget* Parent)
     connect(ui_->btnSaveMap, &QPushButton::clicked, this, [this] { btnSaveMapClick(); });
     connect(ui_->btnGrabMap, &QPushButton::clicked, this, [this] { btnGrabMapClick(); });
     connect(ui_->btnCEdit, &QPushButton::clicked, this, [this] { btnCEditClick(); });
+    InstallToolBar();
     ShowPicture(NoMapPicture(), true);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "earthview/kml.h"
 #include "platform/jpeg_image.h"
 
 class QMenu;
@@ -25,12 +26,20 @@ class TLocationsPage : public QWidget {
     // What the page needs of the earth view and the weather module; each may
     // be empty (no earth view: never active).
     struct THooks {
-        std::function<bool()> GEActive;       // the view is embedded in the page
-        std::function<QImage()> GrabMap;      // the view's picture, 24 bits a pixel
-        std::function<void(int ID)> ShowMap;  // fly the view to a stored location
+        std::function<bool()> GEActive;                       // the view is embedded in the page
+        std::function<QImage()> GrabMap;                      // the view's picture, 24 bits a pixel
+        std::function<void(int ID)> ShowMap;                  // fly the view to a stored location
+        std::function<TGEViewPoint()> GetViewCenter;          // the centre of the view
+        std::function<void(const std::string& KML)> GotoKML;  // fly the view to a place
+        // The place search: the KML answer for a query, empty when nothing
+        // was found (a failed request shows its own message).
+        std::function<std::string(const std::string& Query)> Search;
+        // Whether the weather pages know a new location.
+        std::function<bool(int IDLocation)> CheckLocation;
         std::function<bool(int IDLocation, const std::string& City)> CheckCity;
-        std::function<void()> LocationsPosted;  // refill the results page's list
-        std::string Title;                      // the program's window title
+        std::function<void()> ShowCountriesPage;  // "Add or edit countries"
+        std::function<void()> LocationsPosted;    // refill the results page's list
+        std::string Title;                        // the program's window title
     };
 
     TLocationsPage(TPageHost& Host, THooks Hooks, QWidget* Parent = nullptr);
@@ -38,6 +47,7 @@ class TLocationsPage : public QWidget {
 
     Ui::TLocationsPage& Form() { return *ui_; }
     TLocationTree& Tree() { return *tree_; }
+    QMenu& CountryMenu() { return *ppmCountry_; }  // pop-up of the country and state lists
 
     // Shows the selected location's properties and, while the view is not
     // embedded, its stored map or the placeholder.
@@ -46,6 +56,14 @@ class TLocationsPage : public QWidget {
     void btnSaveMapClick();
     void btnGrabMapClick();
     void btnCEditClick();
+    // The tool bar: finding a place and adding a location.
+    void cbCountryChange();
+    void edCityChange();
+    void btnFindClick();
+    void btnLocationAddClick();
+    void miCountryClick();
+    // The answer of the last search that found something (empty at start).
+    const std::string& LastFound() const { return FLastFound; }
     // Panning, with the pointer position in the picture's own coordinates.
     void imgGEMouseDown(Qt::MouseButton Button, QPoint At);
     void imgGEMouseMove(QPoint At);
@@ -70,15 +88,22 @@ class TLocationsPage : public QWidget {
     void ShowPicture(const QImage& Picture, bool Placeholder);
     void SetPictureOffset(QPoint Offset);
     void StoreMap(int IDLocation, const TJPEGImage& Map, bool ReplaceExisting);
+    void InstallToolBar();
+    bool GEActive() const { return Hooks_.GEActive && Hooks_.GEActive(); }
+    // The folder a new location goes into: the selected folder, the selected
+    // location's folder, or "Unfiled".
+    class QTreeWidgetItem* FolderForNewLocation();
 
     TPageHost& Host_;
     THooks Hooks_;
     std::unique_ptr<Ui::TLocationsPage> ui_;
     std::unique_ptr<TLocationTree> tree_;
     std::unique_ptr<QMenu> ppmMap_;
+    std::unique_ptr<QMenu> ppmCountry_;
     class QLabel* imgGE = nullptr;
     TJPEGImage ShownMap_;
     bool FDragging = false;
     int FLastX = 0;
     int FLastY = 0;
+    std::string FLastFound;
 };

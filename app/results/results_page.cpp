@@ -12,9 +12,9 @@
 #include "app/results/result_row_data.h"
 #include "astronomy/moon_picture.h"
 #include "datastore/data_module.h"
-#include "platform/combo_items.h"
 #include "ui_results_page.h"
 #include "widgets/app_module.h"
+#include "widgets/combo_box_items.h"
 #include "widgets/task_band.h"
 
 // One painted row of the panel.
@@ -48,29 +48,6 @@ class TResultsPage::TResultRow : public QWidget {
     int Index_;
     QImage Image_;
 };
-
-namespace {
-
-// cbLocation as the data module fills it: texts carrying location IDs.
-class TComboAdapter final : public qv::ComboItems {
-  public:
-    explicit TComboAdapter(QComboBox& Combo) : Combo_(Combo) {}
-    void Clear() override { Combo_.clear(); }
-    void AddItem(const std::string& text, int object) override {
-        Combo_.addItem(QString::fromStdString(text), object);
-    }
-    int Count() const override { return Combo_.count(); }
-    std::string ItemText(int index) const override { return Combo_.itemText(index).toStdString(); }
-    int ItemObject(int index) const override { return Combo_.itemData(index).toInt(); }
-    int ItemIndex() const override { return Combo_.currentIndex(); }
-    void SetItemIndex(int index) override { Combo_.setCurrentIndex(index); }
-    std::string Text() const override { return Combo_.currentText().toStdString(); }
-
-  private:
-    QComboBox& Combo_;
-};
-
-}  // namespace
 
 TResultsPage::TResultsPage(TPageHost& Host, QWidget* parent)
     : QWidget(parent), Host_(Host), ui_(std::make_unique<Ui::TResultsPage>()) {
@@ -318,7 +295,7 @@ void TResultsPage::miDelImgClick(int RowIndex) {
 }
 
 void TResultsPage::FillLocationsCombo() {
-    TComboAdapter combo(*ui_->cbLocation);
+    ComboBoxItems combo(*ui_->cbLocation);
     Host_.DataModule().FillLocationsCombo(combo);
 }
 

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../results/fake_host.h"  // the recording page host of the results tests
+#include "app/locations/location_dialogs.h"
+#include "app/locations/location_tree.h"
+#include "app/locations/locations_page.h"
+#include "tests/support/dm_fixture.h"
+#include "ui_location_dialog.h"
+#include "ui_locations_page.h"
+#include "widgets/tree_utils.h"
+
+namespace {
+
+constexpr const char* kSpringfieldKML =
+    "<kml><Placemark><name>Springfield</name><Point><coordinates>-89.65,39.80,0</coordinates>"
+    "</Point></Placemark></kml>";
+
+// The tool bar of the Locations page with the search, the earth view and the
+// weather check replaced by fakes that record what they were asked.
+class FindAndAddTest : public qvtest::DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        zone = AddZone("CST");
+        illinois = AddState("Illinois", 0);
+        ohio = AddState("Ohio", 0);
+        guam = AddState("Guam", 1, "t");
+        ontario = AddState("Ontario", 3, "p");
+        for (int state : {illinois, ohio, guam, ontario}) {
+            Link(state, zone);
+        }
+        erie = AddLocationRow("Erie", ohio, zone);
+        const QByteArray stream =
+            QByteArray(kTreeStateMarker) + "\r\n+2Lakes\r\n\t+2Erie\r\n+2Unfiled\r\n";
+        dm_->SaveBlob("tvLocations", std::vector<std::uint8_t>(stream.begin(), stream.end()));
+        host = std::make_unique<qvtest::FakeHost>(*dm_);
+
+        TLocationsPage::THooks hooks;
+        hooks.GEActive = [this] { return active; };
+        hooks.GrabMap = [] {
+            QImage picture(320, 240, QImage::Format_RGB888);
+            picture.fill(QColor(30, 90, 160));
+            return picture;
+        };
+        hooks.GetViewCenter = [] { return TGEViewPoint{39.8, -89.65}; };
+        hooks.GotoKML = [this](const std::string& KML) { flown.push_back(KML); };
+        hooks.Search = [this](const std::string& Query) {
+            queries.push_back(Query);
+            buttonsDuringWait.push_back(ButtonsEnabled());
+            return answer;
+        };
+        hooks.CheckLocation = [this](int ID) {
+            checked.push_back(ID);
+            buttonsDuringWait.push_back(ButtonsEnabled());
+            return weatherKnown;
+        };
+        hooks.LocationsPosted = [this] { ++listsFilled; };
+        hooks.ShowCountriesPage = [this] { ++countriesShown; };
+        hooks.Title = "Quorvane 6";
+        page = std::make_unique<TLocationsPage>(*host, hooks);
+        page->resize(900, 500);
+        page->show();
+        page->Tree().LoadTree(*f().tvLocations);
+        ChooseCountry(0);
+    }
+
+    Ui::TLocationsPage& f() { return page->Form(); }
+    QTreeWidgetItem* Node(const char* name) { return FindChildNodeByText(f().tvLocations, name); }
+    bool ButtonsEnabled() { return f().btnFind->isEnabled() || f().btnLocationAdd->isEnabled(); }
+
+    void ChooseCountry(int index) {
+        f().cbCountry->setCurrentIndex(index);
+        emit f().cbCountry->activated(index);
+    }
+    void ChooseState(const char* name) { f().cbStates->setCurrentText(name); }
+    void Type(const QString& text) {
+        f().edCity->clear();
+        QTest::keyClicks(f().edCity, text);
+    }
+    void Select(const char* name) {
+        QTreeWidgetItem* node = FindTopNodeByText(f().tvLocations, name);
+        f().tvLocations->setCurrentItem(node != nullptr ? node : Node(name));
+    }
+
+    // Answers the location dialog that "Add to Locations" opens: saves it or
+    // leaves it with "Don't Add"; records which dialog it was.
+    void AnswerDialog(bool save) {
+        QTimer::singleShot(0, [this, save] {
+            auto* dialog = dynamic_cast<TLocationDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialogs.push_back(dialog);
+            withCoordinates.push_back(dynamic_cast<TfrmLocationCoordinates*>(dialog) != nullptr);
+            latitudeShown.push_back(dialog->Form().edLat->text().toStdString());
+            if (save) {
+                dialog->btnOKClick();
+            } else {
+                dialog->Form().btnDel->click();
+            }
+        });
+    }
+    void Add(bool save) {
+        AnswerDialog(save);
+        f().btnLocationAdd->click();
+    }
+    // Adds without the view: the coordinates are typed into the dialog.
+    void AddWithCoordinates(const char* lat, const char* lon) {
+        QTimer::singleShot(0, [lat, lon] {
+            auto* dialog = dynamic_cast<TLocationDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->Form().edLat->setText(lat);
+            dialog->Form().edLon->setText(lon);
+            dialog->btnOKClick();
+        });
+        f().btnLocationAdd->click();
+    }
+
+    int Count(qv::Table& table) {
+        table.SetFiltered(false);
+        return table.RecordCount();
+    }
+    std::string StoredTree() {
+        std::vector<std::uint8_t> stream;
+        dm_->LoadBlob("tvLocations", stream);
+        return std::string(stream.begin(), stream.end());
+    }
+
+    std::unique_ptr<qvtest::FakeHost> host;
+    std::unique_ptr<TLocationsPage> page;
+    bool active = false;
+    bool weatherKnown = false;
+    std::string answer;
+    std::vector<std::string> queries, flown;
+    std::vector<int> checked;
+    std::vector<bool> buttonsDuringWait;
+    std::vector<void*> dialogs;
+    std::vector<bool> withCoordinates;
+    std::vector<std::string> latitudeShown;
+    int listsFilled = 0;
+    int countriesShown = 0;
+    int zone = 0, illinois = 0, ohio = 0, guam = 0, ontario = 0, erie = 0;
+};
+
+TEST_F(FindAndAddTest, TheStateListAndItsLabelFollowTheCountry) {
+    struct Case {
+        int index;
+        const char* caption;
+        QStringList states;
+    };
+    const Case cases[] = {{0, "State:", {"Illinois", "Ohio"}},
+                          {1, "Territory:", {"Guam"}},
+                          {2, "State/Territory:", {}},
+                          {3, "Province/Territory:", {"Ontario"}},
+                          {4, "Country:", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        ChooseCountry(c.index);
+        EXPECT_EQ(f().labState->text(), c.caption);
+        QStringList shown;
+        for (int i = 0; i < f().cbStates->count(); ++i) {
+            shown << f().cbStates->itemText(i);
+        }
+        EXPECT_EQ(shown, c.states);
+        EXPECT_EQ(f().cbStates->currentIndex(), c.states.isEmpty() ? -1 : 0);
+        EXPECT_TRUE(dm_->tblStates.Filtered());
+    }
+    ChooseCountry(3);
+    EXPECT_EQ(f().cbStates->currentData().toInt(), ontario);
+
+    // "Add or edit countries" in the lists' pop-up menu opens the countries page.
+    auto* menuItem = page->CountryMenu().findChild<QAction*>("miCountry");
+    ASSERT_NE(menuItem, nullptr);
+    EXPECT_EQ(menuItem->text(), "Add or edit countries");
+    menuItem->trigger();
+    EXPECT_EQ(countriesShown, 1);
+}
+
+TEST_F(FindAndAddTest, FindItNeedsTheViewAPlaceAndAState) {
+    EXPECT_FALSE(f().btnFind->isEnabled());
+    Type("Springfield");
+    EXPECT_FALSE(f().btnFind->isEnabled()) << "the view is not connected";
+    EXPECT_TRUE(f().btnLocationAdd->isEnabled());
+
+    active = true;
+    Type(" \t ");
+    EXPECT_FALSE(f().btnFind->isEnabled()) << "blanks only";
+    Type("Springfield");
+    EXPECT_TRUE(f().btnFind->isEnabled());
+
+    // The connection ends: the button keeps its state until the text or the
+    // country changes.
+    active = false;
+    EXPECT_TRUE(f().btnFind->isEnabled());
+    Type("Springfield ");
+    EXPECT_FALSE(f().btnFind->isEnabled());
+
+    active = true;
+    ChooseCountry(4);  // no countries kept
+    EXPECT_FALSE(f().btnFind->isEnabled());
+    ChooseCountry(0);
+    EXPECT_TRUE(f().btnFind->isEnabled());
+}
+
+TEST_F(FindAndAddTest, FindingAPlaceAsksForCityCommaStateAndFliesThere) {
+    active = true;
+    Type("Springfield");
+    ChooseState("Illinois");
+    answer = kSpringfieldKML;
+    f().btnFind->click();
+    EXPECT_EQ(queries, std::vector<std::string>{"Springfield,Illinois"});
+    EXPECT_EQ(flown, std::vector<std::string>{kSpringfieldKML});
+    EXPECT_EQ(page->LastFound(), kSpringfieldKML);
+    EXPECT_EQ(buttonsDuringWait, std::vector<bool>{false});
+    EXPECT_TRUE(f().btnFind->isEnabled());
+    EXPECT_TRUE(f().btnLocationAdd->isEnabled());
+    EXPECT_TRUE(host->dialogs.shown().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Nothing found: the message, and the last answer and the view stay.
+    answer.clear();
+    Type("Nowhere");
+    f().btnFind->click();
+    EXPECT_EQ(queries.back(), "Nowhere,Illinois");
+    ASSERT_EQ(host->dialogs.shown().size(), 1u);
+    EXPECT_EQ(host->dialogs.shown()[0].caption, "Information");
+    EXPECT_EQ(host->dialogs.shown()[0].text,
+              "Google Earth could not find this one. Try another place in the \r\nvicinity.");
+    EXPECT_EQ(page->LastFound(), kSpringfieldKML);
+    EXPECT_EQ(flown.size(), 1u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FindAndAddTest, AddingWhileConnectedTakesTheFoundNameTheViewCentreAndAMap) {
+    active = true;
+    weatherKnown = true;
+    Type("Springfield");
+    ChooseState("Illinois");
+    answer = kSpringfieldKML;
+    f().btnFind->click();
+    Type("Sangamon");  // the found name wins over the typed place
+    Select("Erie");
+    const int before = Count(dm_->tblLocations);
+
+    Add(true);
+    ASSERT_EQ(Count(dm_->tblLocations), before + 1);
+    const int id = dm_->GetLocationIDByName("Springfield");
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(withCoordinates, std::vector<bool>{false});  // the properties dialog
+    EXPECT_EQ(dm_->GetLocationCity(id), "Sangamon");
+    EXPECT_EQ(dm_->GetLocationIDState(id), illinois);
+    dm_->tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(id)));
+    EXPECT_DOUBLE_EQ(dm_->tblLocations.FieldByName("Lat").AsFloat(), 39.8);
+    EXPECT_DOUBLE_EQ(dm_->tblLocations.FieldByName("Lon").AsFloat(), -89.65);
+    EXPECT_TRUE(dm_->GetLocationWeatherOK(id));
+    EXPECT_EQ(checked, std::vector<int>{id});
+    EXPECT_EQ(buttonsDuringWait, (std::vector<bool>{false, false}));  // search, weather check
+
+    // The selected location's folder, as its last child, expanded, not selected.
+    QTreeWidgetItem* node = Node("Springfield");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent()->text(0), "Lakes");
+    EXPECT_EQ(node->parent()->indexOfChild(node), node->parent()->childCount() - 1);
+    EXPECT_EQ(NodeData(node), id);
+    EXPECT_TRUE(node->parent()->isExpanded());
+    EXPECT_NE(f().tvLocations->currentItem(), node);
+    EXPECT_NE(StoredTree().find("Springfield"), std::string::npos);
+
+    // The view's picture became the location's map.
+    const int idMap = dm_->GetLocationMapID(id);
+    ASSERT_GE(idMap, 0);
+    TJPEGImage map;
+    dm_->LoadMap(idMap, map);
+    EXPECT_EQ(map.Image().size(), QSize(320, 240));
+    EXPECT_GT(listsFilled, 0);
+
+    // A second addition still takes the last found name, made unique.
+    Add(true);
+    EXPECT_GT(dm_->GetLocationIDByName("Copy 1 of Springfield"), 0);
+    EXPECT_NE(Node("Copy 1 of Springfield"), nullptr);
+}
+
+TEST_F(FindAndAddTest, CancellingANewLocationLeavesNothingBehind) {
+    for (const bool connected : {false, true}) {
+        SCOPED_TRACE(connected ? "connected" : "not connected");
+        active = connected;
+        Type("Moab Rim");
+        ChooseState("Ohio");
+        const int rows = Count(dm_->tblLocations);
+        const int maps = Count(dm_->tblMaps);
+        const int links = Count(dm_->tblLocationMaps);
+        const int filled = listsFilled;
+
+        Add(false);
+        EXPECT_EQ(withCoordinates.back(), !connected);
+        EXPECT_EQ(Count(dm_->tblLocations), rows);
+        EXPECT_EQ(Count(dm_->tblMaps), maps);
+        EXPECT_EQ(Count(dm_->tblLocationMaps), links);
+        EXPECT_EQ(Node("Moab Rim"), nullptr);
+        EXPECT_EQ(StoredTree().find("Moab Rim"), std::string::npos);
+        EXPECT_GT(listsFilled, filled);  // the location list is filled again
+    }
+}
+
+TEST_F(FindAndAddTest, WithoutTheViewTheNewLocationHasNoCoordinatesAndGoesToItsFolder) {
+    // Nothing typed and nothing found: "New Place, " and the state, in Unfiled.
+    ChooseState("Illinois");
+    AnswerDialog(false);
+    f().btnLocationAdd->click();
+    EXPECT_EQ(withCoordinates, std::vector<bool>{true});
+    EXPECT_EQ(latitudeShown.back(), "");  // not set
+
+    AddWithCoordinates("40:00:0.00", "089:00:0.00");
+    QTreeWidgetItem* node = Node("New Place, Illinois");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent()->text(0), "Unfiled");
+    EXPECT_EQ(dm_->GetLocationMapID(NodeData(node)), -1);  // no map without the view
+
+    // A selected folder takes the next one.
+    Select("Lakes");
+    Type("Kelleys Island");
+    AddWithCoordinates("41:36:0.00", "082:42:0.00");
+    ASSERT_NE(Node("Kelleys Island"), nullptr);
+    EXPECT_EQ(Node("Kelleys Island")->parent()->text(0), "Lakes");
+
+    // No state to choose: nothing is added and no dialog opens.
+    ChooseCountry(4);
+    const int rows = Count(dm_->tblLocations);
+    f().btnLocationAdd->click();
+    EXPECT_EQ(Count(dm_->tblLocations), rows);
+}
+
+TEST_F(FindAndAddTest, Screenshot) {
+    active = true;
+    ChooseCountry(3);
+    Type("Thunder Bay");
+    QApplication::processEvents();
+    const QString path = QString(QUORVANE_ARTIFACTS_DIR) + "/locations_find_and_add.png";
+    ASSERT_TRUE(page->grab().save(path));
+}
+
+}  // namespace
