@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "../results/fake_host.h"  // the recording page host of the results tests
 #include "app/locations/location_dialogs.h"
 #include "app/locations/location_tree.h"
 #include "app/locations/locations_page.h"
 #include "tests/support/dm_fixture.h"
+#include "tests/support/fake_page_host.h"
 #include "ui_location_dialog.h"
 #include "ui_locations_page.h"
 #include "widgets/tree_utils.h"

@@ -14,30 +14,14 @@
 
 #include "app/locations/location_tree.h"
 #include "app/locations/locations_page.h"
-#include "app/page_host.h"
 #include "tests/support/dm_fixture.h"
+#include "tests/support/fake_page_host.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "ui_locations_page.h"
 #include "widgets/tree_utils.h"
 
 namespace {
-
-class FakeHost final : public TPageHost {
-  public:
-    FakeHost(TdmQuorvane& dm, qv::DialogService& dialogs) : dm_(dm), dialogs_(dialogs) {}
-    TdmQuorvane& DataModule() override { return dm_; }
-    qv::DialogService& Dialogs() override { return dialogs_; }
-    void SetStatus(const std::string&) override {}
-    void EnablePages(bool) override {}
-    void SetProgress(int) override {}
-    void SetResultTotal(int) override {}
-    void ShowHelp(const std::string&) override {}
-
-  private:
-    TdmQuorvane& dm_;
-    qv::DialogService& dialogs_;
-};
 
 // A picture with a gradient, so that grabs and maps can be told apart.
 QImage Picture(int width, int height, QColor colour) {
@@ -63,7 +47,7 @@ class LocationsPageTest : public qvtest::DataModuleTest {
         const QByteArray stream =
             QByteArray(kTreeStateMarker) + "\r\n-2Lakes\r\n\t+2Erie\r\n\t+2Moab\r\n+2Unfiled\r\n";
         dm_->SaveBlob("tvLocations", std::vector<std::uint8_t>(stream.begin(), stream.end()));
-        host = std::make_unique<FakeHost>(*dm_, dialogs);
+        host = std::make_unique<qvtest::FakeHost>(*dm_);
         TLocationsPage::THooks hooks;
         hooks.GEActive = [this] { return active; };
         hooks.GrabMap = [this] { return grab; };
@@ -85,7 +69,7 @@ class LocationsPageTest : public qvtest::DataModuleTest {
     }
     // Stores a map file for the location through "Load Map".
     void LoadMapFile(const std::string& path) {
-        dialogs.scriptFile(path);
+        host->dialogs.scriptFile(path);
         page->miLoadMapClick();
     }
     std::string WriteJPEG(const QImage& image, const char* name) {
@@ -94,8 +78,7 @@ class LocationsPageTest : public qvtest::DataModuleTest {
         return path;
     }
 
-    qv::test::ScriptedDialogs dialogs;
-    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<qvtest::FakeHost> host;
     qvtest::TempFolder folder;
     std::unique_ptr<TLocationsPage> page;
     bool active = false;
@@ -140,8 +123,8 @@ TEST_F(LocationsPageTest, LoadingAMapTwiceKeepsOneLinkAndOneMap) {
     EXPECT_EQ(Count(dm_->tblLocationMaps), 1);
     EXPECT_EQ(Count(dm_->tblMaps), 1);
     EXPECT_EQ(dm_->GetOpt("MapDir", ""), folder.Path().string());
-    ASSERT_EQ(dialogs.fileRequests().size(), 2u);
-    EXPECT_EQ(dialogs.fileRequests()[1].folder, folder.Path().string());
+    ASSERT_EQ(host->dialogs.fileRequests().size(), 2u);
+    EXPECT_EQ(host->dialogs.fileRequests()[1].folder, folder.Path().string());
 
     // The screen shows the new map only once the location is selected again.
     EXPECT_TRUE(page->ShowsPlaceholder());
@@ -161,10 +144,10 @@ TEST_F(LocationsPageTest, ADamagedFileKeepsTheStoredMap) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\xFF\xD8\xFF\xE0 truncated");
     file.close();
-    dialogs.clear();
+    host->dialogs.clear();
     LoadMapFile(bad);
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, "Quorvane could not load\r\n" + bad);
+    ASSERT_EQ(host->dialogs.shown().size(), 1u);
+    EXPECT_EQ(host->dialogs.shown()[0].text, "Quorvane could not load\r\n" + bad);
     EXPECT_EQ(dm_->GetLocationMapID(erie), idMap);
     EXPECT_EQ(Count(dm_->tblMaps), 1);
 }
@@ -173,19 +156,19 @@ TEST_F(LocationsPageTest, GrabbingTwiceKeepsTheMapID) {
     active = true;
     Select("Erie");
     EXPECT_TRUE(page->Form().btnGrabMap->isEnabled());
-    dialogs.script(qv::DialogAnswer::No);
+    host->dialogs.script(qv::DialogAnswer::No);
     page->btnGrabMapClick();
     EXPECT_EQ(dm_->GetLocationMapID(erie), -1);
-    EXPECT_EQ(dialogs.shown().back().text,
+    EXPECT_EQ(host->dialogs.shown().back().text,
               "This operation will grab the map from Google Earth shown on\r\nthe screen and "
               "assign it to Erie. Continue?");
 
-    dialogs.script(qv::DialogAnswer::Yes);
+    host->dialogs.script(qv::DialogAnswer::Yes);
     page->btnGrabMapClick();
     const int idMap = dm_->GetLocationMapID(erie);
     ASSERT_GE(idMap, 0);
     grab = Picture(566, 421, Qt::red);
-    dialogs.script(qv::DialogAnswer::Yes);
+    host->dialogs.script(qv::DialogAnswer::Yes);
     page->btnGrabMapClick();
     EXPECT_EQ(dm_->GetLocationMapID(erie), idMap);
     TJPEGImage stored;
@@ -200,7 +183,7 @@ TEST_F(LocationsPageTest, SaveMapWithoutTheViewSavesTheStoredMapAtHigherQuality)
     Select("Moab");
     Select("Erie");
     const std::string saved = folder / "saved.jpg";
-    dialogs.scriptFile(saved);
+    host->dialogs.scriptFile(saved);
     page->btnSaveMapClick();
     TJPEGImage file;
     file.LoadFromFile(saved);

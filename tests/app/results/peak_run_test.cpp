@@ -21,8 +21,8 @@
 
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
-#include "fake_host.h"
 #include "platform/exception.h"
+#include "tests/support/fake_page_host.h"
 #include "tests/support/temp_folder.h"
 #include "ui_period_dialog.h"
 #include "ui_results_page.h"

@@ -13,9 +13,9 @@
 
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
-#include "fake_host.h"
 #include "services/app_info.h"
 #include "tests/support/dm_fixture.h"
+#include "tests/support/fake_page_host.h"
 #include "tests/support/temp_folder.h"
 #include "ui_results_page.h"
 #include "widgets/task_band.h"

@@ -23,7 +23,7 @@ class OptionsPageTest : public qvtest::DataModuleTest {
   protected:
     void SetUp() override {
         DataModuleTest::SetUp();
-        host_ = std::make_unique<qvtest::FakePageHost>(*dm_);
+        host_ = std::make_unique<qvtest::FakeHost>(*dm_);
         system_ = std::make_unique<TSystemPage>(*host_);
         page_ = std::make_unique<TOptionsPage>(*host_);
         page_->SetSystemPage(system_.get());
@@ -32,7 +32,7 @@ class OptionsPageTest : public qvtest::DataModuleTest {
     Ui::TOptionsPage& ui() { return page_->Form(); }
     bool Stored(const char* key) { return dm_->GetOpt(key, "missing") != "missing"; }
 
-    std::unique_ptr<qvtest::FakePageHost> host_;
+    std::unique_ptr<qvtest::FakeHost> host_;
     std::unique_ptr<TSystemPage> system_;
     std::unique_ptr<TOptionsPage> page_;
 };
@@ -132,8 +132,8 @@ TEST_F(OptionsPageTest, OneChangeStoresAllItsKeysOrNone) {
     dm_->tblOpt.BeforePost = nullptr;
     EXPECT_EQ(dm_->GetOpt("Miles", ""), "1");
     EXPECT_EQ(dm_->GetOpt("Hr24", ""), "0");
-    ASSERT_FALSE(host_->status.empty());
-    EXPECT_NE(host_->status.back().find("the disk is full"), std::string::npos);
+    ASSERT_FALSE(host_->statuses.empty());
+    EXPECT_NE(host_->statuses.back().find("the disk is full"), std::string::npos);
 
     ui().chkEU->click();  // the table works again
     EXPECT_EQ(dm_->GetOpt("Miles", ""), "0");

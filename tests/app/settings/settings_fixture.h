@@ -9,32 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/page_host.h"
 #include "datastore/data_module.h"
 #include "tests/support/dm_fixture.h"
+#include "tests/support/fake_page_host.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace qvtest {
-
-// The main window as a page sees it: the data module, scripted dialogs and a
-// status bar whose texts are kept.
-class FakePageHost final : public TPageHost {
-  public:
-    explicit FakePageHost(TdmQuorvane& Dm) : dm_(Dm) {}
-    TdmQuorvane& DataModule() override { return dm_; }
-    qv::DialogService& Dialogs() override { return dialogs; }
-    void SetStatus(const std::string& Text) override { status.push_back(Text); }
-    void EnablePages(bool) override {}
-    void SetProgress(int) override {}
-    void SetResultTotal(int) override {}
-    void ShowHelp(const std::string&) override {}
-
-    qv::test::ScriptedDialogs dialogs;
-    std::vector<std::string> status;
-
-  private:
-    TdmQuorvane& dm_;
-};
 
 // Saves what the widget shows as build/artifacts/<name>.png for a reviewer
 // and returns it.

@@ -30,7 +30,7 @@ class SystemPageTest : public DataModuleTest {
         dm_->tblTZ.First();
         dm_->tblStateTZ.First();
 
-        host_ = std::make_unique<FakePageHost>(*dm_);
+        host_ = std::make_unique<FakeHost>(*dm_);
         page_ = std::make_unique<TSystemPage>(*host_);
         page_->InitDatabase();
         page_->resize(780, 560);
@@ -113,7 +113,7 @@ class SystemPageTest : public DataModuleTest {
 
     qv::test::ScriptedDialogs& dialogs_() { return host_->dialogs; }
 
-    std::unique_ptr<FakePageHost> host_;
+    std::unique_ptr<FakeHost> host_;
     std::unique_ptr<TSystemPage> page_;
     int ontario_ = 0, ohio_ = 0, wales_ = 0, chile_ = 0, est_ = 0, gmt_ = 0, acst_ = 0;
 };

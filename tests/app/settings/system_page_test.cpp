@@ -44,8 +44,8 @@ TEST_F(SystemPageTest, ASubPageWithARowThatCannotPostIsKeptAndTheStatusSaysWhy) 
     ShowSubPage(2);
     EXPECT_EQ(ui().pgSystem->currentWidget(), ui().tsCountries);
     EXPECT_EQ(dm_->tblStates.State(), qv::DataSetState::Insert);
-    ASSERT_FALSE(host_->status.empty());
-    EXPECT_NE(host_->status.back().find("cannot be saved"), std::string::npos);
+    ASSERT_FALSE(host_->statuses.empty());
+    EXPECT_NE(host_->statuses.back().find("cannot be saved"), std::string::npos);
 
     dm_->tblStates.FieldByName("Name").SetAsString("Peru");
     ShowSubPage(2);
@@ -111,8 +111,8 @@ TEST_F(SystemPageTest, ACascadeThatFailsHalfWayDeletesNothing) {
     EXPECT_EQ(Count(dm_->tblResults, "IDLocation", cardiff), 1);
     EXPECT_EQ(Count(dm_->tblWeather, "IDLocation", cardiff), 1);
     EXPECT_EQ(Count(dm_->tblStateTZ, "IDTZ", gmt_), 1);
-    ASSERT_FALSE(host_->status.empty());
-    EXPECT_NE(host_->status.back().find("locked"), std::string::npos);
+    ASSERT_FALSE(host_->statuses.empty());
+    EXPECT_NE(host_->statuses.back().find("locked"), std::string::npos);
 }
 
 TEST_F(SystemPageTest, TheWheelDoesNotScrollTheGrids) {

@@ -139,7 +139,7 @@ class DeliveredZonesTest : public ::testing::Test {
                                    folder_.Path() / "Data" / "Quorvane.db");
         dm_ = std::make_unique<TdmQuorvane>(folder_.Path().string() + "/");
         dm_->DataModuleCreate();
-        host_ = std::make_unique<qvtest::FakePageHost>(*dm_);
+        host_ = std::make_unique<qvtest::FakeHost>(*dm_);
         page_ = std::make_unique<TSystemPage>(*host_);
         page_->InitDatabase();
         page_->show();
@@ -162,7 +162,7 @@ class DeliveredZonesTest : public ::testing::Test {
 
     qvtest::TempFolder folder_{"/dev/shm"};
     std::unique_ptr<TdmQuorvane> dm_;
-    std::unique_ptr<qvtest::FakePageHost> host_;
+    std::unique_ptr<qvtest::FakeHost> host_;
     std::unique_ptr<TSystemPage> page_;
 };
 
