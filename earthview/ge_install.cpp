@@ -13,6 +13,7 @@
 #include "services/program_paths.h"
 #include "services/registry_store.h"
 #include "web/remote_options.h"
+#include "web/site_config.h"
 #include "web/upgrade.h"
 
 namespace {
@@ -75,7 +76,15 @@ std::string GEInstallerPath(const TGEInstallContext& Context) {
     return Context.AppDir + SafeURLFileName(Context.RemoteOpt.GetRemoteOption("GEDownload"));
 }
 
+bool GEDownloadConfigured(const TdmRemoteOpt& RemoteOpt) {
+    return SiteConfigured(RemoteOpt.GetRemoteOption("GEDownload"));
+}
+
 bool DownloadGoogleEarth(const TGEInstallContext& Context, THTTP::TProgressEvent OnProgress) {
+    if (!GEDownloadConfigured(Context.RemoteOpt)) {
+        Log("DownloadGoogleEarth: the download is not configured");
+        return false;
+    }
     const std::string path = GEInstallerPath(Context);
     // An address that names no plain file gives the bare folder: the
     // download fails there and reports as any failure does.
@@ -110,9 +119,17 @@ bool RunAndWait(qv::Launcher& Launcher, const std::string& FileName, const std::
 
 void CheckGEAtStart(const TGEInstallContext& Context, const TGEStartHost& Host) {
     Log("Checking GE");
-    if (GEInstalled(Context.RemoteOpt) ||
-        Context.Dialogs.messageDialog(qv::MessageKind::Confirmation, kGEInstallQuestion) !=
-            qv::DialogAnswer::Yes) {
+    if (GEInstalled(Context.RemoteOpt)) {
+        return;
+    }
+    // Without a download site the offer could only fail: it is not made.
+    if (!GEDownloadConfigured(Context.RemoteOpt)) {
+        Log(kGEDownloadNotConfiguredText);
+        Host.SetStatus(kGEDownloadNotConfiguredText);
+        return;
+    }
+    if (Context.Dialogs.messageDialog(qv::MessageKind::Confirmation, kGEInstallQuestion) !=
+        qv::DialogAnswer::Yes) {
         return;
     }
     Host.SetProgress(0);

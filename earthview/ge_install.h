@@ -53,9 +53,13 @@ std::string GoogleEarthExePath();
 // The setup program's local path: the program folder and the plain file
 // name that ends the "GEDownload" address (empty name: the bare folder).
 std::string GEInstallerPath(const TGEInstallContext& Context);
-// Fetches the setup program into its local path, not silently. True when it
-// arrived and matches the remote option "GESHA256"; a file that does not
-// match is deleted and the user told.
+// Whether the "GEDownload" address names a site (web/site_config.h): without
+// one the setup is neither offered nor fetched.
+bool GEDownloadConfigured(const TdmRemoteOpt& RemoteOpt);
+// Fetches the setup program into its local path, not silently; nothing is
+// requested when the download is not configured. True when it arrived and
+// matches the remote option "GESHA256"; a file that does not match is
+// deleted and the user told.
 bool DownloadGoogleEarth(const TGEInstallContext& Context, THTTP::TProgressEvent OnProgress);
 // Runs the setup program at its local path and waits for it, when it is
 // there and matches its checksum; every failure is swallowed.
@@ -76,7 +80,8 @@ struct TGEStartHost {
 };
 
 // "Checking GE": offers the viewer's setup while it is missing; on Yes
-// downloads it (with progress, the pages disabled) and runs it.
+// downloads it (with progress, the pages disabled) and runs it. Without a
+// configured download there is no offer: the status bar and the log say so.
 void CheckGEAtStart(const TGEInstallContext& Context, const TGEStartHost& Host);
 // "Checking GEInstalled": enables chkGE when the viewer is installed and
 // runs chkGEClick when chkGEAuto is checked; otherwise unchecks chkGE

@@ -20,6 +20,7 @@
 #include "services/program_paths.h"
 #include "services/registry_store.h"
 #include "ui_orbisk_window.h"
+#include "web/site_config.h"
 #include "web/upgrade.h"
 
 namespace {
@@ -94,6 +95,13 @@ void TfrmOrbisk::tmStartTimer() {
     LoadRemoteOptions(true);
     Log("Orbisk: Quorvane.txt loaded");
     if (!GEOK()) {
+        // No installer here and no site to fetch one from, nor a maker's
+        // site whose current options might name one: nothing to offer.
+        if (!IsFile(InstallerPath()) && !SiteConfigured(RemoteOption("GEDownload")) &&
+            !SiteConfigured(RemoteOptionsURL(Context_.Sites))) {
+            ShowNotConfigured();
+            return;
+        }
         const qv::Message question{.text = kInstallGEQuestion,
                                    .caption = "Quorvane Setup",
                                    .icon = qv::MessageIcon::Question,
@@ -110,6 +118,10 @@ void TfrmOrbisk::tmStartTimer() {
             Log("Loading QuorvaneText from web site");
             LoadRemoteOptions(false);
             Log("Downloading GE");
+            if (!SiteConfigured(RemoteOption("GEDownload"))) {
+                ShowNotConfigured();
+                return;
+            }
             DownloadGE();
         }
         // A window closed during the download installs nothing.
@@ -132,7 +144,7 @@ bool TfrmOrbisk::LoadRemoteOptions(bool FromFile) {
                 result = true;
             }
         }
-    } else {
+    } else if (SiteConfigured(RemoteOptionsURL(Context_.Sites))) {
         // Over https only: the file names the installer's checksum.
         result = Context_.HTTP.GetToStrings(RemoteOptionsURL(Context_.Sites), FRemoteOpts, true,
                                             TSchemes::HttpsOnly);
@@ -179,7 +191,7 @@ bool TfrmOrbisk::GEExists() {
 bool TfrmOrbisk::DownloadGE() {
     Log("Downloading GE");
     const std::string path = InstallerPath();
-    if (path.empty()) {
+    if (path.empty() || !SiteConfigured(RemoteOption("GEDownload"))) {
         return false;
     }
     if (ExpectedSHA256(RemoteOption("GESHA256")).isEmpty()) {
@@ -218,6 +230,15 @@ void TfrmOrbisk::InstallGE() {
     // Started like any program: it needs to be executable.
     QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner);
     Context_.Launcher.runAndWait(path, {});
+}
+
+void TfrmOrbisk::ShowNotConfigured() {
+    // It stays open until the user closes it, so that the words are read.
+    Log(kGEDownloadNotConfiguredText);
+    ui_->labStatus->setWordWrap(true);
+    ui_->labStatus->setText(kGEDownloadNotConfiguredText);
+    ui_->prg->hide();
+    show();
 }
 
 void TfrmOrbisk::closeEvent(QCloseEvent* event) {

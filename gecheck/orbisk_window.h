@@ -61,7 +61,10 @@ struct TOrbiskContext {
 // earth viewer is installed in the version that the remote options ask for
 // and, when it is not and the user agrees, runs its installer, downloading
 // it first when it is not in the program folder. An installer runs only
-// when it matches the SHA-256 checksum of the remote options.
+// when it matches the SHA-256 checksum of the remote options. With neither an
+// installer in the folder nor a configured download site (in the local or
+// the maker's current options) it asks or fetches nothing more: the window
+// says so and stays open until the user closes it.
 class TfrmOrbisk : public QWidget {
   public:
     explicit TfrmOrbisk(TOrbiskContext Context, QWidget* parent = nullptr);
@@ -73,7 +76,8 @@ class TfrmOrbisk : public QWidget {
     void tmStartTimer();
 
     // From "quorvane.txt" of the program folder, or from the maker's site
-    // over https (the file is not written); then a list that is not ours is
+    // over https (the file is not written; without a configured maker's site
+    // nothing is requested and the list stays as it is); then a list that is not ours is
     // cleared and the first ten built-in defaults fill the gaps. True when
     // the file or the answer was read.
     bool LoadRemoteOptions(bool FromFile);
@@ -82,7 +86,8 @@ class TfrmOrbisk : public QWidget {
     // The installer lies in the program folder.
     bool GEExists();
     // Downloads the installer into the program folder; nothing is fetched
-    // without a checksum to check it against.
+    // without a checksum to check it against, nor from an address that names
+    // no configured site.
     bool DownloadGE();
     void HTTPProgress(THTTP& Sender);
     // Runs the installer and waits for it, when it matches its checksum; an
@@ -109,6 +114,9 @@ class TfrmOrbisk : public QWidget {
 
   private:
     void FormCreate();
+    // The viewer is missing and neither its installer nor a download site
+    // is there: the window says so in place of its progress, and stays.
+    void ShowNotConfigured();
     std::string RemoteOption(const std::string& Name) const;
 
     std::unique_ptr<Ui::TfrmOrbisk> ui_;

@@ -14,6 +14,7 @@
 #include "platform/sqlite_db.h"
 #include "platform/textlines.h"
 #include "ui_lintera_window.h"
+#include "web/site_config.h"
 
 namespace {
 
@@ -163,6 +164,12 @@ void TfrmLintera::btnResetClick() {
 }
 
 void TfrmLintera::btnTestClick() {
+    // Without the maker's site there is nothing to test against: not a
+    // verdict on the settings.
+    if (!SiteConfigured(RemoteOptionsURL(Context_.Sites))) {
+        ui_->labState->setText(kTestNotConfiguredText);
+        return;
+    }
     for (const TSetting& s : kSettings) {
         (Context_.HTTP.*s.Set)(TextOf((*ui_).*s.Edit));
     }

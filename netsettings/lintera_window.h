@@ -25,6 +25,9 @@ inline constexpr const char* kLinteraLockName = "Lintera";
 inline constexpr const char* kCloseQuorvaneText = "Close Quorvane before running this utility.";
 inline constexpr const char* kSettingsWorkedText = "These settings worked.";
 inline constexpr const char* kSettingsFailedText = "These settings failed.";
+// The test downloads from the maker's site; a build without one cannot test.
+inline constexpr const char* kTestNotConfiguredText =
+    "The test is not configured for this installation.";
 
 // What the window works with.
 struct TLinteraContext {

@@ -18,7 +18,7 @@ constexpr std::string_view kQueryMarker = "{query}";
 TdmGESearch::TdmGESearch(const TdmRemoteOpt& RemoteOpt, THTTP& HTTP)
     : RemoteOpt_(RemoteOpt), HTTP_(HTTP) {}
 
-void TdmGESearch::BuildSearchURL(const std::string& Query, std::string& URL) {
+void TdmGESearch::BuildSearchURL(const std::string& Query, std::string& URL) const {
     URL = ReadCurrentUserString(RemoteOpt_.GetRemoteOption("GESearchKey"),
                                 RemoteOpt_.GetRemoteOption("GESearchName"),
                                 RemoteOpt_.GetRemoteOption("DefaultGESearch"));
@@ -35,8 +35,21 @@ std::string TdmGESearch::EncodeURLChars(const std::string& Text) {
     return qv::ReplaceAll(qv::ReplaceAll(Text, " ", "%20"), ",", "%2C");
 }
 
+bool TdmGESearch::Configured() const {
+    std::string url;
+    BuildSearchURL("", url);
+    return SiteConfigured(url);
+}
+
+std::string TdmGESearch::NotConfiguredNotice() {
+    return Configured() ? std::string() : Notice_.Take();
+}
+
 void TdmGESearch::Search(const std::string& Query, std::string& KML) {
+    KML.clear();
     std::string url;
     BuildSearchURL(Query, url);
-    HTTP_.GetToString(EncodeURLChars(url), KML, false);
+    if (SiteConfigured(url)) {
+        HTTP_.GetToString(EncodeURLChars(url), KML, false);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "web/site_config.h"
+
 class THTTP;
 class TdmRemoteOpt;
 
@@ -16,17 +18,26 @@ class TdmGESearch {
     TdmGESearch(const TdmGESearch&) = delete;
     TdmGESearch& operator=(const TdmGESearch&) = delete;
 
+    // Whether the search address names a site. Without one nothing is
+    // requested: the user is to enter the place's coordinates.
+    bool Configured() const;
+    // When the search is not configured: its text the first time in a run
+    // (logged then), empty after; empty while it is configured.
+    std::string NotConfiguredNotice();
+
     // KML receives the answer, or an empty text when the request failed
-    // (the network message has then been shown).
+    // (the network message has then been shown) or the search is not
+    // configured (nothing was requested).
     void Search(const std::string& Query, std::string& KML);
     // The search address: the template with its first "{query}" (found
     // without regard to case) replaced by the query, percent-encoded as
     // UTF-8 (all but letters, digits and "-._~"). Before EncodeURLChars.
-    void BuildSearchURL(const std::string& Query, std::string& URL);
+    void BuildSearchURL(const std::string& Query, std::string& URL) const;
     // Every blank as "%20", then every comma as "%2C".
     static std::string EncodeURLChars(const std::string& Text);
 
   private:
     const TdmRemoteOpt& RemoteOpt_;
     THTTP& HTTP_;
+    TNotConfiguredNotice Notice_{kPlaceSearchNotConfiguredText};
 };

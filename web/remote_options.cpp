@@ -11,7 +11,9 @@
 
 #include "platform/ascii_text.h"
 #include "platform/textlines.h"
+#include "services/log.h"
 #include "web/http.h"
+#include "web/site_config.h"
 
 namespace {
 
@@ -23,6 +25,12 @@ std::vector<std::string>::const_iterator findEntry(const std::vector<std::string
         return equals != std::string::npos &&
                qv::EqualsNoCase(std::string_view(line).substr(0, equals), Name);
     });
+}
+
+// The address of Path on Site; none (an empty value, which counts as
+// missing) when the build was given no such site.
+std::string siteAddress(const std::string& Site, const char* Path) {
+    return Site.empty() ? std::string() : Site + Path;
 }
 
 std::string valueOf(const std::string& line) {
@@ -65,16 +73,16 @@ std::vector<std::pair<std::string, std::string>> RemoteOptionDefaults(const TRem
         {"FileID", kRemoteOptionsFileID},
         {"VMR", "6.1.0"},
         {"GEVersion", "4"},
-        {"Download", Sites.Maker + "/download/quorvane6setup.exe"},
+        {"Download", siteAddress(Sites.Maker, "/download/quorvane6setup.exe")},
         {"GEDirKey", "Software\\Google\\Google Earth Plus"},
         {"GEDirName", "InstallDir"},
         {"GEVersionKey", "Software\\Google\\Google Earth Plus"},
         {"GEVersionName", "MajorVersion"},
         {"GEFile", "googleearth.exe"},
-        {"GEDownload", Sites.GEDownload + "/earth/GE4/GoogleEarthWin.exe"},
+        {"GEDownload", siteAddress(Sites.GEDownload, "/earth/GE4/GoogleEarthWin.exe")},
         {"GESearchKey", "\\Software\\Google\\CustomSearch\\GoogleEarth"},
         {"GESearchName", "Url"},
-        {"DefaultGESearch", Sites.MapSearch + "/maps?q={query}&output=kml"},
+        {"DefaultGESearch", siteAddress(Sites.MapSearch, "/maps?q={query}&output=kml")},
     };
 }
 
@@ -125,6 +133,11 @@ void TdmRemoteOpt::SetDefaultValue(const std::string& Name, const std::string& V
 }
 
 void TdmRemoteOpt::DownloadOptions() {
+    if (!SiteConfigured(RemoteOptionsURL(Sites_))) {
+        // No maker's site: nothing to ask, and the file stays as it is.
+        Log("DownloadOptions: the maker's site is not configured");
+        return;
+    }
     // The HTTP module replaces the file only when the whole new one arrived,
     // so a failed refresh keeps the file that was there.
     if (!HTTP_.DownloadToFile(RemoteOptionsURL(Sites_), OptionsFile, false, nullptr,

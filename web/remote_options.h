@@ -17,7 +17,7 @@ inline constexpr const char* kRemoteOptionsFileID = "Quorvane upgrade info";
 
 // Where the outside files live: scheme and host (and port), without a final
 // "/". The defaults are set when the build is configured (web/sites.h); tests
-// pass their own.
+// pass their own. An empty site is one the build was not given.
 struct TRemoteSites {
     // The maker's site: the remote-options file and the program installer.
     std::string Maker = kMakerSite;
@@ -31,6 +31,8 @@ struct TRemoteSites {
 std::string RemoteOptionsURL(const TRemoteSites& Sites);
 
 // The thirteen built-in defaults (name, value), in the order they are filled.
+// The address of a site that is empty is empty too, so that it counts as
+// missing.
 std::vector<std::pair<std::string, std::string>> RemoteOptionDefaults(const TRemoteSites& Sites);
 
 // Rules of a list of name=value lines, shared by every reader of the file.
@@ -63,7 +65,8 @@ class TdmRemoteOpt {
     // Replaces the local file with the maker's current one (over https, with
     // the server's certificate checked) and reloads the list, without
     // defaults. A failed download shows the network message and leaves the
-    // file that was there, and the list, as they were.
+    // file that was there, and the list, as they were. Without a configured
+    // maker's site nothing is requested and nothing changes.
     void DownloadOptions();
 
     const TRemoteSites& Sites() const { return Sites_; }

@@ -17,6 +17,7 @@
 #include "services/log.h"
 #include "services/program_paths.h"
 #include "web/remote_options.h"
+#include "web/site_config.h"
 
 namespace {
 
@@ -85,10 +86,16 @@ std::string SafeURLFileName(const std::string& URL) {
     return std::string(name);
 }
 
+bool UpgradeConfigured(const TdmRemoteOpt& RemoteOpt) {
+    return SiteConfigured(RemoteOpt.GetRemoteOption("Download"));
+}
+
 bool ExecuteUpgrade(const TUpgradeContext& Context, THTTP::TProgressEvent OnProgress) {
     Log("ExecuteUpgrade start");
     const std::string download = Context.RemoteOpt.GetRemoteOption("Download");
-    if (Context.RemoteOpt.GetRemoteOption("VMR") == Context.VersionText || download.empty()) {
+    // An installer address that names no site is never asked.
+    if (Context.RemoteOpt.GetRemoteOption("VMR") == Context.VersionText ||
+        !UpgradeConfigured(Context.RemoteOpt)) {
         return false;
     }
     bool result = false;

@@ -56,11 +56,18 @@ struct TUpgradeContext {
     std::string VersionText = TAppInfo().GetVersionText("");
 };
 
+// Whether the upgrade check has a site: the remote option "Download" (the
+// installer's address, by default on the maker's site) names one. Without
+// it the check requests nothing and the question whether to check is not
+// asked.
+bool UpgradeConfigured(const TdmRemoteOpt& RemoteOpt);
+
 // When the remote option "VMR" differs from the program's own version (as
-// text: any difference counts), downloads the installer named by "Download"
-// into the program folder with OnProgress (under a name of its own until it
-// is complete and checked; a name of the program's own files is refused),
-// checks it against "DownloadSHA256", asks whether to upgrade and, on Yes, starts it without
+// text: any difference counts) and the upgrade check is configured,
+// downloads the installer named by "Download" into the program folder with
+// OnProgress (under a name of its own until it is complete and checked; a
+// name of the program's own files is refused), checks it against
+// "DownloadSHA256", asks whether to upgrade and, on Yes, starts it without
 // waiting. True when the user agreed and the installer was handed to the
 // launcher; the caller then refreshes the remote options and ends.
 bool ExecuteUpgrade(const TUpgradeContext& Context, THTTP::TProgressEvent OnProgress);

@@ -178,11 +178,21 @@ TdmWeather::TdmWeather(TWeatherData& Data, THTTP& HTTP, TWeatherPages Pages, TCl
     : Data_(Data),
       HTTP_(HTTP),
       Pages_(std::move(Pages)),
+      FiveDayConfigured_(SiteConfigured(Pages_.FiveDay)),
+      MobileConfigured_(SiteConfigured(Pages_.Mobile)),
       Now_(Now ? std::move(Now) : TClock(&::Now)),
       LogPage_(std::move(LogPage)) {
     HTMLParser.OnFoundText = [this](TzqHTMLParser& Sender, const std::string& Text) {
         HTMLParserFoundText(Sender, Text);
     };
+}
+
+bool TdmWeather::Configured() const {
+    return FiveDayConfigured_ || MobileConfigured_;
+}
+
+std::string TdmWeather::NotConfiguredNotice() {
+    return Configured() ? std::string() : Notice_.Take();
 }
 
 TDateTime TdmWeather::Today() const {
@@ -231,6 +241,9 @@ bool TdmWeather::GetWeatherPage(const std::string& URL, std::string& Page) {
 
 bool TdmWeather::CheckFiveDay(const std::string& city, const std::string& country,
                               const std::string& stateName, const std::string& abbreviation) {
+    if (!FiveDayConfigured_) {
+        return false;
+    }
     bool first = true;
     for (const std::string* state : {&stateName, &abbreviation, &country}) {
         std::string page;
@@ -251,6 +264,9 @@ bool TdmWeather::CheckFiveDay(const std::string& city, const std::string& countr
 
 bool TdmWeather::CheckMobile(const std::string& city, const std::string& country,
                              const std::string& stateName, const std::string&) {
+    if (!MobileConfigured_) {
+        return false;
+    }
     bool first = true;
     for (const std::string* state : {&stateName, &country}) {
         std::string page;
@@ -301,6 +317,9 @@ bool TdmWeather::ParseFiveDay(const std::string& Page, std::int32_t IDLocation) 
 }
 
 bool TdmWeather::UpdateFiveDay(std::int32_t IDLocation) {
+    if (!FiveDayConfigured_) {
+        return false;
+    }
     for (const std::string* state : {&StateName, &Country, &Abbreviation}) {
         std::string page;
         if (GetWeatherPage(Pages_.FiveDay + BuildWeatherURL(kFiveDayTemplate, City, *state),
@@ -313,6 +332,9 @@ bool TdmWeather::UpdateFiveDay(std::int32_t IDLocation) {
 }
 
 bool TdmWeather::UpdateMobile(std::int32_t IDLocation) {
+    if (!MobileConfigured_) {
+        return false;
+    }
     const ClearOnExit clearTexts(Texts);
     Texts.clear();
     std::string page;

@@ -7,6 +7,7 @@
 
 #include "platform/datetime.h"
 #include "web/html_scanner.h"
+#include "web/site_config.h"
 #include "web/sites.h"
 
 class THTTP;
@@ -24,7 +25,7 @@ inline constexpr const char* kMobileTemplate =
 
 // Where the two pages live: scheme and host (and port), without a final "/".
 // The defaults are set when the build is configured (web/sites.h); tests pass
-// their own.
+// their own. A page whose site is not configured is never asked.
 struct TWeatherPages {
     std::string FiveDay = kFiveDayWeatherSite;
     std::string Mobile = kMobileWeatherSite;
@@ -107,7 +108,10 @@ class TWeatherData {
 // forecast pages and stores a weather value per location and day; also tells
 // whether the pages know a place at all. Four sources are tried in order
 // (A, B, and C and D which never answer). Requests show the network message
-// at most once per call; a failed request never counts as an answer.
+// at most once per call; a failed request never counts as an answer. A page
+// without a configured site is passed over unasked; with neither page
+// configured every check and update answers false without a request, and the
+// days are rated without weather.
 class TdmWeather {
   public:
     using TClock = std::function<TDateTime()>;
@@ -119,6 +123,12 @@ class TdmWeather {
                TPageLog LogPage = {});
     TdmWeather(const TdmWeather&) = delete;
     TdmWeather& operator=(const TdmWeather&) = delete;
+
+    // Whether at least one of the two pages has a configured site.
+    bool Configured() const;
+    // When no page is configured: its text the first time in a run (logged
+    // then), empty after; empty while a page is configured.
+    std::string NotConfiguredNotice();
 
     // Do the pages know this stored location?
     bool CheckLocation(std::int32_t IDLocation);
@@ -165,6 +175,9 @@ class TdmWeather {
     TWeatherData& Data_;
     THTTP& HTTP_;
     TWeatherPages Pages_;
+    const bool FiveDayConfigured_;
+    const bool MobileConfigured_;
+    TNotConfiguredNotice Notice_{kWeatherNotConfiguredText};
     TClock Now_;
     TPageLog LogPage_;
     bool MessageShown_ = false;

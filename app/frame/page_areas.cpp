@@ -74,6 +74,7 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
     if (S.Weather != nullptr) {
         TdmWeather* weather = S.Weather;
         results.UpdateWeather = [weather](int IDLocation) { weather->UpdateWeather(IDLocation); };
+        results.WeatherNotice = [weather] { return weather->NotConfiguredNotice(); };
     }
     TPageAreaHooks resultsHooks;
     resultsHooks.UpdateResults = [&results] { results.UpdateResults(); };
@@ -132,6 +133,8 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
             search->Search(Query, kml);
             return kml;
         };
+        locationHooks.SearchConfigured = [search] { return search->Configured(); };
+        locationHooks.SearchNotice = [search] { return search->NotConfiguredNotice(); };
     }
     if (S.Weather != nullptr) {
         TdmWeather* weather = S.Weather;
@@ -139,6 +142,8 @@ TPageAreas::TPageAreas(TfrmQuorvane6& Form, const TPageAreaServices& S)
             return weather->CheckCity(ID, City);
         };
         locationHooks.CheckLocation = [weather](int ID) { return weather->CheckLocation(ID); };
+        locationHooks.WeatherConfigured = [weather] { return weather->Configured(); };
+        locationHooks.WeatherNotice = [weather] { return weather->NotConfiguredNotice(); };
     }
     // "Add or edit countries": the countries sheet of the countries page.
     locationHooks.ShowCountriesPage = [&P, &Form] {

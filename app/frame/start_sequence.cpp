@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "datastore/data_module.h"
+#include "earthview/ge_install.h"
 #include "main_window.h"
 #include "platform/dialogs.h"
 #include "platform/exception.h"
@@ -18,6 +19,7 @@
 #include "ui_main_window.h"
 #include "web/http.h"
 #include "web/remote_options.h"
+#include "web/site_config.h"
 #include "web/upgrade.h"
 #include "widgets/app_module.h"
 #include "widgets/help.h"
@@ -86,9 +88,19 @@ void TfrmQuorvane6::tmStartTimer() {
     Log("Update Results");
     Run(FHooks.UpdateResults);
 
+    // What the start cannot do for want of a site is said once, in the log
+    // and in the status bar, in place of a question or a network message.
+    std::string notConfigured;
+    const auto tellNotConfigured = [&](const char* Text) {
+        Log(Text);
+        notConfigured += (notConfigured.empty() ? "" : " ") + std::string(Text);
+        SetStatus(notConfigured);
+    };
+
     Log("Check update on first");
     const bool firstStart = !S.dm.GetOptBool("HasRun", false);
-    if (firstStart) {
+    const bool upgradeConfigured = UpgradeConfigured(S.RemoteOpt);
+    if (firstStart && upgradeConfigured) {
         const bool yes =
             AskQuorvane(S.Dialogs, "Shall Quorvane check if a newer version is available?") ==
             qv::DialogAnswer::Yes;
@@ -105,7 +117,7 @@ void TfrmQuorvane6::tmStartTimer() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     EnablePages(false);
     bool upgraded = false;
-    if (Checked("chkUpgrade")) {
+    if (upgradeConfigured && Checked("chkUpgrade")) {
         TUpgradeContext context{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
         context.AppDir = S.ProgramDir;
         upgraded = ExecuteUpgrade(context, [this](THTTP&) { DownloadProgress(); });
@@ -120,14 +132,20 @@ void TfrmQuorvane6::tmStartTimer() {
         return;
     }
     SetStatus("Idle.");
+    if (!upgradeConfigured && (firstStart || Checked("chkUpgrade"))) {
+        tellNotConfigured(kUpgradeNotConfiguredText);
+    }
     Ui_->Progress->setValue(0);
     EnablePages(true);
     QCoreApplication::processEvents();
 
     Log("Checking GE");
     const bool geInstalled = FHooks.GEInstalled && FHooks.GEInstalled();
-    if (FHooks.GEInstalled && !geInstalled &&
-        S.Dialogs.messageDialog(qv::MessageKind::Confirmation,
+    const bool geMissing = FHooks.GEInstalled && !geInstalled;
+    if (geMissing && !GEDownloadConfigured(S.RemoteOpt)) {
+        tellNotConfigured(kGEDownloadNotConfiguredText);
+    } else if (geMissing && S.Dialogs.messageDialog(
+                                qv::MessageKind::Confirmation,
                                 "Google Earth 4+ is not installed on your computer.\r\nWithout it "
                                 "some important functions of Quorvane are disabled.\r\nInstall "
                                 "Google Earth now?") == qv::DialogAnswer::Yes) {

@@ -116,7 +116,18 @@ void TLocationsPage::edCityChange() {
                              ui_->cbStates->count() > 0);
 }
 
+void TLocationsPage::TellStatus(const std::function<std::string()>& Notice) {
+    if (const std::string text = Notice ? Notice() : std::string(); !text.empty()) {
+        Host_.SetStatus(text);
+    }
+}
+
 void TLocationsPage::btnFindClick() {
+    // Without a place search nothing is asked, so nothing was not found.
+    if (!SearchConfigured()) {
+        TellStatus(Hooks_.SearchNotice);
+        return;
+    }
     const TWaitCursor hourglass;
     // Joined exactly as typed and chosen: "Springfield,Illinois".
     const std::string query =
@@ -192,7 +203,11 @@ void TLocationsPage::btnLocationAddClick() {
         }
     }
 
-    if (Hooks_.CheckLocation) {
+    if (!WeatherConfigured()) {
+        // No weather source: nothing is asked and the location stays
+        // unmarked; its days are rated without weather.
+        TellStatus(Hooks_.WeatherNotice);
+    } else if (Hooks_.CheckLocation) {
         bool known = false;
         {
             const TButtonsBusy busy(*ui_->btnFind, *ui_->btnLocationAdd);

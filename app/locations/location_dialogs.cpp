@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "ui_location_dialog.h"
 #include "web/coordinate_texts.h"
+#include "web/site_config.h"
 #include "widgets/combo_box_items.h"
 #include "widgets/control_helpers.h"
 
@@ -92,8 +93,12 @@ void TLocationDialog::LoadLocation() {
 }
 
 void TLocationDialog::ShowWeather(bool Found) {
-    ui_->labWeather->setText(Found ? kWeatherFound : kWeatherMissing);
-    SetTextColor(*ui_->labWeather, Found ? Qt::black : Qt::red);
+    // Without a weather source no place could do better: nothing to retry.
+    const bool noSource = !Found && !Context_.WeatherConfigured;
+    ui_->labWeather->setText(Found      ? kWeatherFound
+                             : noSource ? kWeatherNotConfiguredText
+                                        : kWeatherMissing);
+    SetTextColor(*ui_->labWeather, Found || noSource ? Qt::black : Qt::red);
     ui_->edCityVal->setEnabled(!Found);
 }
 
@@ -101,11 +106,12 @@ void TLocationDialog::edCityValChange() {
     if (!ui_->edCityVal->text().trimmed().isEmpty()) {
         FCityEdited = true;
     }
-    ui_->btnWeather->setEnabled(FCityEdited && !Context_.dm.GetLocationWeatherOK(FLocationID));
+    ui_->btnWeather->setEnabled(Context_.WeatherConfigured && FCityEdited &&
+                                !Context_.dm.GetLocationWeatherOK(FLocationID));
 }
 
 void TLocationDialog::btnWeatherClick() {
-    if (!Context_.CheckCity) {
+    if (!Context_.CheckCity || !Context_.WeatherConfigured) {
         return;
     }
     // No second check, no save and no close while the pages are read.

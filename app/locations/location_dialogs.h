@@ -24,6 +24,9 @@ struct TLocationDialogContext {
     std::string Title;  // the program's window title
     std::function<bool(int IDLocation, const std::string& City)> CheckCity;
     QWidget* Parent = nullptr;
+    // False when no weather source is configured: a location without
+    // weather then says so and offers no retry.
+    bool WeatherConfigured = true;
 };
 
 // Shows and edits one stored location: its display name, nearest place, time

@@ -143,8 +143,9 @@ int TLocationsPage::SelectedLocationID() const {
 }
 
 int TLocationsPage::EditLocation(int ID, bool IsNew) {
-    const TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(), Hooks_.Title,
-                                         Hooks_.CheckCity, window()};
+    TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(), Hooks_.Title,
+                                   Hooks_.CheckCity, window()};
+    context.WeatherConfigured = WeatherConfigured();
     const bool active = Hooks_.GEActive && Hooks_.GEActive();
     return active ? EditLocationProperties(context, ID, IsNew)
                   : EditLocationCoordinates(context, ID, IsNew);

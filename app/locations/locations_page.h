@@ -37,6 +37,14 @@ class TLocationsPage : public QWidget {
         // Whether the weather pages know a new location.
         std::function<bool(int IDLocation)> CheckLocation;
         std::function<bool(int IDLocation, const std::string& City)> CheckCity;
+        // Whether the place search and the weather pages have a site (empty:
+        // they have). Without one the page asks nothing of them and shows
+        // their notice, the words that say so once per run (empty after),
+        // in the status bar instead.
+        std::function<bool()> SearchConfigured;
+        std::function<std::string()> SearchNotice;
+        std::function<bool()> WeatherConfigured;
+        std::function<std::string()> WeatherNotice;
         std::function<void()> ShowCountriesPage;  // "Add or edit countries"
         std::function<void()> LocationsPosted;    // refill the results page's list
         std::string Title;                        // the program's window title
@@ -90,6 +98,12 @@ class TLocationsPage : public QWidget {
     void StoreMap(int IDLocation, const TJPEGImage& Map, bool ReplaceExisting);
     void InstallToolBar();
     bool GEActive() const { return Hooks_.GEActive && Hooks_.GEActive(); }
+    bool SearchConfigured() const { return !Hooks_.SearchConfigured || Hooks_.SearchConfigured(); }
+    bool WeatherConfigured() const {
+        return !Hooks_.WeatherConfigured || Hooks_.WeatherConfigured();
+    }
+    // Shows a notice's words in the status bar, when it has any.
+    void TellStatus(const std::function<std::string()>& Notice);
     // The folder a new location goes into: the selected folder, the selected
     // location's folder, or "Unfiled".
     class QTreeWidgetItem* FolderForNewLocation();

@@ -184,6 +184,10 @@ void TResultsPage::RunCalculation(int IDLocation, TDateTime From, TDateTime Till
     Host_.SetProgress(0);
     UpdateResults();
     ShowIdle();
+    if (const std::string notice = WeatherNotice ? WeatherNotice() : std::string();
+        !notice.empty()) {
+        Host_.SetStatus(notice);
+    }
     if (!failure.empty()) {
         Host_.Dialogs().messageDialog(
             qv::MessageKind::Error,

@@ -48,6 +48,10 @@ class TResultsPage : public QWidget {
     std::function<void()> PrintReport;
     // Refreshes a location's weather forecast before a calculation.
     std::function<void(int IDLocation)> UpdateWeather;
+    // The words that tell once per run that no weather source is configured
+    // (the days are then rated without weather); empty otherwise. Shown in
+    // the status bar in place of "Idle." when the run is over.
+    std::function<std::string()> WeatherNotice;
     // Whether "Connect to Google Earth" may be offered, and the connection.
     std::function<bool()> GoogleEarthConnectable;
     std::function<void()> ConnectGoogleEarth;

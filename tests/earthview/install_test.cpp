@@ -23,6 +23,7 @@
 #include "tests/support/temp_folder.h"
 #include "web/http.h"
 #include "web/remote_options.h"
+#include "web/site_config.h"
 
 namespace {
 
@@ -214,6 +215,39 @@ TEST_F(Install, StartUpOffersTheViewerAndRunsItsSetup) {
     CheckGEAtStart(Context(), host);
     EXPECT_TRUE(launcher.runs.empty());
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// A download address that names no site (as the delivered file writes it
+// when the build was given none, or under a reserved example domain): no
+// offer, no request (the proxy that every request would pass sees none), and
+// the status bar says why. The address still names the local setup.
+TEST_F(Install, WithoutADownloadSiteTheViewerIsNotOfferedAndNothingIsFetched) {
+    LoopbackHttpServer proxy;
+    proxy.setProxyMode();
+    http.SetProxy(proxy.address());
+    http.SetProxyPort(std::to_string(proxy.port()));
+    for (const std::string address :
+         {"/earth/QuorvaneEarthSetup", "https://dl.google.example/earth/QuorvaneEarthSetup"}) {
+        Options({"GEDownload=" + address, "GESHA256=" + Sha256Hex(kSetup)});
+        EXPECT_FALSE(GEDownloadConfigured(*remote)) << address;
+        EXPECT_EQ(GEInstallerPath(Context()), installerPath());
+        std::vector<std::string> steps;
+        const TGEStartHost host{
+            .SetStatus = [&](const std::string& s) { steps.push_back("status " + s); },
+            .SetProgress = [&](int) { steps.push_back("progress"); },
+            .EnablePages = [&](bool) { steps.push_back("pages"); },
+            .SetBusyCursor = [&](bool) { steps.push_back("cursor"); },
+            .SetExpectedSize = [&](int) { steps.push_back("size"); },
+            .DownloadProgress = nullptr};
+        CheckGEAtStart(Context(), host);
+        EXPECT_EQ(steps, (std::vector<std::string>{std::string("status ") +
+                                                   kGEDownloadNotConfiguredText}));
+        EXPECT_FALSE(DownloadGoogleEarth(Context(), nullptr));
+    }
+    EXPECT_EQ(proxy.requestCount(), 0u);
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(launcher.runs.empty());
+    EXPECT_FALSE(std::filesystem::exists(installerPath()));
 }
 
 TEST_F(Install, TheEarthViewSwitchFollowsTheInstallation) {

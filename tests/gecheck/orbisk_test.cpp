@@ -10,9 +10,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -28,6 +30,7 @@
 #include "tests/support/program_copies.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
+#include "web/site_config.h"
 
 namespace {
 
@@ -112,7 +115,7 @@ class Orbisk : public ::testing::Test {
                 .HTTP = http,
                 .AppDir = folder(),
                 .RegistryFile = registryFile,
-                .Sites = {.Maker = maker.url("")},
+                .Sites = sites,
                 .Terminate = terminate};
     }
 
@@ -153,6 +156,8 @@ class Orbisk : public ::testing::Test {
     THTTP http;
     qv::test::LoopbackHttpsServer maker;
     qv::test::LoopbackHttpServer installers;
+    // The maker's site and the installers' download site.
+    TRemoteSites sites{.Maker = maker.url(""), .GEDownload = installers.url("")};
     int terminated = 0;
     std::function<void()> terminate = [this] { ++terminated; };
 
@@ -394,6 +399,105 @@ TEST_F(Orbisk, TheSequenceStartsByItselfAfterTheWindowIsCreated) {
     loop.exec();
     EXPECT_EQ(terminated, 1);
     EXPECT_TRUE(questionAsked());
+}
+
+// Sites the build was not given: with no installer in the folder there is
+// nothing to offer. The window says so instead of asking and stays open; no
+// request is made (the proxy that every request would pass sees none).
+TEST_F(Orbisk, WithoutAnInstallerOrADownloadSiteItAsksNothingAndSaysSo) {
+    qv::test::LoopbackHttpServer proxy;
+    proxy.setProxyMode();
+    http.SetProxy(proxy.address());
+    http.SetProxyPort(std::to_string(proxy.port()));
+    writeFile(dir / "Logging.txt", "");
+    OpenLog(folder());
+    sites = {.Maker = "", .GEDownload = ""};
+    form().show();
+    form().tmStartTimer();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(terminated, 0) << "open until the user closes it";
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(form().findChild<QLabel*>("labStatus")->text().toStdString(),
+              kGEDownloadNotConfiguredText);
+    EXPECT_FALSE(form().findChild<QProgressBar*>("prg")->isVisible());
+    EXPECT_EQ(proxy.requestCount() + webRequests(), 0u);
+    QCoreApplication::processEvents();  // laid out as the user sees it
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    EXPECT_TRUE(form().grab().save(QUORVANE_ARTIFACTS_DIR "/orbisk_not_configured.png"));
+    form().close();
+    EXPECT_EQ(terminated, 1);
+    const std::vector<std::string> log = loggedTexts();
+    EXPECT_NE(std::find(log.begin(), log.end(), kGEDownloadNotConfiguredText), log.end());
+
+    // A download address under a reserved example domain is no site either.
+    dialogs.clear();
+    localOptions({"GEDownload=https://dl.google.example/earth/GoogleEarthWin.exe",
+                  "GESHA256=" + sha256Hex(kInstaller)});
+    TfrmOrbisk again(context());
+    again.tmStart.stop();
+    again.tmStartTimer();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(proxy.requestCount(), 0u);
+}
+
+// The maker's current options may name a download site that the local ones
+// lack; when they do not either, the window says so once asked.
+TEST_F(Orbisk, TheMakersCurrentOptionsMayNameTheDownload) {
+    sites.GEDownload = "";
+    maker.route(
+        "/quorvane.txt",
+        CannedResponse::ok(remoteFile(installerOptions(sha256Hex(kInstaller))), "text/plain"));
+    answer(DialogAnswer::Yes);
+    form().tmStartTimer();
+    EXPECT_TRUE(questionAsked());
+    EXPECT_EQ(installers.requestCount(), 1u);
+    ASSERT_EQ(launcher.runs.size(), 1u);
+    EXPECT_EQ(terminated, 1);
+
+    maker.route("/quorvane.txt", CannedResponse::ok(remoteFile({"GEVersion=4"}), "text/plain"));
+    QFile::remove(QString::fromStdString(installerPath()));
+    dialogs.clear();
+    answer(DialogAnswer::Yes);
+    TfrmOrbisk again(context());
+    again.tmStart.stop();
+    again.tmStartTimer();
+    EXPECT_TRUE(questionAsked());
+    EXPECT_EQ(installers.requestCount(), 1u) << "no second download";
+    EXPECT_EQ(again.findChild<QLabel*>("labStatus")->text().toStdString(),
+              kGEDownloadNotConfiguredText);
+    EXPECT_EQ(terminated, 1) << "open until the user closes it";
+}
+
+// The delivered file names the setup by its path alone when the build was
+// given no download site: the setup in the program folder still installs.
+TEST_F(Orbisk, TheDeliveredSetupInstallsWithoutAnySite) {
+    sites = {.Maker = "", .GEDownload = ""};
+    const std::vector<std::string> delivered = {"GEDownload=/earth/GoogleEarthWin.exe",
+                                                "GESHA256=" + sha256Hex(kInstaller)};
+    localOptions(delivered);
+    writeFile(installerPath(), kInstaller);
+    answer(DialogAnswer::Yes);
+    form().tmStartTimer();
+    EXPECT_TRUE(questionAsked());
+    ASSERT_EQ(launcher.runs.size(), 1u);
+    EXPECT_EQ(launcher.runs[0].program, installerPath());
+    EXPECT_EQ(webRequests(), 0u);
+    EXPECT_EQ(terminated, 1);
+}
+
+// Without a maker's site the web copy is not asked for: the local list stays
+// as it was (a failed request would have left only the defaults).
+TEST_F(Orbisk, WithoutAMakersSiteTheLocalOptionsServe) {
+    sites.Maker = "";
+    localOptions(installerOptions(sha256Hex(kInstaller)));
+    answer(DialogAnswer::Yes);
+    form().tmStartTimer();
+    EXPECT_EQ(RemoteOptionValue(form().RemoteOpts(), "GESHA256"), sha256Hex(kInstaller));
+    EXPECT_EQ(maker.requestCount(), 0u);
+    EXPECT_EQ(installers.requestCount(), 1u);
+    ASSERT_EQ(launcher.runs.size(), 1u);
+    EXPECT_EQ(launcher.runs[0].contents, kInstaller);
+    EXPECT_EQ(dialogs.shown().size(), 1u);  // the question alone
 }
 
 TEST_F(Orbisk, WindowScreenshot) {

@@ -316,6 +316,31 @@ TEST_F(Lintera, AnAnswerOverPlainHttpIsNoGoodTest) {
     EXPECT_EQ(plain.requestCount(), 0u);
 }
 
+// A maker's site the build was not given leaves nothing to test against: no
+// request through the proxy typed in, and no verdict on the settings.
+TEST_F(Lintera, WithoutAMakersSiteTheTestIsNotConfigured) {
+    qv::test::LoopbackHttpServer proxy;
+    proxy.setProxyMode();
+    const std::string old = "FileID=Quorvane upgrade info\r\nVMR=6.0.0\r\n";
+    writeFile(optionsFile(), old);
+    for (const std::string site : {"", "https://www.velmora.example"}) {
+        maker = site;
+        const auto form = open();
+        child(*form, "edProxy")->setText(QString::fromStdString(proxy.address()));
+        child(*form, "edProxyPort")->setText(QString::number(proxy.port()));
+        button(*form, "btnTest")->click();
+        EXPECT_EQ(labState(*form).toStdString(), kTestNotConfiguredText) << site;
+        if (site.empty()) {
+            form->show();
+            QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+            EXPECT_TRUE(form->grab().save(QUORVANE_ARTIFACTS_DIR "/lintera_not_configured.png"));
+        }
+    }
+    EXPECT_EQ(proxy.requestCount(), 0u);
+    EXPECT_EQ(readFile(optionsFile()), old);
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
 TEST_F(Lintera, WindowScreenshot) {
     storeRows(folder, {{"HTTPProxy", "proxy.example.org"}, {"HTTPProxyPassword", "hidden"}});
     const auto form = open();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/registry_store.h"
+#include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
@@ -139,17 +140,54 @@ TEST(EncodeURLChars, BlanksAndCommasOnly) {
               "a%20b%2Cc%20d%2C%2C&#+\xc3\xa9%");
 }
 
-TEST_F(PlaceSearch, WithoutTheRemoteOptionsFileTheSearchFailsWithTheNetworkMessage) {
-    makeModules();
+// A search address that names no site (no remote-options file, a map search
+// the build was not given, or one under a reserved example domain) is not
+// configured: nothing is asked (the proxy that every request would pass sees
+// none), no message is shown and the user is told once.
+TEST_F(PlaceSearch, WithoutASiteNothingIsAskedAndTheUserIsToldOnce) {
+    LoopbackHttpServer proxy;
+    proxy.setProxyMode();
+    http.SetProxy(proxy.address());
+    http.SetProxyPort(std::to_string(proxy.port()));
+    makeModules();  // no file: every remote option is empty
     std::string url = "left over";
     search->BuildSearchURL("Moab,Utah", url);
     EXPECT_EQ(url, "");
+    EXPECT_FALSE(search->Configured());
     std::string kml = "left over";
     search->Search("Moab,Utah", kml);
     EXPECT_EQ(kml, "");
+    EXPECT_EQ(search->NotConfiguredNotice(), kPlaceSearchNotConfiguredText);
+    EXPECT_EQ(search->NotConfiguredNotice(), "") << "once per run";
+
+    qv::test::writeFile(dir / "quorvane.txt", "FileID=Quorvane upgrade info\r\n");
+    for (const std::string site : {"", "https://maps.google.example"}) {
+        remote = std::make_unique<TdmRemoteOpt>(http, dir.Path().string() + "/",
+                                                TRemoteSites{"", "", site});
+        search = std::make_unique<TdmGESearch>(*remote, http);
+        EXPECT_FALSE(search->Configured()) << site;
+        search->Search("Moab,Utah", kml);
+        EXPECT_EQ(kml, "");
+    }
+    EXPECT_EQ(proxy.requestCount(), 0u);
     EXPECT_EQ(server.requestCount(), 0u);
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, NetworkMessageText("Quorvane 6"));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// The earth viewer's own search address counts as the site, whatever the
+// remote options say.
+TEST_F(PlaceSearch, AConfiguredTemplateIsASiteOfItsOwn) {
+    qv::test::writeFile(dir / "quorvane.txt", "FileID=Quorvane upgrade info\r\n");
+    remote =
+        std::make_unique<TdmRemoteOpt>(http, dir.Path().string() + "/", TRemoteSites{"", "", ""});
+    search = std::make_unique<TdmGESearch>(*remote, http);
+    customTemplate(server.url("/custom?where={query}"));
+    EXPECT_TRUE(search->Configured());
+    EXPECT_EQ(search->NotConfiguredNotice(), "");
+    std::string kml;
+    search->Search("Moab,Utah", kml);
+    EXPECT_EQ(kml, kKML);
+    EXPECT_EQ(requested(), "/custom?where=Moab%2CUtah");
 }
 
 TEST_F(PlaceSearch, AFailedRequestLeavesTheKMLEmpty) {

@@ -26,8 +26,8 @@ using qv::test::LoopbackHttpServer;
 using qv::test::LoopbackHttpsServer;
 using Lines = std::vector<std::string>;
 
-// The tests' own sites: the placeholders of an unconfigured build, whatever
-// sites this build was configured with.
+// The tests' own sites, whatever sites this build was configured with: names
+// under reserved example domains, which serve here as texts only.
 const TRemoteSites kPlaceholderSites{"https://www.velmora.example", "https://dl.google.example",
                                      "https://maps.google.example"};
 
@@ -71,6 +71,26 @@ TEST(RemoteOptionDefaults, FollowTheSitesGiven) {
     EXPECT_EQ(defaults[9].second, "https://b.example/earth/GE4/GoogleEarthWin.exe");
     EXPECT_EQ(defaults[12].second, "https://c.example/maps?q={query}&output=kml");
     EXPECT_EQ(RemoteOptionsURL(sites), "https://a.example:8443/quorvane.txt");
+}
+
+TEST(RemoteOptionDefaults, SitesNotGivenGiveNoAddresses) {
+    const auto defaults = RemoteOptionDefaults(TRemoteSites{"", "", ""});
+    EXPECT_EQ(defaults.size(), 13u);
+    EXPECT_EQ(defaults[3], (std::pair<std::string, std::string>{"Download", ""}));
+    EXPECT_EQ(defaults[9], (std::pair<std::string, std::string>{"GEDownload", ""}));
+    EXPECT_EQ(defaults[12], (std::pair<std::string, std::string>{"DefaultGESearch", ""}));
+    EXPECT_EQ(defaults[2].second, "4") << "the other defaults stay";
+
+    // A file read with them leaves the three addresses missing.
+    qvtest::TempFolder dir;
+    writeFile(dir / "quorvane.txt", "FileID=Quorvane upgrade info\r\n");
+    qv::test::ScriptedDialogs dialogs;
+    THTTP http(dialogs, "Quorvane 6");
+    const TdmRemoteOpt remote(http, dir.Path().string() + "/", TRemoteSites{"", "", ""});
+    EXPECT_EQ(remote.GetRemoteOption("Download"), "");
+    EXPECT_EQ(remote.GetRemoteOption("GEDownload"), "");
+    EXPECT_EQ(remote.GetRemoteOption("DefaultGESearch"), "");
+    EXPECT_EQ(remote.GetRemoteOption("GEFile"), "googleearth.exe");
 }
 
 // One file at start: its contents (none: no file), the list that results,
@@ -271,6 +291,25 @@ TEST_F(DownloadOptions, AServerWhoseCertificateIsNotTrustedIsRefused) {
     EXPECT_EQ(readFile(dir / "quorvane.txt"), oldFile);
     EXPECT_EQ(remote.GetRemoteOption("VMR"), "6.2.0");
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// A maker's site that the build was not given is never asked: every request
+// of the module would pass the proxy, which sees none.
+TEST_F(DownloadOptions, WithoutAMakersSiteNothingIsAskedAndNothingChanges) {
+    LoopbackHttpServer proxy;
+    proxy.setProxyMode();
+    http.SetProxy(proxy.address());
+    http.SetProxyPort(std::to_string(proxy.port()));
+    writeFile(dir / "quorvane.txt", oldFile);
+    for (const std::string maker : {"", "https://www.velmora.example"}) {
+        TdmRemoteOpt remote = makeRemote(maker);
+        const Lines before = remote.Options;
+        remote.DownloadOptions();
+        EXPECT_EQ(readFile(dir / "quorvane.txt"), oldFile) << maker;
+        EXPECT_EQ(remote.Options, before) << maker;
+    }
+    EXPECT_EQ(proxy.requestCount(), 0u);
+    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(DownloadOptions, WithoutAFileAFailedRefreshWritesNone) {

@@ -283,6 +283,28 @@ TEST_F(Upgrade, EmptyDownloadOffersNothing) {
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
+// An installer address that names no site is never asked, whatever the
+// versions say: the proxy that every request would pass sees none.
+TEST_F(Upgrade, AnAddressWithoutASiteIsNotConfiguredAndNeverAsked) {
+    LoopbackHttpServer proxy;
+    proxy.setProxyMode();
+    http.SetProxy(proxy.address());
+    http.SetProxyPort(std::to_string(proxy.port()));
+    for (const std::string download :
+         {"/download/quorvane6setup.exe", "https://www.velmora.example/download/quorvane6setup.exe",
+          "http://dl.example.org/quorvane6setup.exe"}) {
+        remoteOptions(
+            {"VMR=6.2.0", "Download=" + download, "DownloadSHA256=" + sha256Hex(kInstaller)});
+        EXPECT_FALSE(UpgradeConfigured(*remote)) << download;
+        EXPECT_FALSE(run()) << download;
+    }
+    EXPECT_EQ(proxy.requestCount(), 0u);
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_FALSE(std::filesystem::exists(installerPath()));
+    remoteOptions({"Download=" + installerURL()});
+    EXPECT_TRUE(UpgradeConfigured(*remote));
+}
+
 TEST_F(Upgrade, WithoutTheRemoteOptionsFileNothingHappens) {
     remote = std::make_unique<TdmRemoteOpt>(http, folder());
     EXPECT_FALSE(run());

@@ -195,6 +195,44 @@ TEST_F(WeatherTest, FailedRequestsFailTheCheckWithOneMessage) {
     EXPECT_TRUE(data.rows.empty());
 }
 
+// Pages the build was not given, left empty or named under reserved example
+// domains, are never asked: the proxy that every request would pass sees
+// none, and no message is shown.
+TEST_F(WeatherTest, WithoutAConfiguredPageNothingIsAskedAndTheUserIsToldOnce) {
+    LoopbackHttpServer proxy;
+    proxy.setProxyMode();
+    http.SetProxy(proxy.address());
+    http.SetProxyPort(std::to_string(proxy.port()));
+    for (const TWeatherPages& pages :
+         {TWeatherPages{"", ""},
+          TWeatherPages{"https://weather.example.com", "http://mobile.weather.example.com"}}) {
+        TdmWeather weather(
+            data, http, pages, [this] { return now; },
+            [this](const std::string& page) { logged.push_back(page); });
+        EXPECT_FALSE(weather.Configured());
+        EXPECT_FALSE(weather.CheckLocation(1));
+        EXPECT_FALSE(weather.CheckCity(1, "Provo"));
+        EXPECT_FALSE(weather.UpdateWeather(1));
+        EXPECT_EQ(weather.NotConfiguredNotice(), kWeatherNotConfiguredText);
+        EXPECT_EQ(weather.NotConfiguredNotice(), "") << "once per run";
+    }
+    EXPECT_EQ(proxy.requestCount(), 0u);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(data.rows.empty());
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(WeatherTest, OnlyTheConfiguredPageIsAsked) {
+    TdmWeather weather(data, http, TWeatherPages{server.url(""), ""}, [this] { return now; });
+    EXPECT_TRUE(weather.Configured());
+    EXPECT_FALSE(weather.CheckLocation(1));
+    EXPECT_EQ(targets(), (std::vector<std::string>{fiveDayQuery("Salt%20Lake%20City%2CUtah"),
+                                                   fiveDayQuery("Salt%20Lake%20City%2CUT"),
+                                                   fiveDayQuery("Salt%20Lake%20City%2CUS")}));
+    EXPECT_EQ(weather.NotConfiguredNotice(), "");
+}
+
 TEST_F(WeatherTest, UpdateStoresFiveDaysFromSourceA) {
     serve(fiveDayQuery("Salt%20Lake%20City%2CUtah"), "fiveday.html");
     TdmWeather weather = makeWeather();

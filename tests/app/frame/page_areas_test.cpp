@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -51,6 +52,7 @@ TEST_F(FrameTest, EveryPageAreaIsPluggedIn) {
     for (int page = 0; page < 4; ++page) {
         pgMain().setCurrentIndex(page);
         EXPECT_EQ(pgMain().currentIndex(), page);
+        QApplication::processEvents();  // the status bar laid out for its text
         const QImage shot = w.grab().toImage();
         EXPECT_TRUE(shot.save(QString(QUORVANE_ARTIFACTS_DIR "/program_%1.png").arg(names[page])));
     }

@@ -48,11 +48,13 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, ASecondCopyEndsSilentlyAndLeavesTheFirstAlone) {
     QProcess first;
     Start(first);
-    // The first copy gets as far as its first-start question and waits there.
+    // The first copy gets as far as its first-start question and waits there:
+    // the Quick Start question, as without remote options the upgrade check
+    // is not configured and not asked about.
     const std::string log = ProgramFolder() + "/VX.log";
     QElapsedTimer waited;
     waited.start();
-    while (qv::test::readFile(log).find("Check update on first") == std::string::npos &&
+    while (qv::test::readFile(log).find("Showing first time help") == std::string::npos &&
            waited.elapsed() < 20000) {
         QThread::msleep(20);
     }

@@ -1,14 +1,17 @@
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/frame/quorvane_application.h"
 #include "frame_fixture.h"
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
+#include "web/site_config.h"
 
 namespace qvtest {
 namespace {
@@ -33,6 +36,13 @@ const std::vector<std::string> kStepLines = {
     "Checking GEInstalled", "pgMainChange"};
 
 TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
+    // The upgrade check has a site: the maker names the installer's address
+    // (nothing is asked of it when the check is declined).
+    qv::test::LoopbackHttpServer maker;
+    qv::test::writeFile(QString::fromStdString(program_.Path() + kRemoteOptionsFileName),
+                        "FileID=Quorvane upgrade info\r\nDownload=" +
+                            maker.url("/download/quorvane6setup.exe") + "\r\n");
+    remoteOpt_ = std::make_unique<TdmRemoteOpt>(http_, program_.Path());
     dialogs_.script(DialogAnswer::No);   // no upgrade check
     dialogs_.script(DialogAnswer::Yes);  // open the Quick Start topic
     TfrmQuorvane6& w = Started();
@@ -68,6 +78,78 @@ TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
     EXPECT_TRUE(dialogs_.shown().empty());
     EXPECT_EQ(pgMain().currentWidget(), again.ui().tsLocations);
     EXPECT_FALSE(again.Checked("chkUpgrade"));
+    EXPECT_EQ(maker.requestCount(), 0u);
+}
+
+// The sites of a build that was given none, with the delivered remote
+// options: the first start asks nothing that needs a site and requests
+// nothing (the proxy of the stored connection settings, which every request
+// would pass, sees none); the status bar and the log say what is missing.
+TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing) {
+    std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/" + kRemoteOptionsFileName,
+                               program_.Path() + kRemoteOptionsFileName);
+    remoteOpt_ = std::make_unique<TdmRemoteOpt>(http_, program_.Path(), TRemoteSites{"", "", ""});
+    qv::test::LoopbackHttpServer proxy;
+    proxy.setProxyMode();
+    dm_->SetOpt("HTTPProxy", proxy.address());
+    dm_->SetOpt("HTTPProxyPort", std::to_string(proxy.port()));
+    // The earth view's part: the viewer is missing.
+    int downloads = 0;
+    TPageAreaHooks hooks;
+    hooks.GEInstalled = [] { return false; };
+    hooks.DownloadGoogleEarth = [&downloads] { return ++downloads > 0; };
+    TfrmQuorvane6& w = NewWindow();
+    w.SetPageArea(TfrmQuorvane6::pgLocations, new QWidget, hooks);
+    dialogs_.script(DialogAnswer::No);  // the Quick Start topic: not web
+    w.tmStartTimer();
+
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_NE(dialogs_.shown()[0].text.find("Quick Start"), std::string::npos);
+    EXPECT_EQ(proxy.requestCount(), 0u);
+    EXPECT_EQ(downloads, 0);
+    EXPECT_EQ(http_.Proxy(), proxy.address()) << "the proxy was in place";
+    const std::string told =
+        std::string(kUpgradeNotConfiguredText) + " " + kGEDownloadNotConfiguredText;
+    EXPECT_EQ(w.ui().labProgress->text().toStdString(), told);
+    EXPECT_EQ(Only(LogLines(), {kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}),
+              (std::vector<std::string>{kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}));
+    EXPECT_TRUE(w.Checked("chkUpgrade")) << "not asked: the stored choice stays";
+    EXPECT_TRUE(dm_->GetOptBool("HasRun", false));
+    w.resize(780, 580);
+    QApplication::processEvents();
+    EXPECT_LE(w.frameGeometry().width(), 1280) << "the whole text, on a 1280 pixel screen";
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    EXPECT_TRUE(w.grab().save(QUORVANE_ARTIFACTS_DIR "/start_without_sites.png"));
+
+    // The next start says it again, once: the check is still switched on.
+    dialogs_.clear();
+    TfrmQuorvane6& again = NewWindow();
+    again.SetPageArea(TfrmQuorvane6::pgLocations, new QWidget, hooks);
+    again.tmStartTimer();
+    EXPECT_TRUE(dialogs_.shown().empty());
+    EXPECT_EQ(again.ui().labProgress->text().toStdString(), told);
+    EXPECT_EQ(proxy.requestCount(), 0u);
+}
+
+TEST_F(FrameTest, AConfiguredViewerDownloadIsStillOffered) {
+    qv::test::LoopbackHttpServer downloads;
+    qv::test::writeFile(QString::fromStdString(program_.Path() + kRemoteOptionsFileName),
+                        "FileID=Quorvane upgrade info\r\nGEDownload=" +
+                            downloads.url("/earth/QuorvaneEarthSetup") + "\r\n");
+    remoteOpt_ = std::make_unique<TdmRemoteOpt>(http_, program_.Path(), TRemoteSites{"", "", ""});
+    TPageAreaHooks hooks;
+    hooks.GEInstalled = [] { return false; };
+    TfrmQuorvane6& w = NewWindow();
+    w.SetPageArea(TfrmQuorvane6::pgLocations, new QWidget, hooks);
+    dm_->SetOptBool("HasRun", true);
+    dm_->SetOptBool("Upgrade", false);
+    dialogs_.script(DialogAnswer::No);
+    w.tmStartTimer();
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].kind, qv::MessageKind::Confirmation);
+    EXPECT_NE(dialogs_.shown()[0].text.find("Install Google Earth now?"), std::string::npos);
+    EXPECT_EQ(w.ui().labProgress->text(), "Idle.");
+    EXPECT_EQ(downloads.requestCount(), 0u);
 }
 
 TEST_F(FrameTest, AStartedUpgradeEndsTheProgramWithoutQuestionOrStore) {

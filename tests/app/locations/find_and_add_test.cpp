@@ -17,10 +17,19 @@
 #include "app/locations/location_dialogs.h"
 #include "app/locations/location_tree.h"
 #include "app/locations/locations_page.h"
+#include "services/registry_store.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/fake_page_host.h"
+#include "tests/support/file_io.h"
+#include "tests/support/loopback_http_server.h"
 #include "ui_location_dialog.h"
 #include "ui_locations_page.h"
+#include "web/http.h"
+#include "web/place_search.h"
+#include "web/remote_options.h"
+#include "web/site_config.h"
+#include "web/weather.h"
+#include "web/weather_data.h"
 #include "widgets/tree_utils.h"
 
 namespace {
@@ -49,7 +58,6 @@ class FindAndAddTest : public qvtest::DataModuleTest {
         dm_->SaveBlob("tvLocations", std::vector<std::uint8_t>(stream.begin(), stream.end()));
         host = std::make_unique<qvtest::FakeHost>(*dm_);
 
-        TLocationsPage::THooks hooks;
         hooks.GEActive = [this] { return active; };
         hooks.GrabMap = [] {
             QImage picture(320, 240, QImage::Format_RGB888);
@@ -71,6 +79,12 @@ class FindAndAddTest : public qvtest::DataModuleTest {
         hooks.LocationsPosted = [this] { ++listsFilled; };
         hooks.ShowCountriesPage = [this] { ++countriesShown; };
         hooks.Title = "Quorvane 6";
+        MakePage();
+    }
+
+    // The page, made anew with the hooks as they are now.
+    void MakePage() {
+        page.reset();
         page = std::make_unique<TLocationsPage>(*host, hooks);
         page->resize(900, 500);
         page->show();
@@ -139,6 +153,7 @@ class FindAndAddTest : public qvtest::DataModuleTest {
     }
 
     std::unique_ptr<qvtest::FakeHost> host;
+    TLocationsPage::THooks hooks;
     std::unique_ptr<TLocationsPage> page;
     bool active = false;
     bool weatherKnown = false;
@@ -340,6 +355,113 @@ TEST_F(FindAndAddTest, WithoutTheViewTheNewLocationHasNoCoordinatesAndGoesToItsF
     const int rows = Count(dm_->tblLocations);
     f().btnLocationAdd->click();
     EXPECT_EQ(Count(dm_->tblLocations), rows);
+}
+
+// The place search and the weather pages of a build that was given no sites,
+// plugged in as the program plugs them: every request would pass the proxy.
+class WithoutSites : public FindAndAddTest {
+  protected:
+    void SetUp() override {
+        FindAndAddTest::SetUp();
+        SetCurrentUserRegistryFile(program_.Path() + "registry.ini");
+        qv::test::writeFile(program_.Path() + "quorvane.txt", "FileID=Quorvane upgrade info\r\n");
+        http = std::make_unique<THTTP>(host->dialogs, "Quorvane 6");
+        proxy.setProxyMode();
+        http->SetProxy(proxy.address());
+        http->SetProxyPort(std::to_string(proxy.port()));
+        remote = std::make_unique<TdmRemoteOpt>(*http, program_.Path(), TRemoteSites{"", "", ""});
+        search = std::make_unique<TdmGESearch>(*remote, *http);
+        data = std::make_unique<TQuorvaneWeatherData>(*dm_);
+        weather = std::make_unique<TdmWeather>(*data, *http, TWeatherPages{"", ""});
+        hooks.Search = [this](const std::string& Query) {
+            std::string kml;
+            search->Search(Query, kml);
+            return kml;
+        };
+        hooks.SearchConfigured = [this] { return search->Configured(); };
+        hooks.SearchNotice = [this] { return search->NotConfiguredNotice(); };
+        hooks.CheckLocation = [this](int ID) { return weather->CheckLocation(ID); };
+        hooks.CheckCity = [this](int ID, const std::string& City) {
+            return weather->CheckCity(ID, City);
+        };
+        hooks.WeatherConfigured = [this] { return weather->Configured(); };
+        hooks.WeatherNotice = [this] { return weather->NotConfiguredNotice(); };
+        MakePage();
+    }
+    void TearDown() override {
+        page.reset();
+        weather.reset();
+        search.reset();
+        remote.reset();
+        SetCurrentUserRegistryFile({});
+        FindAndAddTest::TearDown();
+    }
+
+    qv::test::LoopbackHttpServer proxy;
+    std::unique_ptr<THTTP> http;
+    std::unique_ptr<TdmRemoteOpt> remote;
+    std::unique_ptr<TdmGESearch> search;
+    std::unique_ptr<TQuorvaneWeatherData> data;
+    std::unique_ptr<TdmWeather> weather;
+};
+
+TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
+    active = true;
+    Type("Springfield");
+    ChooseState("Illinois");
+    ASSERT_TRUE(f().btnFind->isEnabled());
+    f().btnFind->click();
+    f().btnFind->click();
+    EXPECT_EQ(host->statuses, std::vector<std::string>{kPlaceSearchNotConfiguredText});
+    EXPECT_TRUE(flown.empty());
+
+    // Added without the view: the dialog says there is no weather source and
+    // offers no retry, whatever nearest place is typed.
+    active = false;
+    std::vector<std::string> weatherShown;
+    std::vector<bool> retryOffered;
+    for (const char* place : {"Springfield", "Peoria"}) {
+        Type(place);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<TLocationDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            weatherShown.push_back(dialog->Form().labWeather->text().toStdString());
+            dialog->Form().edCityVal->setText("Decatur");
+            retryOffered.push_back(dialog->Form().btnWeather->isEnabled());
+            dialog->btnWeatherClick();
+            dialog->Form().edLat->setText("39:48:0.00");
+            dialog->Form().edLon->setText("089:39:0.00");
+            dialog->btnOKClick();
+        });
+        f().btnLocationAdd->click();
+        ASSERT_NE(Node(place), nullptr) << place;
+        EXPECT_FALSE(dm_->GetLocationWeatherOK(NodeData(Node(place)))) << place;
+    }
+    EXPECT_EQ(weatherShown, (std::vector<std::string>(2, kWeatherNotConfiguredText)));
+    EXPECT_EQ(retryOffered, (std::vector<bool>{false, false}));
+    EXPECT_EQ(host->statuses,
+              (std::vector<std::string>{kPlaceSearchNotConfiguredText, kWeatherNotConfiguredText}));
+    EXPECT_TRUE(host->dialogs.shown().empty());
+    EXPECT_EQ(proxy.requestCount(), 0u);
+}
+
+// A configured search that fails keeps the network message, and the place
+// is then not found, as with any failed search.
+TEST_F(WithoutSites, AConfiguredSearchThatFailsShowsTheNetworkMessage) {
+    http->SetProxy("");
+    const std::string closed = qv::test::closedLoopbackOrigin();
+    qv::test::writeFile(
+        program_.Path() + "quorvane.txt",
+        "FileID=Quorvane upgrade info\r\nDefaultGESearch=" + closed + "/maps?q={query}\r\n");
+    search.reset();
+    remote = std::make_unique<TdmRemoteOpt>(*http, program_.Path(), TRemoteSites{"", "", ""});
+    search = std::make_unique<TdmGESearch>(*remote, *http);
+    Type("Springfield");
+    page->btnFindClick();
+    ASSERT_EQ(host->dialogs.shown().size(), 2u);
+    EXPECT_EQ(host->dialogs.shown()[0].text, NetworkMessageText("Quorvane 6"));
+    EXPECT_EQ(host->dialogs.shown()[1].kind, qv::MessageKind::Information);
+    EXPECT_TRUE(host->statuses.empty());
 }
 
 TEST_F(FindAndAddTest, Screenshot) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "tests/support/dm_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_location_dialog.h"
+#include "web/site_config.h"
 
 namespace {
 
@@ -156,6 +158,36 @@ TEST_F(LocationDialogs, FoundWeatherCannotBeRetried) {
     dialog.LoadLocation();
     EXPECT_FALSE(dialog.Form().edCityVal->isEnabled());
     EXPECT_FALSE(dialog.Form().btnWeather->isEnabled());
+}
+
+// No weather source configured: the dialog says so, in black, and offers no
+// retry; the location stays unmarked. One stored as found keeps its flag.
+TEST_F(LocationDialogs, WithoutAWeatherSourceNoRetryIsOffered) {
+    TLocationDialogContext context = Context();
+    context.WeatherConfigured = false;
+    TfrmLocationProperties dialog(context, erie, false);
+    dialog.LoadLocation();
+    Ui::TLocationDialog& f = dialog.Form();
+    EXPECT_EQ(f.labWeather->text().toStdString(), kWeatherNotConfiguredText);
+    EXPECT_EQ(f.labWeather->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_TRUE(f.edCityVal->isEnabled()) << "the nearest place can still be set";
+    f.edCityVal->setText("Lakewood");
+    EXPECT_FALSE(f.btnWeather->isEnabled());
+    dialog.btnWeatherClick();
+    EXPECT_TRUE(checked.empty());
+    dialog.show();
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    EXPECT_TRUE(dialog.grab().save(QUORVANE_ARTIFACTS_DIR "/location_dialog_no_weather.png"));
+    dialog.btnOKClick();
+    EXPECT_FALSE(dm_->GetLocationWeatherOK(erie));
+    EXPECT_EQ(dm_->GetLocationCity(erie), "Lakewood");
+
+    dm_->SetLocationWeatherOK(erie, true);
+    TfrmLocationProperties found(context, erie, false);
+    found.LoadLocation();
+    EXPECT_EQ(found.Form().labWeather->text(), TLocationDialog::kWeatherFound);
+    found.btnOKClick();
+    EXPECT_TRUE(dm_->GetLocationWeatherOK(erie));
 }
 
 TEST_F(LocationDialogs, DontAddChangesNothing) {

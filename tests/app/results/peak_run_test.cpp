@@ -23,9 +23,14 @@
 #include "datastore/data_module.h"
 #include "platform/exception.h"
 #include "tests/support/fake_page_host.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_folder.h"
 #include "ui_period_dialog.h"
 #include "ui_results_page.h"
+#include "web/http.h"
+#include "web/site_config.h"
+#include "web/weather.h"
+#include "web/weather_data.h"
 
 extern char** environ;
 
@@ -147,6 +152,53 @@ TEST_F(PeakRunTest, ReversedPeriodWithoutWeekendsStoresTheWeekdays) {
     // The weekday choices persist.
     EXPECT_FALSE(run_->dm->GetOptBool("Include5", true));
     EXPECT_TRUE(run_->dm->GetOptBool("Include4", false));
+}
+
+// The weather module of a build that was given no weather pages (left empty
+// or under reserved example domains): no request (the proxy that every
+// request would pass sees none), no message box; the days are rated without
+// a forecast and the status bar says so after the first run only.
+TEST_F(PeakRunTest, WithoutAWeatherSourceNothingIsAskedAndTheUserIsToldOnce) {
+    qv::test::LoopbackHttpServer proxy;
+    proxy.setProxyMode();
+    THTTP http(run_->host->dialogs, "Quorvane 6");
+    http.SetProxy(proxy.address());
+    http.SetProxyPort(std::to_string(proxy.port()));
+    TQuorvaneWeatherData data(*run_->dm);
+    for (const TWeatherPages& pages :
+         {TWeatherPages{"", ""},
+          TWeatherPages{"https://weather.example.com", "https://mobile.weather.example.com"}}) {
+        TdmWeather weather(data, http, pages, [this] { return run_->now; });
+        run_->page->UpdateWeather = [&weather](int ID) { weather.UpdateWeather(ID); };
+        run_->page->WeatherNotice = [&weather] { return weather.NotConfiguredNotice(); };
+        run_->host->statuses.clear();
+        run_->Run(lake_, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 3), {}});
+        EXPECT_EQ(run_->host->statuses,
+                  (std::vector<std::string>{"Calculating...", "Idle.", kWeatherNotConfiguredText}));
+        run_->host->statuses.clear();
+        run_->Run(lake_, {EncodeDate(2024, 3, 4), EncodeDate(2024, 3, 4), {}});
+        EXPECT_EQ(run_->host->statuses, (std::vector<std::string>{"Calculating...", "Idle."}));
+    }
+    EXPECT_EQ(proxy.requestCount(), 0u);
+    EXPECT_TRUE(run_->host->dialogs.shown().empty());
+    EXPECT_EQ(run_->Rows(), 4);
+    run_->dm->tblWeather.SetFiltered(false);
+    EXPECT_EQ(run_->dm->tblWeather.RecordCount(), 0) << "no forecast: weather value 1";
+}
+
+// A configured page that cannot be reached keeps the network message.
+TEST_F(PeakRunTest, AConfiguredWeatherSourceThatFailsShowsTheNetworkMessage) {
+    THTTP http(run_->host->dialogs, "Quorvane 6");
+    TQuorvaneWeatherData data(*run_->dm);
+    const std::string closed = qv::test::closedLoopbackOrigin();
+    TdmWeather weather(data, http, TWeatherPages{closed, closed}, [this] { return run_->now; });
+    run_->page->UpdateWeather = [&weather](int ID) { weather.UpdateWeather(ID); };
+    run_->page->WeatherNotice = [&weather] { return weather.NotConfiguredNotice(); };
+    run_->Run(lake_, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 1), {}});
+    ASSERT_EQ(run_->host->dialogs.shown().size(), 1u);
+    EXPECT_EQ(run_->host->dialogs.shown()[0].text, NetworkMessageText("Quorvane 6"));
+    EXPECT_EQ(run_->host->statuses, (std::vector<std::string>{"Calculating...", "Idle."}));
+    EXPECT_EQ(run_->Rows(), 1);
 }
 
 TEST_F(PeakRunTest, RecalculatedDayKeepsItsRowAndID) {
