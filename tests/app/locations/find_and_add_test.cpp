@@ -68,10 +68,10 @@ class FindAndAddTest : public qvtest::DataModuleTest {
             buttonsDuringWait.push_back(ButtonsEnabled());
             return weatherKnown;
         };
-        hooks.LocationsPosted = [this] { ++listsFilled; };
-        hooks.ShowCountriesPage = [this] { ++countriesShown; };
-        hooks.Title = "Quorvane 6";
         page = std::make_unique<TLocationsPage>(*host, hooks);
+        QObject::connect(page.get(), &TLocationsPage::LocationsPosted, [this] { ++listsFilled; });
+        QObject::connect(page.get(), &TLocationsPage::CountriesRequested,
+                         [this] { ++countriesShown; });
         page->resize(900, 500);
         page->show();
         page->Tree().LoadTree(*f().tvLocations);
@@ -141,6 +141,11 @@ class FindAndAddTest : public qvtest::DataModuleTest {
     std::unique_ptr<qvtest::FakeHost> host;
     std::unique_ptr<TLocationsPage> page;
     bool active = false;
+    // The view is connected and shown in the map area, or neither.
+    void ShowView(bool Shown) {
+        active = Shown;
+        page->ShowEarthView(Shown);
+    }
     bool weatherKnown = false;
     std::string answer;
     std::vector<std::string> queries, flown;
@@ -194,7 +199,7 @@ TEST_F(FindAndAddTest, FindItNeedsTheViewAPlaceAndAState) {
     EXPECT_FALSE(f().btnFind->isEnabled()) << "the view is not connected";
     EXPECT_TRUE(f().btnLocationAdd->isEnabled());
 
-    active = true;
+    ShowView(true);
     Type(" \t ");
     EXPECT_FALSE(f().btnFind->isEnabled()) << "blanks only";
     Type("Springfield");
@@ -202,12 +207,12 @@ TEST_F(FindAndAddTest, FindItNeedsTheViewAPlaceAndAState) {
 
     // The connection ends: the button keeps its state until the text or the
     // country changes.
-    active = false;
+    ShowView(false);
     EXPECT_TRUE(f().btnFind->isEnabled());
     Type("Springfield ");
     EXPECT_FALSE(f().btnFind->isEnabled());
 
-    active = true;
+    ShowView(true);
     ChooseCountry(4);  // no countries kept
     EXPECT_FALSE(f().btnFind->isEnabled());
     ChooseCountry(0);
@@ -215,7 +220,7 @@ TEST_F(FindAndAddTest, FindItNeedsTheViewAPlaceAndAState) {
 }
 
 TEST_F(FindAndAddTest, FindingAPlaceAsksForCityCommaStateAndFliesThere) {
-    active = true;
+    ShowView(true);
     Type("Springfield");
     ChooseState("Illinois");
     answer = kSpringfieldKML;
@@ -244,7 +249,7 @@ TEST_F(FindAndAddTest, FindingAPlaceAsksForCityCommaStateAndFliesThere) {
 }
 
 TEST_F(FindAndAddTest, AddingWhileConnectedTakesTheFoundNameTheViewCentreAndAMap) {
-    active = true;
+    ShowView(true);
     weatherKnown = true;
     Type("Springfield");
     ChooseState("Illinois");
@@ -295,7 +300,7 @@ TEST_F(FindAndAddTest, AddingWhileConnectedTakesTheFoundNameTheViewCentreAndAMap
 TEST_F(FindAndAddTest, CancellingANewLocationLeavesNothingBehind) {
     for (const bool connected : {false, true}) {
         SCOPED_TRACE(connected ? "connected" : "not connected");
-        active = connected;
+        ShowView(connected);
         Type("Moab Rim");
         ChooseState("Ohio");
         const int rows = Count(dm_->tblLocations);
@@ -343,7 +348,7 @@ TEST_F(FindAndAddTest, WithoutTheViewTheNewLocationHasNoCoordinatesAndGoesToItsF
 }
 
 TEST_F(FindAndAddTest, Screenshot) {
-    active = true;
+    ShowView(true);
     ChooseCountry(3);
     Type("Thunder Bay");
     QApplication::processEvents();
