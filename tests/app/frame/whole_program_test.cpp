@@ -767,15 +767,24 @@ TEST_F(WholeProgram, TheWindowOpensWhollyOnTheScreenAndKeepsItsSize) {
     }
 }
 
-// The help window opens wholly on the screen, and its topics name the
-// controls as the program shows them.
+// The help window opens wholly on the screen the user works on, and its
+// topics name the controls as the program shows them.
 TEST_F(WholeProgram, HelpOpensOnTheScreenAndNamesTheControlsAsShown) {
-    TfrmQuorvane6& w = StartAgain(false);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* small = screens.back();  // 1024 x 768 when the tests have two
+    Make();
+    dm().SetOptBool("HasRun", true);
+    dm().SetOptBool("Upgrade", false);
+    dm().SetOptBool("AutoGE", false);
+    TfrmQuorvane6& w = Run(small);
     QApplication::setActiveWindow(&w);
     w.ShowHelp("Maps.html");
     QWidget* help = help_.Window();
     ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(w.screen()->availableGeometry().contains(help->frameGeometry()))
+    // Placed by the program: a desktop left to place it may put it partly
+    // off the screen.
+    EXPECT_TRUE(help->testAttribute(Qt::WA_Moved));
+    EXPECT_TRUE(small->availableGeometry().contains(help->frameGeometry()))
         << "the help window leaves the screen";
     SavePicture(help->grab().toImage(), "whole_program_help");
 
