@@ -9,8 +9,9 @@ class DialogService;
 
 // What a page of the main window may ask of the window around it: the data
 // module, the dialog service, the status bar, the page control's enabled
-// state and the help window. The main window implements it; a page's tests
-// pass a small fake of their own.
+// state, the help window and the earth view's state. The main window
+// implements it; a page's tests pass a small fake of their own. What a page
+// asks the window to do beyond this, it says by a Qt signal.
 class TPageHost {
   public:
     virtual ~TPageHost() = default;
@@ -28,4 +29,7 @@ class TPageHost {
     virtual void SetResultTotal(int Total) = 0;
     // Opens a topic ("Peaks.html") in the help window; empty: its start page.
     virtual void ShowHelp(const std::string& Topic) = 0;
+    // Whether the earth view can be connected now: the viewer is installed
+    // and the view is not connected. A window without an earth view: never.
+    virtual bool GoogleEarthConnectable() { return false; }
 };

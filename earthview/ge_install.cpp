@@ -7,6 +7,7 @@
 
 #include <charconv>
 
+#include "earthview/ge_panel.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "services/log.h"
@@ -53,6 +54,10 @@ std::string GEViewerFile(const TdmRemoteOpt& RemoteOpt) {
     const std::string folder = ReadCurrentUserString(RemoteOpt.GetRemoteOption("GEDirKey"),
                                                      RemoteOpt.GetRemoteOption("GEDirName"), "");
     return folder.empty() ? std::string() : AddSlash(folder) + RemoteOpt.GetRemoteOption("GEFile");
+}
+
+std::function<std::unique_ptr<IEarthApplication>()> InstalledViewer(const TdmRemoteOpt& RemoteOpt) {
+    return [&RemoteOpt] { return PluginConnector(GEViewerFile(RemoteOpt))(); };
 }
 
 bool GEInstalled(const TdmRemoteOpt& RemoteOpt) {

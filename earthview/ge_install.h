@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "earthview/viewer_interface.h"
 #include "services/app_info.h"
 #include "web/http.h"
 
@@ -43,6 +45,9 @@ struct TGEInstallContext {
 // The viewer's file as the registry and the remote options name it
 // ("GEDirKey", "GEDirName", "GEFile"); empty when the folder is not set.
 std::string GEViewerFile(const TdmRemoteOpt& RemoteOpt);
+// Connects to the viewer that the registry names at the moment of
+// connecting, so that a viewer installed while the program runs is found.
+std::function<std::unique_ptr<IEarthApplication>()> InstalledViewer(const TdmRemoteOpt& RemoteOpt);
 // True when the viewer's file exists and its major version is at least the
 // remote option "GEVersion" (4 when that is not a number).
 bool GEInstalled(const TdmRemoteOpt& RemoteOpt);

@@ -9,7 +9,6 @@
 
 #include <exception>
 
-#include "earthview/ge_message.h"
 #include "services/registry_store.h"
 #include "viewer_call.h"
 
@@ -121,12 +120,8 @@ QRect ClampToScreen(const QRect& Saved, int ScreenWidth, int ScreenHeight) {
     return QRect(left, top, right - left, bottom - top);
 }
 
-TGEPanel::TGEPanel(QObject* Receiver, TKHInterface::TConnector Connector, QWidget* Parent,
-                   TGEPanelIntervals Intervals)
-    : QWidget(Parent),
-      Receiver_(Receiver),
-      Connector_(std::move(Connector)),
-      Intervals_(Intervals) {
+TGEPanel::TGEPanel(TKHInterface::TConnector Connector, QWidget* Parent, TGEPanelIntervals Intervals)
+    : QWidget(Parent), Connector_(std::move(Connector)), Intervals_(Intervals) {
     QFont f = font();
     f.setPointSize(12);
     setFont(f);
@@ -193,6 +188,8 @@ void TGEPanel::SetActive(bool Value) {
         return;
     }
     if (Value) {
+        // A viewer installed since the panel was made brings its layers.
+        ReadLayers();
         RetryCount = 0;
         GEWindowShowCmd = 0;
         SetBusyCursor(true);
@@ -238,7 +235,7 @@ void TGEPanel::TimerTick() {
                     SetBusyCursor(false);
                 }
             }
-            Post(kGEStepDone);
+            emit StepDone();
         } catch (const std::exception&) {
             ConnectTimer.stop();
             GEServer->Connect();
@@ -255,7 +252,7 @@ void TGEPanel::FailedStep() {
     if (RetryCount > 4) {
         ConnectTimer.stop();
         SetBusyCursor(false);
-        Post(kGETimedOut);
+        emit TimedOut();
     } else {
         ConnectTimer.start();
     }
@@ -293,7 +290,7 @@ void TGEPanel::EmbedRenderWindow() {
                 // The markers are a nicety; the view works without them.
             }
         }
-        Post(kGEEmbedded);
+        emit Embedded();
     }
 }
 
@@ -322,7 +319,7 @@ void TGEPanel::ReleaseRenderWindow() {
         if (GEWindow != nullptr) {
             GEWindow->close();
         }
-        Post(kGEDisconnected);
+        emit Disconnected();
     } catch (const std::exception&) {
         // The state reached stays.
     }
@@ -333,12 +330,6 @@ void TGEPanel::ReleaseRenderWindow() {
     GEServer.reset();
     Ready = false;
     GEWindowShowCmd = 5;
-}
-
-void TGEPanel::Post(int Code) {
-    if (Receiver_ != nullptr) {
-        QCoreApplication::postEvent(Receiver_, new TGEMessage(Code));  // owned by Qt
-    }
 }
 
 void TGEPanel::Watch() {

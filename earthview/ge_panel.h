@@ -63,21 +63,30 @@ QWidget* FindGEWindow();
 // ScreenWidth x ScreenHeight pixels.
 QRect ClampToScreen(const QRect& Saved, int ScreenWidth, int ScreenHeight);
 
+// What the panel reports to the main window (the window's WMGE codes).
+inline constexpr int kGEStepDone = 0;      // a connection step that had a viewer ended
+inline constexpr int kGETimedOut = 5;      // the fifth failed connection step
+inline constexpr int kGEDisconnected = 6;  // the view was given back, the viewer told to close
+inline constexpr int kGEEmbedded = 7;      // the viewer's render widget is in the panel
+
 // The panel that shows the viewer inside the main window. It connects step
 // by step on a timer, embeds the viewer's render widget by re-parenting it
-// and gives it back at release, reporting each stage to the main window by
-// posting a TGEMessage to Receiver.
+// and gives it back at release, reporting each stage by a signal. The
+// signals are emitted inside the step; a receiver that works with the view
+// connects them queued, so that it acts after the step has ended.
 class TGEPanel final : public QWidget {
+    Q_OBJECT
+
   public:
-    TGEPanel(QObject* Receiver, TKHInterface::TConnector Connector, QWidget* Parent = nullptr,
-             TGEPanelIntervals Intervals = {});
+    explicit TGEPanel(TKHInterface::TConnector Connector, QWidget* Parent = nullptr,
+                      TGEPanelIntervals Intervals = {});
     ~TGEPanel() override;
     TGEPanel(const TGEPanel&) = delete;
     TGEPanel& operator=(const TGEPanel&) = delete;
 
     bool Active() const { return Active_; }
-    // True starts connecting, False gives the view back (or stops a
-    // connection under way).
+    // True starts connecting (with the viewer's layer list read afresh),
+    // False gives the view back (or stops a connection under way).
     void SetActive(bool Value);
     void ReadLayers();
 
@@ -112,19 +121,27 @@ class TGEPanel final : public QWidget {
     void EmbedRenderWindow();
     void ReleaseRenderWindow();
 
+  signals:
+    // A connection step that had a viewer object ended (code 0).
+    void StepDone();
+    // The fifth failed connection step (code 5).
+    void TimedOut();
+    // The view was given back and the viewer told to close (code 6).
+    void Disconnected();
+    // The viewer's render widget was embedded (code 7).
+    void Embedded();
+
   protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
 
   private:
-    void Post(int Code);
     void Watch();
     void FailedStep();
     void SetBusyCursor(bool Busy);
     void FocusRenderWindow();
 
-    QPointer<QObject> Receiver_;
     TKHInterface::TConnector Connector_;
     const TGEPanelIntervals Intervals_;
     QTimer WatchTimer_;

@@ -90,6 +90,11 @@ void TLayersTree::tvLayersToggled(QTreeWidgetItem* Node) {
     }
 }
 
+bool TLayersTree::ViewEmbedded(const QStringList& ViewerLayers) {
+    ApplyToViewer();
+    return AddUnknownLayers(ViewerLayers);
+}
+
 void TLayersTree::ApplyToViewer() {
     if (!IsActive_()) {
         return;  // the view was given back before the message arrived

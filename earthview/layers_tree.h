@@ -34,6 +34,11 @@ class TLayersTree final : public QObject {
     TLayersTree(QTreeWidget& Tree, TShowLayer ShowLayer, TIsActive IsActive,
                 qv::DialogService& Dialogs);
 
+    // After the view was embedded, the merge of the tree with the viewer's
+    // layers: ApplyToViewer, then AddUnknownLayers with the viewer's list.
+    // An error of the viewer is shown and the merge goes on. True when new
+    // layers were added.
+    bool ViewEmbedded(const QStringList& ViewerLayers);
     // After the view was embedded: every folder, in order, by the folder
     // rule.
     void ApplyToViewer();

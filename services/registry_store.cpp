@@ -56,6 +56,8 @@ TRegistry::~TRegistry() {
 
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
     CloseKey();
+    // Another program (the viewer's setup) may have written the file since.
+    settings_->sync();
     const QString group = EncodeKeyPath(Key);
     settings_->beginGroup(group);
     const bool exists = group.isEmpty() || !settings_->allKeys().isEmpty();
@@ -76,6 +78,7 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
 
 bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
     CloseKey();
+    settings_->sync();
     const QString group = EncodeKeyPath(Key);
     settings_->beginGroup(group);
     const bool exists = group.isEmpty() || !settings_->allKeys().isEmpty();

@@ -1,25 +1,29 @@
 #pragma once
 
-#include <QEvent>
 #include <QMainWindow>
-#include <QPointer>
-#include <array>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/page_host.h"
-#include "earthview/ge_message.h"
-#include "page_area_hooks.h"
+#include "earthview/ge_panel.h"
+#include "platform/datetime.h"
 
-class QAbstractButton;
+class QCloseEvent;
 class QComboBox;
-class QTabWidget;
 class QTimer;
 class TdmApp;
+class TdmGESearch;
 class TdmQuorvane;
 class TdmRemoteOpt;
+class TdmWeather;
+class TGEPanel;
 class THTTP;
+class TLayersTree;
+class TLocationsPage;
+class TOptionsPage;
+class TResultsPage;
+class TSystemPage;
 class TTaskItem;
 namespace qv {
 class DialogService;
@@ -38,31 +42,41 @@ struct TFrameServices {
     qv::Launcher& Launcher;
     TdmApp& dmApp;
     // The program folder, with its trailing separator: the help topics are
-    // in its "Help".
+    // in its "Help", downloaded installers go there.
     std::string ProgramDir;
+    TdmWeather* Weather = nullptr;  // none when the weather module failed to start
+    TdmGESearch* Search = nullptr;  // the place search; none when it failed to start
+    // The earth viewer the panel connects to; empty: the one installed for
+    // the user, looked up at every connection.
+    TKHInterface::TConnector Viewer;
+    TGEPanelIntervals PanelIntervals;
+    // The local date and time now; empty: the clock.
+    std::function<TDateTime()> Now;
 };
 
-// The main window: the page control with its five pages, the task bands,
-// the status bar, the start sequence, the earth-view message and closing.
-// The pages' contents are page areas of their own, plugged in with
-// SetPageArea; they reach the window through TPageHost.
+// The main window: the page control with its five pages, the task bands of
+// the preferences and countries pages, the status bar, the start sequence,
+// the earth view's messages and closing. It makes the pages it shows (the
+// results, locations, preferences and countries pages, and the earth-view
+// panel in the locations page's map area) and calls their handlers; a page
+// speaks to the window through TPageHost and its signals.
 class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
   public:
     enum TPage { pgResults = 0, pgLocations = 1, pgOptions = 2, pgSystem = 3, pgHelp = 4 };
-    // The row records of the 30 result rows.
-    static constexpr int kResultRows = 30;
+    // The window's size as it opens, when the screen has room for it.
+    static constexpr int kWidth = 780;
+    static constexpr int kHeight = 580;
 
     explicit TfrmQuorvane6(TFrameServices Services, QWidget* Parent = nullptr);
     ~TfrmQuorvane6() override;
 
-    // Puts a page area's widget into its sheet (results, locations,
-    // preferences or countries) and takes over the operations it offers.
-    void SetPageArea(TPage Page, QWidget* Area, const TPageAreaHooks& Hooks);
-    TPageAreaHooks& Hooks() { return FHooks; }
-    // The results task band's six items, which the results page enables.
-    std::array<TTaskItem*, 6> ResultsTaskItems() const {
-        return {tiCutToBest, tiCutWorst, tiCutOutdated, tiClear, tiSaveAsText, tiPrint};
-    }
+    // The pages.
+    TResultsPage& Results() { return *Results_; }
+    TLocationsPage& Locations() { return *Locations_; }
+    TOptionsPage& Options() { return *Options_; }
+    TSystemPage& System() { return *System_; }
+    TGEPanel& GE() { return *GE_; }
+    TLayersTree& LayersTree() { return *Layers_; }
 
     // ---- TPageHost
     TdmQuorvane& DataModule() override;
@@ -72,6 +86,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void SetProgress(int Percent) override;
     void SetResultTotal(int Total) override;
     void ShowHelp(const std::string& Topic) override;
+    bool GoogleEarthConnectable() override;
 
     // ---- start sequence (start_sequence.cpp)
     void tmStartTimer();
@@ -86,9 +101,6 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     // The progress bar from the bytes THTTP has received of FExpectedSize.
     void DownloadProgress();
     static void SafeSetItemIndex(QComboBox* Combo, int Value);
-    void CreateRowTag(QWidget* Row, int Index);
-    void FreeRowTag(QWidget* Row);
-    int RowIndex(const QWidget* Row) const;
     // True once the start sequence has ended the program after starting an
     // upgrade installer.
     bool UpgradeStarted() const { return FUpgradeStarted; }
@@ -97,9 +109,10 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
 
     // ---- frame (main_window.cpp)
     void pgMainChange();
-    void tbResultsItemClick(TTaskItem* Item);
     void tbOptItemClick(TTaskItem* Item);
     void tbSystemItemClick(TTaskItem* Item);
+    // The earth-view panel reports (0 step done, 5 timed out, 6 given back,
+    // 7 embedded).
     void WMGE(int WParam);
     // The session ends: store the state without the exit question.
     void WMQueryEndSession();
@@ -107,7 +120,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     bool FormCloseQuery();
 
     // While a blocking step runs, a close request is refused with a status:
-    // the start sequence and the task-band actions hold one of these.
+    // the start sequence holds one of these.
     class TBusy {
       public:
         explicit TBusy(TfrmQuorvane6& Window) : W_(Window) { ++W_.FBusy; }
@@ -118,40 +131,39 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
       private:
         TfrmQuorvane6& W_;
     };
-    // Also while a page area's long work keeps the pages disabled.
+    // Also while a page's long work keeps the pages disabled.
     bool Busy() const;
 
-    // The controls of the frame, for the page areas and the tests.
+    // The controls of the frame, for the tests.
     Ui::TfrmQuorvane6& ui() { return *Ui_; }
     QTimer* tmStart() const { return tmStart_; }
 
-    // The named start-up switches (chkUpgrade, chkGEAuto, chkGE): the
-    // preferences page's check boxes when plugged in, else kept here.
-    bool Checked(const char* Name) const;
-    void SetCheckedSilently(const char* Name, bool Value);
-    void SetSwitchEnabled(const char* Name, bool Value);
+    int ExpectedSize() const { return FExpectedSize; }
+    void SetExpectedSize(int Bytes) { FExpectedSize = Bytes; }
 
   protected:
-    bool event(QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   private:
+    void ComposePages();
     void pgMainCurrentChanged(int Index);
     void StoreWindowState();
-    void UpdateWheelGrids();
-    // A control of a page area by its object name; null while the area is
-    // not plugged in.
-    template <typename T>
-    T* Find(const char* Name) const {
-        return findChild<T*>(QString::fromLatin1(Name));
-    }
-    QTabWidget* SubPages(const char* Name) const;
+    // "Add or edit countries" on the Locations page.
+    void ShowCountriesSheet();
+    // "Connect to Google Earth" of a result row's pop-up menu.
+    void ConnectGoogleEarth();
+    void SetBusyCursor(bool Busy);
 
     TFrameServices S;
     std::unique_ptr<Ui::TfrmQuorvane6> Ui_;
-    TPageAreaHooks FHooks;
     QTimer* tmStart_;
+    // The pages, owned by their sheets; the panel by the map area.
+    TResultsPage* Results_ = nullptr;
+    TLocationsPage* Locations_ = nullptr;
+    TOptionsPage* Options_ = nullptr;
+    TSystemPage* System_ = nullptr;
+    TGEPanel* GE_ = nullptr;
+    TLayersTree* Layers_ = nullptr;  // owned by the layers tree widget
 
     // FClosing: the window may close without the exit question.
     bool FClosing = false;
@@ -159,34 +171,9 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     bool FStored = false;
     bool FUpgradeStarted = false;
     bool FStarted = false;
+    bool FBusyCursor = false;
     int FBusy = 0;
     QWidget* FPrevPage = nullptr;
     QWidget* FCurrentPage = nullptr;
-    int FTopResultID = 0;
     int FExpectedSize = 0;
-    std::map<std::string, bool> FSwitches;
-    std::map<std::string, bool> FSwitchesEnabled;
-
-    // Task-band items, routed by identity.
-    TTaskItem* tiCutToBest = nullptr;
-    TTaskItem* tiCutWorst = nullptr;
-    TTaskItem* tiCutOutdated = nullptr;
-    TTaskItem* tiClear = nullptr;
-    TTaskItem* tiSaveAsText = nullptr;
-    TTaskItem* tiPrint = nullptr;
-
-    // Row data of the result rows: each row's index, reached by the row.
-    struct TRowRecord {
-        int Index;
-    };
-    std::map<const QWidget*, std::unique_ptr<TRowRecord>> FRowTags;
-    std::array<QPointer<QWidget>, kResultRows> FRows;
-
-    // The three grids whose current record the mouse wheel must not move.
-    std::array<QPointer<QWidget>, 3> FWheelGrids;
-
-  public:
-    int TopResultID() const { return FTopResultID; }
-    int ExpectedSize() const { return FExpectedSize; }
-    void SetExpectedSize(int Bytes) { FExpectedSize = Bytes; }
 };

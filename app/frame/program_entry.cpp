@@ -1,28 +1,19 @@
 #include "program_entry.h"
 
-#include <QScreen>
 #include <QSessionManager>
 #include <cstdlib>
 #include <memory>
 
-#include "datastore/data_module.h"
 #include "main_window.h"
-#include "page_areas.h"
-#include "platform/exception.h"
 #include "platform/instance_lock.h"
 #include "platform/launcher.h"
 #include "platform/qtdialogs.h"
 #include "quorvane_application.h"
+#include "quorvane_program.h"
 #include "services/app_info.h"
 #include "services/log.h"
 #include "services/program_paths.h"
 #include "services/registry_store.h"
-#include "web/http.h"
-#include "web/place_search.h"
-#include "web/remote_options.h"
-#include "web/weather.h"
-#include "web/weather_data.h"
-#include "widgets/app_module.h"
 #include "widgets/help.h"
 
 namespace {
@@ -41,18 +32,6 @@ void SilenceViewerWarnings() {
                                  "renderWarning-OGLsoftwareEmulated"}) {
             WriteCurrentUserInteger(key, name, 0);
         }
-    }
-}
-
-// Creates one module after its log line. A module that fails to start is
-// reported in the error box and the start goes on with the others.
-template <typename Make>
-void Create(const char* LogLine, qv::DialogService& Dialogs, Make&& MakeIt) {
-    Log(LogLine);
-    try {
-        MakeIt();
-    } catch (const std::exception& e) {
-        Dialogs.messageDialog(qv::MessageKind::Error, e.what());
     }
 }
 
@@ -87,66 +66,26 @@ int RunMainProgram(int argc, char** argv) {
     QApplication::setApplicationName("Quorvane 6");
     QApplication::setQuitOnLastWindowClosed(true);
 
-    std::unique_ptr<TfrmQuorvane6> form;
-    qv::QtDialogService dialogs([&form]() -> QWidget* { return form.get(); });
+    std::unique_ptr<TQuorvaneProgram> program;
+    qv::QtDialogService dialogs([&program]() -> QWidget* {
+        return program && program->Created() ? &program->Form() : nullptr;
+    });
     app.SetDialogs(&dialogs);
     qv::ProcessLauncher launcher;
     THelp help;
-    THTTP http(dialogs, "Quorvane 6");
-
-    std::unique_ptr<TdmRemoteOpt> remoteOpt;
-    std::unique_ptr<TdmApp> appModule;
-    std::unique_ptr<TdmQuorvane> dm;
-    std::unique_ptr<TdmGESearch> search;
-    std::unique_ptr<TQuorvaneWeatherData> weatherData;
-    std::unique_ptr<TdmWeather> weather;
-    Create("Creating RemoteOpt", dialogs,
-           [&] { remoteOpt = std::make_unique<TdmRemoteOpt>(http, settings.ProgramDir); });
-    Create("Creating dmApp", dialogs, [&] { appModule = std::make_unique<TdmApp>(); });
-    Create("Creating dm", dialogs, [&] {
-        dm = std::make_unique<TdmQuorvane>(settings.ProgramDir);
-        dm->DataModuleCreate();
-    });
-    Create("Creating Search", dialogs, [&] {
-        if (remoteOpt) {
-            search = std::make_unique<TdmGESearch>(*remoteOpt, http);
-        }
-    });
-    Create("Creating Weather", dialogs, [&] {
-        if (!dm) {
-            return;
-        }
-        weatherData = std::make_unique<TQuorvaneWeatherData>(*dm);
-        weather = std::make_unique<TdmWeather>(*weatherData, http, TWeatherPages{}, nullptr,
-                                               PutWeatherPageOnClipboard);
-    });
-    if (!remoteOpt || !appModule || !dm) {
-        // Without these the window has nothing to work with; the error was shown.
+    program =
+        std::make_unique<TQuorvaneProgram>(TProgramParts(settings.ProgramDir, dialogs, launcher));
+    if (!program->Created()) {
+        // The error was shown.
         return 1;
     }
-    Create("Creating Form", dialogs, [&] {
-        form = std::make_unique<TfrmQuorvane6>(TFrameServices{
-            *dm, dialogs, http, *remoteOpt, launcher, *appModule, settings.ProgramDir});
-    });
-    if (!form) {
-        return 1;
-    }
-    // The pages' contents, the period dialog among them, and the earth view.
-    Log("Creating Per");
-    auto areas = std::make_unique<TPageAreas>(
-        *form,
-        TPageAreaServices{*dm, dialogs, http, *remoteOpt, launcher, weather.get(), search.get()});
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
-                     [&form](QSessionManager&) { form->WMQueryEndSession(); });
+    TfrmQuorvane6& form = program->Form();
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager&) { form.WMQueryEndSession(); });
     Log("Forms created");
-    if (const QScreen* screen = form->screen()) {
-        // Centred on the screen.
-        form->move(screen->availableGeometry().center() - form->rect().center());
-    }
-    form->show();
+    program->Show();
     const int code = QApplication::exec();
-    areas.reset();
-    form.reset();
+    program.reset();
     CloseLog();
     return code;
 }

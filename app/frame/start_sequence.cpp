@@ -1,37 +1,41 @@
 // The main window's start sequence: run once from the event loop shortly
 // after the window appeared, each step announced in the log first so that a
 // log shows how far a start got.
-#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "app/locations/location_tree.h"
+#include "app/locations/locations_page.h"
+#include "app/results/results_page.h"
+#include "app/settings/options_page.h"
+#include "app/settings/system_page.h"
 #include "datastore/data_module.h"
 #include "earthview/ge_install.h"
 #include "main_window.h"
 #include "platform/dialogs.h"
 #include "platform/exception.h"
 #include "services/log.h"
+#include "ui_locations_page.h"
 #include "ui_main_window.h"
+#include "ui_options_page.h"
+#include "ui_results_page.h"
+#include "ui_system_page.h"
 #include "web/http.h"
 #include "web/remote_options.h"
 #include "web/site_config.h"
 #include "web/upgrade.h"
 #include "widgets/app_module.h"
+#include "widgets/control_helpers.h"
 #include "widgets/help.h"
 #include "widgets/task_band.h"
 
 namespace {
-
-void Run(const std::function<void()>& Hook) {
-    if (Hook) {
-        Hook();
-    }
-}
 
 // A message box captioned "Quorvane" with Yes and No, always on top.
 qv::DialogAnswer AskQuorvane(qv::DialogService& Dialogs, const std::string& Text) {
@@ -61,8 +65,8 @@ void TfrmQuorvane6::tmStartTimer() {
     tmStart_->stop();
     const TBusy busy(*this);
     setWindowTitle(QString::fromStdString(S.dmApp.App.GetTitle("")));
-    // The result-row painter's pictures and the map box's double buffering
-    // come with the results and locations pages.
+    // The result-row painter's pictures and the moon come with the results
+    // page.
 
     Log("Build Taskbands");
     BuildTaskbands();
@@ -83,19 +87,14 @@ void TfrmQuorvane6::tmStartTimer() {
 
     SetResultTotal(S.dm.tblResults.RecordCount());
     HelpInit(S.ProgramDir + "Help", "Quorvane 6 Help");
-    S.dm.tblResults.First();
-    FTopResultID = S.dm.tblResults.Eof() ? 0 : S.dm.tblResults.FieldByName("ID").AsInteger();
+    // The top row is the first result in the order just restored; a row
+    // painted before the start must not keep its place.
+    qv::Table& results = S.dm.tblResults;
+    results.First();
+    Results_->FTopResultID =
+        results.Eof() ? 0 : static_cast<std::int32_t>(results.FieldByName("ID").AsInteger());
     Log("Update Results");
-    Run(FHooks.UpdateResults);
-
-    // What the start cannot do for want of a site is said once, in the log
-    // and in the status bar, in place of a question or a network message.
-    std::string notConfigured;
-    const auto tellNotConfigured = [&](const char* Text) {
-        Log(Text);
-        notConfigured += (notConfigured.empty() ? "" : " ") + std::string(Text);
-        SetStatus(notConfigured);
-    };
+    Results_->UpdateResults();
 
     Log("Check update on first");
     const bool firstStart = !S.dm.GetOptBool("HasRun", false);
@@ -104,7 +103,7 @@ void TfrmQuorvane6::tmStartTimer() {
         const bool yes =
             AskQuorvane(S.Dialogs, "Shall Quorvane check if a newer version is available?") ==
             qv::DialogAnswer::Yes;
-        SetCheckedSilently("chkUpgrade", yes);
+        ::SetCheckedSilently(Options_->Form().chkUpgrade, yes);
     }
     show();
     raise();
@@ -114,15 +113,15 @@ void TfrmQuorvane6::tmStartTimer() {
     SetStatus("Downloading Upgrade...");
     Ui_->Progress->setRange(0, 100);
     Ui_->Progress->setValue(0);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    SetBusyCursor(true);
     EnablePages(false);
     bool upgraded = false;
-    if (upgradeConfigured && Checked("chkUpgrade")) {
+    if (upgradeConfigured && Options_->Form().chkUpgrade->isChecked()) {
         TUpgradeContext context{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
         context.AppDir = S.ProgramDir;
         upgraded = ExecuteUpgrade(context, [this](THTTP&) { DownloadProgress(); });
     }
-    QGuiApplication::restoreOverrideCursor();
+    SetBusyCursor(false);
     if (upgraded) {
         // The installer replaces this program: refresh the remote options
         // and end without the exit question or storing anything.
@@ -132,38 +131,33 @@ void TfrmQuorvane6::tmStartTimer() {
         return;
     }
     SetStatus("Idle.");
-    if (!upgradeConfigured && (firstStart || Checked("chkUpgrade"))) {
-        tellNotConfigured(kUpgradeNotConfiguredText);
+    // What the start cannot do for want of a site is said in the log and the
+    // status bar, in place of a question or a network message.
+    std::string notConfigured;
+    if (!upgradeConfigured && (firstStart || Options_->Form().chkUpgrade->isChecked())) {
+        Log(kUpgradeNotConfiguredText);
+        notConfigured = kUpgradeNotConfiguredText;
+        SetStatus(notConfigured);
     }
     Ui_->Progress->setValue(0);
     EnablePages(true);
     QCoreApplication::processEvents();
 
-    Log("Checking GE");
-    const bool geInstalled = FHooks.GEInstalled && FHooks.GEInstalled();
-    const bool geMissing = FHooks.GEInstalled && !geInstalled;
-    if (geMissing && !GEDownloadConfigured(S.RemoteOpt)) {
-        tellNotConfigured(kGEDownloadNotConfiguredText);
-    } else if (geMissing && S.Dialogs.messageDialog(
-                                qv::MessageKind::Confirmation,
-                                "Google Earth 4+ is not installed on your computer.\r\nWithout it "
-                                "some important functions of Quorvane are disabled.\r\nInstall "
-                                "Google Earth now?") == qv::DialogAnswer::Yes) {
-        Ui_->Progress->setRange(0, 100);
-        Ui_->Progress->setValue(0);
-        FExpectedSize = 15000000;
-        SetStatus("Downloading Google Earth...");
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        EnablePages(false);
-        const bool downloaded = FHooks.DownloadGoogleEarth && FHooks.DownloadGoogleEarth();
-        EnablePages(true);
-        QGuiApplication::restoreOverrideCursor();
-        Ui_->Progress->setValue(0);
-        SetStatus("Idle.");
-        if (downloaded) {
-            Run(FHooks.InstallGoogleEarth);
-        }
-    }
+    TGEInstallContext install{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
+    install.AppDir = S.ProgramDir;
+    // A second notice joins the first rather than hiding it.
+    const auto status = [this, &notConfigured](const std::string& Text) {
+        SetStatus(Text == kGEDownloadNotConfiguredText && !notConfigured.empty()
+                      ? notConfigured + " " + Text
+                      : Text);
+    };
+    const TGEStartHost host{.SetStatus = status,
+                            .SetProgress = [this](int Percent) { SetProgress(Percent); },
+                            .EnablePages = [this](bool Enabled) { EnablePages(Enabled); },
+                            .SetBusyCursor = [this](bool Busy) { SetBusyCursor(Busy); },
+                            .SetExpectedSize = [this](int Bytes) { FExpectedSize = Bytes; },
+                            .DownloadProgress = [this](THTTP&) { DownloadProgress(); }};
+    CheckGEAtStart(install, host);  // "Checking GE"
 
     if (!S.dm.GetOptBool("HasRun", false)) {
         Log("Showing first time help");
@@ -181,16 +175,9 @@ void TfrmQuorvane6::tmStartTimer() {
         }
     }
 
-    Log("Checking GEInstalled");
-    if (FHooks.GEInstalled && FHooks.GEInstalled()) {
-        SetSwitchEnabled("chkGE", true);
-        if (Checked("chkGEAuto")) {
-            Run(FHooks.chkGEClick);
-        }
-    } else {
-        SetCheckedSilently("chkGE", false);
-        SetSwitchEnabled("chkGE", false);
-    }
+    // "Checking GEInstalled"
+    CheckGEInstalledAtStart(S.RemoteOpt, *Locations_->Form().chkGE, *Options_->Form().chkGEAuto,
+                            [this] { Locations_->chkGEClick(); });
 
     Log("pgMainChange");
     pgMainChange();
@@ -198,22 +185,11 @@ void TfrmQuorvane6::tmStartTimer() {
 }
 
 void TfrmQuorvane6::BuildTaskbands() {
+    // The results page's band is the page's own, built with it.
     const TdmApp& app = S.dmApp;
-    for (TTaskBand* band : {Ui_->tbResults, Ui_->tbOpt, Ui_->tbSystem}) {
+    for (TTaskBand* band : {Ui_->tbOpt, Ui_->tbSystem}) {
         band->SetImageLists(&app.ilTaskGroups, &app.ilTaskItems);
     }
-    TTaskGroup* organize = Ui_->tbResults->AddGroup("Organize", 0);
-    tiCutToBest = organize->AddItem("Cut to best", 0, 0);
-    tiCutWorst = organize->AddItem("Cut worst", 1, 0);
-    tiCutOutdated = organize->AddItem("Cut outdated", 13, 0);
-    tiClear = organize->AddItem("Clear", 2, 0);
-    TTaskGroup* file = Ui_->tbResults->AddGroup("File", 1);
-    tiSaveAsText = file->AddItem("Save as Text...", 6, 0);
-    tiPrint = file->AddItem("Print...", 7, 0);
-    if (FHooks.UseResultsTaskItems) {
-        FHooks.UseResultsTaskItems(ResultsTaskItems());
-    }
-
     TTaskGroup* edit = Ui_->tbOpt->AddGroup("Edit", 0);
     edit->AddItem("General", 11, 0);
     edit->AddItem("Fishing/Hunting", 10, 1);
@@ -228,86 +204,27 @@ void TfrmQuorvane6::BuildTaskbands() {
 void TfrmQuorvane6::BuildButtons() {}
 
 void TfrmQuorvane6::BuildImages() {
-    // The result rows live on the results page's row panel; without the
-    // page there is nothing to build them on.
-    auto* panel = Find<QWidget>("panResultImg");
-    if (panel == nullptr) {
-        return;
-    }
-    // The results page builds its own rows; they are only sized here.
-    if (panel->findChild<QWidget*>("pbResult00") != nullptr) {
-        Run(FHooks.ResizeRows);
-        return;
-    }
-    auto* layout = qobject_cast<QVBoxLayout*>(panel->layout());
-    if (layout == nullptr) {
-        layout = new QVBoxLayout(panel);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-    }
-    QFont rowFont("Arial");
-    rowFont.setPointSize(8);
-    for (int i = 0; i < kResultRows; ++i) {
-        auto* row = new QWidget(panel);
-        CreateRowTag(row, i);
-        row->setObjectName(QString::asprintf("pbResult%.2d", i));
-        row->setFont(rowFont);
-        layout->addWidget(row);
-        FRows[static_cast<std::size_t>(i)] = row;
-    }
-    layout->addStretch(1);
-    Run(FHooks.ResizeRows);
+    // The results page made its 30 rows with itself; they take their height
+    // from the panel's width.
+    Results_->ResizeRows();
 }
 
 void TfrmQuorvane6::InitPages() {
-    auto hideTabs = [](QTabWidget* Pages) {
-        if (Pages != nullptr) {
-            Pages->tabBar()->hide();
-        }
-    };
-    hideTabs(SubPages("pgGE"));
-    hideTabs(SubPages("pgOpt"));
-    hideTabs(SubPages("pgSystem"));
-    if (auto* locationPages = SubPages("pgLocations")) {
-        if (auto* tsLayers = Find<QWidget>("tsLayers")) {
-            locationPages->setTabVisible(locationPages->indexOf(tsLayers), false);
-        }
-    }
-    if (auto* pgGE = SubPages("pgGE")) {
-        if (auto* tsNoGE = Find<QWidget>("tsNoGE")) {
-            pgGE->setCurrentWidget(tsNoGE);
-        }
-    }
+    Locations_->ShowEarthView(false);
     Ui_->pgMain->setTabVisible(Ui_->pgMain->indexOf(Ui_->tsMonitor), false);
-    UpdateWheelGrids();
 }
 
 void TfrmQuorvane6::BuildTrees() {
-    if (!FHooks.LoadTreeState) {
-        return;
-    }
-    std::vector<std::uint8_t> stream;
-    S.dm.LoadBlob("tvLayers", stream);
-    FHooks.LoadTreeState("tvLayers", stream);
-    stream.clear();
-    S.dm.LoadBlob("tvLocations", stream);
-    FHooks.LoadTreeState("tvLocations", stream);
-    Run(FHooks.BindLocationNodes);
+    // An empty blob leaves its tree empty; location nodes get their IDs by
+    // name.
+    TLocationTree& trees = Locations_->Tree();
+    trees.LoadTree(*Locations_->Form().tvLayers);
+    trees.LoadTree(*Locations_->Form().tvLocations);
 }
 
 void TfrmQuorvane6::InitOptions() {
-    Run(FHooks.InitOptions);
-    // Kept here while the preferences page is not plugged in.
-    if (Find<QAbstractButton>("chkUpgrade") == nullptr) {
-        FSwitches["chkUpgrade"] = S.dm.GetOptBool("Upgrade", true);
-    }
-    if (Find<QAbstractButton>("chkGEAuto") == nullptr) {
-        FSwitches["chkGEAuto"] = S.dm.GetOptBool("AutoGE", true);
-    }
-    if (FHooks.chk24Click) {
-        FHooks.chk24Click(true);
-    }
-    SetCheckedSilently("chkGE", Checked("chkGEAuto"));
+    Options_->InitOptions();
+    ::SetCheckedSilently(Locations_->Form().chkGE, Options_->Form().chkGEAuto->isChecked());
 
     // A missing key keeps the component's own value.
     THTTP& h = S.HTTP;
@@ -328,67 +245,55 @@ void TfrmQuorvane6::InitOptions() {
 
 void TfrmQuorvane6::InitPersistence() {
     TdmQuorvane& dm = S.dm;
-    auto comboIndex = [&](const char* Combo, const char* Key, int Default) {
-        if (auto* box = Find<QComboBox>(Combo)) {
-            SafeSetItemIndex(box, dm.GetOptInt(Key, Default));
-        }
+    Ui::TResultsPage& results = Results_->ui();
+    Ui::TLocationsPage& locations = Locations_->Form();
+    auto comboIndex = [&](QComboBox* Box, const char* Key, int Default) {
+        SafeSetItemIndex(Box, dm.GetOptInt(Key, Default));
     };
     // The two check boxes run their click handlers when the stored state
     // differs from the form's.
-    auto checkState = [&](const char* Box, const char* Key, bool Default) {
-        if (auto* box = Find<QAbstractButton>(Box)) {
-            if (box->isChecked() != dm.GetOptBool(Key, Default)) {
-                box->click();
-            }
+    auto checkState = [&](QAbstractButton* Box, const char* Key, bool Default) {
+        if (Box->isChecked() != dm.GetOptBool(Key, Default)) {
+            Box->click();
         }
     };
-    auto pageIndex = [&](QTabWidget* Pages, const char* Key, int Last) {
-        if (Pages != nullptr) {
-            // A damaged index shows a real page; no change handler runs.
-            const QSignalBlocker quiet(Pages);
-            Pages->setCurrentIndex(std::clamp(dm.GetOptInt(Key, 0), 0, Last));
-        }
+    auto pageIndex = [&](auto* Pages, const char* Key) {
+        // A damaged index shows a real page; no change handler runs.
+        const QSignalBlocker quiet(Pages);
+        Pages->setCurrentIndex(std::clamp(dm.GetOptInt(Key, 0), 0, Pages->count() - 1));
     };
-    Run(FHooks.FillLocationsCombo);
-    comboIndex("cbLocation", "cbLocation", 0);
-    comboIndex("cbFishing", "cbFishing", 0);
-    comboIndex("cbHours", "cbHours", 2);
-    checkState("chkReverse", "chkReverse", false);
-    checkState("chkWeather", "chkWeather", true);
-    comboIndex("cbSorting", "cbSorting", 0);
-    Run(FHooks.cbSortingChange);
-    comboIndex("cbCountry", "CountryCode", 0);
-    Run(FHooks.cbCountryChange);
-    comboIndex("cbStates", "StateIndex", 0);
-    if (auto* pgOpt = SubPages("pgOpt")) {
-        pageIndex(pgOpt, "pgOpt", pgOpt->count() - 1);
+    Results_->FillLocationsCombo();
+    comboIndex(results.cbLocation, "cbLocation", 0);
+    comboIndex(results.cbFishing, "cbFishing", 0);
+    comboIndex(results.cbHours, "cbHours", 2);
+    checkState(results.chkReverse, "chkReverse", false);
+    checkState(results.chkWeather, "chkWeather", true);
+    comboIndex(results.cbSorting, "cbSorting", 0);
+    Results_->cbSortingChange();
+    comboIndex(locations.cbCountry, "CountryCode", 0);
+    Locations_->cbCountryChange();
+    comboIndex(locations.cbStates, "StateIndex", 0);
+    pageIndex(Options_->Form().pgOpt, "pgOpt");
+    pageIndex(System_->Form().pgSystem, "pgSystem");
+    {
+        // The Help tab and the hidden Monitor page are never restored.
+        const QSignalBlocker quiet(Ui_->pgMain);
+        Ui_->pgMain->setCurrentIndex(
+            std::clamp(dm.GetOptInt("pgMain", 0), 0, Ui_->pgMain->indexOf(Ui_->tsSystem)));
     }
-    if (auto* systemPages = SubPages("pgSystem")) {
-        pageIndex(systemPages, "pgSystem", systemPages->count() - 1);
-    }
-    // The Help tab and the hidden Monitor page are never restored.
-    pageIndex(Ui_->pgMain, "pgMain", Ui_->pgMain->indexOf(Ui_->tsSystem));
     FCurrentPage = Ui_->pgMain->currentWidget();
     FPrevPage = FCurrentPage;
-    comboIndex("cbSortStateTZ", "cbSortStateTZ", 0);
-    if (FHooks.SetMapDir) {
-        FHooks.SetMapDir(dm.GetOpt("MapDir", "C:\\"));
-    }
-    Run(FHooks.cbSortStateTZChange);
+    comboIndex(System_->Form().cbSortStateTZ, "cbSortStateTZ", 0);
+    // "MapDir" is read by the map file dialogs when they open.
+    System_->cbSortStateTZChange();
 }
 
 void TfrmQuorvane6::InitDatabase() {
-    TdmQuorvane& dm = S.dm;
-    if (FHooks.dsTZGridDataChange) {
-        dm.dsTZGrid.OnDataChange = [this](qv::Field*) { FHooks.dsTZGridDataChange(); };
-    }
-    if (FHooks.tblTZBeforePost) {
-        dm.tblTZ.BeforePost = [this](qv::Table&) { FHooks.tblTZBeforePost(); };
-    }
-    dm.SetNewCountryName(dm.MakeNewCountryName());
-    if (FHooks.tblLocationsAfterPost) {
-        dm.tblLocations.AfterPost = [this](qv::Table&) { FHooks.tblLocationsAfterPost(); };
-    }
+    // The time-zone editor is hooked to its tables, the next new country
+    // gets its name, and every stored location refills the results page's
+    // location list.
+    System_->InitDatabase();
+    S.dm.tblLocations.AfterPost = [this](qv::Table&) { Results_->FillLocationsCombo(); };
 }
 
 void TfrmQuorvane6::DownloadProgress() {
@@ -411,17 +316,4 @@ void TfrmQuorvane6::SafeSetItemIndex(QComboBox* Combo, int Value) {
             Combo->setCurrentIndex(-1);
         }
     }
-}
-
-void TfrmQuorvane6::CreateRowTag(QWidget* Row, int Index) {
-    FRowTags[Row] = std::make_unique<TRowRecord>(TRowRecord{Index});
-}
-
-void TfrmQuorvane6::FreeRowTag(QWidget* Row) {
-    FRowTags.erase(Row);
-}
-
-int TfrmQuorvane6::RowIndex(const QWidget* Row) const {
-    const auto it = FRowTags.find(Row);
-    return it == FRowTags.end() ? -1 : it->second->Index;
 }

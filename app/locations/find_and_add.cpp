@@ -161,6 +161,9 @@ QTreeWidgetItem* TLocationsPage::FolderForNewLocation() {
 
 void TLocationsPage::btnLocationAddClick() {
     TdmQuorvane& dm = Host_.DataModule();
+    // The place takes the view's centre only from a view the user sees now;
+    // the dialog and the map follow that one choice, even when the view
+    // arrives while the weather pages are asked.
     const bool active = GEActive();
     std::string name;
     double lat = kKMLNotGiven;
@@ -218,7 +221,7 @@ void TLocationsPage::btnLocationAddClick() {
         }
     }
 
-    if (EditLocation(id, true) != 1) {
+    if (EditLocation(id, true, active) != 1) {
         // "Don't Add" or closed: nothing of the new location stays.
         tree_->DeleteLocation(id);
         return;  // the location list was filled again by the deletion
@@ -227,7 +230,7 @@ void TLocationsPage::btnLocationAddClick() {
         node->setText(0, QString::fromStdString(dm.GetLocationName(id)));
         tree_->SaveTree(*ui_->tvLocations);
     }
-    if (active && Hooks_.GrabMap) {
+    if (active && GEActive() && Hooks_.GrabMap) {
         TJPEGImage map;
         map.Assign(Hooks_.GrabMap());
         map.SetCompressionQuality(kStoredQuality);
@@ -238,7 +241,5 @@ void TLocationsPage::btnLocationAddClick() {
 }
 
 void TLocationsPage::miCountryClick() {
-    if (Hooks_.ShowCountriesPage) {
-        Hooks_.ShowCountriesPage();
-    }
+    emit CountriesRequested();
 }

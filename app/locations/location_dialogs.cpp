@@ -8,6 +8,7 @@
 
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
+#include "services/app_info.h"
 #include "ui_location_dialog.h"
 #include "web/coordinate_texts.h"
 #include "web/site_config.h"
@@ -45,7 +46,9 @@ TLocationDialog::TLocationDialog(const TLocationDialogContext& Context, int Loca
 TLocationDialog::~TLocationDialog() = default;
 
 void TLocationDialog::FormCreate() {
-    setWindowTitle(QString::fromStdString(Context_.Title + " Location Properties"));
+    // The program's title as it is when the dialog opens, not a copy taken
+    // before the window got it.
+    setWindowTitle(QString::fromStdString(TAppInfo().GetTitle("Location Properties")));
     setWindowOpacity(220.0 / 255.0);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

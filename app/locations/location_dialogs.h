@@ -14,14 +14,12 @@ namespace Ui {
 class TLocationDialog;
 }
 
-// What the location dialogs work with: the data module, the dialog service,
-// the window title, and the weather module's check of a nearest place for a
-// location (true when a weather page knows it; the check reports its own
-// failures).
+// What the location dialogs work with: the data module, the dialog service
+// and the weather module's check of a nearest place for a location (true
+// when a weather page knows it; the check reports its own failures).
 struct TLocationDialogContext {
     TdmQuorvane& dm;
     qv::DialogService& Dialogs;
-    std::string Title;  // the program's window title
     std::function<bool(int IDLocation, const std::string& City)> CheckCity;
     QWidget* Parent = nullptr;
     // False when no weather source is configured: a location without

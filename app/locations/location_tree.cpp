@@ -212,7 +212,8 @@ void TLocationTree::miExpandAllClick() {
 }
 
 void TLocationTree::miSortNodeClick() {
-    QTreeWidgetItem* node = TreeOfMenu().currentItem();
+    QTreeWidget& tree = TreeOfMenu();
+    QTreeWidgetItem* node = tree.currentItem();
     if (node == nullptr) {
         return;
     }
@@ -222,6 +223,9 @@ void TLocationTree::miSortNodeClick() {
         return QString::localeAwareCompare(a->text(0), b->text(0)) < 0;
     });
     folder->addChildren(children);
+    // Taking the children out moved the selection to the folder; the node
+    // the command was given on stays selected.
+    tree.setCurrentItem(node);
 }
 
 void TLocationTree::miCutNodeClick() {

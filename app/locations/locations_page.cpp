@@ -83,22 +83,28 @@ TLocationsPage::TLocationsPage(TPageHost& Host, THooks Hooks, QWidget* Parent)
             [this](const QPoint& at) { ppmMap_->popup(imgGE->mapToGlobal(at)); });
 
     TLocationTree::THooks treeHooks;
-    treeHooks.GEActive = Hooks_.GEActive;
+    treeHooks.GEActive = [this] { return GEActive(); };
     treeHooks.EditLocation = [this](int id, bool isNew) { return EditLocation(id, isNew); };
     treeHooks.LocationChanged = [this] { tvLocationsChange(); };
-    treeHooks.LocationsPosted = Hooks_.LocationsPosted;
-    treeHooks.ShowMap = Hooks_.ShowMap;
+    treeHooks.LocationsPosted = [this] { emit LocationsPosted(); };
+    treeHooks.ShowMap = [this](int id) { ShowMap(id); };
     tree_ = std::make_unique<TLocationTree>(Host_.DataModule(), Host_.Dialogs(), *ui_->tvLocations,
                                             *ui_->tvLayers, std::move(treeHooks));
     MarkAsCheckTree(ui_->tvLayers);
 
     connect(ui_->tvLocations, &QTreeWidget::currentItemChanged, this,
             [this] { tvLocationsChange(); });
+    // A double click on a location flies the view there; on a folder it
+    // only opens or closes it, as the tree does by itself.
+    connect(ui_->tvLocations, &QTreeWidget::itemDoubleClicked, this,
+            [this] { tree_->miNavigateToClick(); });
+    connect(ui_->chkGE, &QCheckBox::clicked, this, [this] { chkGEClick(); });
     connect(ui_->btnSaveMap, &QPushButton::clicked, this, [this] { btnSaveMapClick(); });
     connect(ui_->btnGrabMap, &QPushButton::clicked, this, [this] { btnGrabMapClick(); });
     connect(ui_->btnCEdit, &QPushButton::clicked, this, [this] { btnCEditClick(); });
     InstallToolBar();
     ShowPicture(NoMapPicture(), true);
+    ShowEarthView(false);
 }
 
 TLocationsPage::~TLocationsPage() = default;
@@ -143,12 +149,52 @@ int TLocationsPage::SelectedLocationID() const {
 }
 
 int TLocationsPage::EditLocation(int ID, bool IsNew) {
-    TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(), Hooks_.Title,
-                                   Hooks_.CheckCity, window()};
+    return EditLocation(ID, IsNew, GEActive());
+}
+
+int TLocationsPage::EditLocation(int ID, bool IsNew, bool FromView) {
+    TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(), Hooks_.CheckCity, window()};
     context.WeatherConfigured = WeatherConfigured();
-    const bool active = Hooks_.GEActive && Hooks_.GEActive();
-    return active ? EditLocationProperties(context, ID, IsNew)
-                  : EditLocationCoordinates(context, ID, IsNew);
+    // Without a view to take them from, the coordinates are typed.
+    return FromView ? EditLocationProperties(context, ID, IsNew)
+                    : EditLocationCoordinates(context, ID, IsNew);
+}
+
+void TLocationsPage::PutEarthView(QWidget& Panel) {
+    ui_->layGE->addWidget(&Panel);
+}
+
+void TLocationsPage::ShowEarthView(bool Embedded) {
+    QTabWidget* sheets = ui_->pgLocations;
+    sheets->setTabVisible(sheets->indexOf(ui_->tsLayers), Embedded);
+    sheets->setCurrentWidget(Embedded ? ui_->tsLayers : ui_->tsCoordinates);
+    ui_->pgGE->setCurrentWidget(Embedded ? ui_->tsGE : ui_->tsNoGE);
+}
+
+bool TLocationsPage::GEActive() const {
+    return Hooks_.GEActive && Hooks_.GEActive() && ui_->pgGE->currentWidget() == ui_->tsGE;
+}
+
+void TLocationsPage::chkGEClick() {
+    if (Hooks_.SetGEActive) {
+        Hooks_.SetGEActive(ui_->chkGE->isChecked());
+    }
+}
+
+void TLocationsPage::ShowMap(int ID) {
+    qv::Table& row = Host_.DataModule().tblLocations;
+    row.SetFiltered(false);
+    if (!GEActive() || !Hooks_.GotoPlacemark ||
+        !row.Locate("ID", qv::Value(static_cast<std::int64_t>(ID)))) {
+        return;
+    }
+    TKML placemark;
+    placemark.Name = row.FieldByName("Name").AsString();
+    placemark.Latitude = row.FieldByName("Lat").AsFloat();
+    placemark.Longitude = row.FieldByName("Lon").AsFloat();
+    placemark.Range = 3800;
+    placemark.Tilt = 0;
+    Hooks_.GotoPlacemark(placemark);
 }
 
 void TLocationsPage::ShowPicture(const QImage& Picture, bool Placeholder) {
@@ -185,7 +231,7 @@ void TLocationsPage::tvLocationsChange() {
         return;
     }
     TdmQuorvane& dm = Host_.DataModule();
-    const bool active = Hooks_.GEActive && Hooks_.GEActive();
+    const bool active = GEActive();
     ui_->btnGrabMap->setEnabled(active);
     ui_->btnCEdit->setEnabled(true);
     imgGE->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -323,7 +369,7 @@ void TLocationsPage::btnSaveMapClick() {
     }
     TJPEGImage out;
     // Without the view the stored map is saved, not a grab of a hidden window.
-    const bool active = Hooks_.GEActive && Hooks_.GEActive() && Hooks_.GrabMap;
+    const bool active = GEActive() && Hooks_.GrabMap;
     out.Assign(active ? Hooks_.GrabMap() : ShownMap_.Image());
     out.SetCompressionQuality(kSavedQuality);
     try {
@@ -336,7 +382,7 @@ void TLocationsPage::btnSaveMapClick() {
 
 void TLocationsPage::btnGrabMapClick() {
     const int id = SelectedLocationID();
-    if (id < 0 || !Hooks_.GrabMap) {
+    if (id < 0 || !GEActive() || !Hooks_.GrabMap) {
         return;
     }
     TdmQuorvane& dm = Host_.DataModule();

@@ -22,15 +22,19 @@ class TLocationsPage;
 // map of the location, which the user can pan, load from a file, save and
 // grab from the view.
 class TLocationsPage : public QWidget {
+    Q_OBJECT
+
   public:
-    // What the page needs of the earth view and the weather module; each may
-    // be empty (no earth view: never active).
+    // What the page needs of the earth-view panel in its map area, of the
+    // place search and of the weather module; each may be empty (no earth
+    // view: never active).
     struct THooks {
-        std::function<bool()> GEActive;                       // the view is embedded in the page
+        std::function<bool()> GEActive;                       // the panel holds the viewer's view
+        std::function<void(bool Active)> SetGEActive;         // connect or give the view back
         std::function<QImage()> GrabMap;                      // the view's picture, 24 bits a pixel
-        std::function<void(int ID)> ShowMap;                  // fly the view to a stored location
         std::function<TGEViewPoint()> GetViewCenter;          // the centre of the view
         std::function<void(const std::string& KML)> GotoKML;  // fly the view to a place
+        std::function<void(const TKML& Placemark)> GotoPlacemark;
         // The place search: the KML answer for a query, empty when nothing
         // was found (a failed request shows its own message).
         std::function<std::string(const std::string& Query)> Search;
@@ -45,9 +49,6 @@ class TLocationsPage : public QWidget {
         std::function<std::string()> SearchNotice;
         std::function<bool()> WeatherConfigured;
         std::function<std::string()> WeatherNotice;
-        std::function<void()> ShowCountriesPage;  // "Add or edit countries"
-        std::function<void()> LocationsPosted;    // refill the results page's list
-        std::string Title;                        // the program's window title
     };
 
     TLocationsPage(TPageHost& Host, THooks Hooks, QWidget* Parent = nullptr);
@@ -56,6 +57,16 @@ class TLocationsPage : public QWidget {
     Ui::TLocationsPage& Form() { return *ui_; }
     TLocationTree& Tree() { return *tree_; }
     QMenu& CountryMenu() { return *ppmCountry_; }  // pop-up of the country and state lists
+
+    // The map area shows the earth view and the layers sheet is offered
+    // (Embedded), or the stored maps with the properties sheet.
+    void ShowEarthView(bool Embedded);
+    // The earth view is there for the user: the panel holds the viewer's
+    // view and the map area shows it. Only then does the page take the
+    // view's centre, grab it or fly it.
+    bool GEActive() const;
+    // The panel in the map area's earth-view sheet.
+    void PutEarthView(QWidget& Panel);
 
     // Shows the selected location's properties and, while the view is not
     // embedded, its stored map or the placeholder.
@@ -70,6 +81,10 @@ class TLocationsPage : public QWidget {
     void btnFindClick();
     void btnLocationAddClick();
     void miCountryClick();
+    // "Connected to Google Earth" clicked: connects or gives the view back.
+    void chkGEClick();
+    // Flies the earth view to a stored location (ID), when there is one.
+    void ShowMap(int ID);
     // The answer of the last search that found something (empty at start).
     const std::string& LastFound() const { return FLastFound; }
     // Panning, with the pointer position in the picture's own coordinates.
@@ -89,15 +104,23 @@ class TLocationsPage : public QWidget {
     // The placeholder: the globe crossed out, 135 x 114 pixels.
     static QImage NoMapPicture();
 
+  signals:
+    // "Add or edit countries": the countries sheet of the countries page.
+    void CountriesRequested();
+    // A location row was stored or deleted: the location lists follow.
+    void LocationsPosted();
+
   private:
     // The selected location node's ID when it stands for a stored location.
     int SelectedLocationID() const;
     int EditLocation(int ID, bool IsNew);
+    // The properties dialog when the coordinates come from the view, else
+    // the coordinates dialog.
+    int EditLocation(int ID, bool IsNew, bool FromView);
     void ShowPicture(const QImage& Picture, bool Placeholder);
     void SetPictureOffset(QPoint Offset);
     void StoreMap(int IDLocation, const TJPEGImage& Map, bool ReplaceExisting);
     void InstallToolBar();
-    bool GEActive() const { return Hooks_.GEActive && Hooks_.GEActive(); }
     bool SearchConfigured() const { return !Hooks_.SearchConfigured || Hooks_.SearchConfigured(); }
     bool WeatherConfigured() const {
         return !Hooks_.WeatherConfigured || Hooks_.WeatherConfigured();

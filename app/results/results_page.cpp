@@ -4,10 +4,13 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 #include "app/results/result_row_data.h"
 #include "astronomy/moon_picture.h"
@@ -42,6 +45,7 @@ class TResultsPage::TResultRow : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override {
         Page_.ShowRowMenu(Index_, event->globalPos());
     }
+    void wheelEvent(QWheelEvent* event) override { Page_.RowsWheel(event); }
 
   private:
     TResultsPage& Page_;
@@ -89,6 +93,9 @@ TResultsPage::TResultsPage(TPageHost& Host, QWidget* parent)
     connect(ui_->chkReverse, &QCheckBox::clicked, this, [this] { cbSortingChange(); });
     connect(ui_->scrResult, &QScrollBar::valueChanged, this,
             [this](int Value) { scrResultScroll(Value); });
+    // A click on a row takes the keyboard to the rows, where the keys
+    // scroll them, instead of leaving it in the choice boxes above.
+    ui_->panResultImg->setFocusPolicy(Qt::StrongFocus);
     ui_->panResultImg->installEventFilter(this);
 }
 
@@ -129,10 +136,60 @@ void TResultsPage::BuildImages() {
 }
 
 bool TResultsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->panResultImg && event->type() == QEvent::Resize) {
-        ResizeRows();  // panResultImgResize
+    if (watched == ui_->panResultImg) {
+        if (event->type() == QEvent::Resize) {
+            ResizeRows();  // panResultImgResize
+        } else if (RowsWheel(event) || RowsKey(event)) {
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TResultsPage::RowsWheel(QEvent* Event) {
+    if (Event->type() != QEvent::Wheel) {
+        return false;
+    }
+    // The rows scroll as their scroll bar does under the wheel.
+    QScrollBar* bar = ui_->scrResult;
+    if (bar->isVisible()) {
+        QApplication::sendEvent(bar, Event);
+    }
+    Event->accept();
+    return true;
+}
+
+bool TResultsPage::RowsKey(QEvent* Event) {
+    if (Event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (static_cast<QKeyEvent*>(Event)->key()) {
+        case Qt::Key_Up:
+            action = QAbstractSlider::SliderSingleStepSub;
+            break;
+        case Qt::Key_Down:
+            action = QAbstractSlider::SliderSingleStepAdd;
+            break;
+        case Qt::Key_PageUp:
+            action = QAbstractSlider::SliderPageStepSub;
+            break;
+        case Qt::Key_PageDown:
+            action = QAbstractSlider::SliderPageStepAdd;
+            break;
+        case Qt::Key_Home:
+            action = QAbstractSlider::SliderToMinimum;
+            break;
+        case Qt::Key_End:
+            action = QAbstractSlider::SliderToMaximum;
+            break;
+        default:
+            return false;
+    }
+    if (ui_->scrResult->isVisible()) {
+        ui_->scrResult->triggerAction(action);
+    }
+    return true;
 }
 
 int TResultsPage::RowIndex(const QWidget* Row) const {
@@ -232,12 +289,6 @@ TTaskItem* TResultsPage::TaskItem(TResultTask Item) const {
     return FTaskItems.at(static_cast<std::size_t>(Item));
 }
 
-void TResultsPage::UseTaskItems(const std::array<TTaskItem*, 6>& Items) {
-    ui_->tbResults->hide();
-    FTaskItems = Items;
-    UpdateResults();
-}
-
 bool TResultsPage::TaskItemEnabled(TResultTask Item) const {
     return FTaskItems.at(static_cast<std::size_t>(Item))->isEnabled();
 }
@@ -271,7 +322,7 @@ void TResultsPage::tbResultsItemClick(TResultTask Item) {
 }
 
 void TResultsPage::ppmImgPopup() {
-    miGE_->setEnabled(GoogleEarthConnectable && GoogleEarthConnectable());
+    miGE_->setEnabled(Host_.GoogleEarthConnectable());
     miDelImg_->setEnabled(Host_.DataModule().tblResults.RecordCount() > 0);
 }
 
@@ -282,9 +333,7 @@ void TResultsPage::ShowRowMenu(int RowIndex, const QPoint& GlobalPos) {
 }
 
 void TResultsPage::miGEClick() {
-    if (ConnectGoogleEarth) {
-        ConnectGoogleEarth();
-    }
+    emit ConnectGoogleEarth();
 }
 
 void TResultsPage::miDelImgClick(int RowIndex) {

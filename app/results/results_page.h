@@ -52,9 +52,6 @@ class TResultsPage : public QWidget {
     // (the days are then rated without weather); empty otherwise. Shown in
     // the status bar in place of "Idle." when the run is over.
     std::function<std::string()> WeatherNotice;
-    // Whether "Connect to Google Earth" may be offered, and the connection.
-    std::function<bool()> GoogleEarthConnectable;
-    std::function<void()> ConnectGoogleEarth;
     // Shows the period dialog modally; returns its QDialog result. Tests
     // script it; the program runs exec().
     std::function<int(TfrmPeriod&)> ShowPeriodDialog;
@@ -77,12 +74,6 @@ class TResultsPage : public QWidget {
     bool TaskItemEnabled(TResultTask Item) const;
     // The band's item of a task (the band reports clicks by item).
     TTaskItem* TaskItem(TResultTask Item) const;
-    // For a window that keeps the results task band itself, beside the page:
-    // the page's own band is hidden, and UpdateResults enables and disables
-    // the window's six items (in the order of TResultTask) instead. The
-    // window dispatches their clicks to CutToBest .. SaveAsText and the print
-    // hook.
-    void UseTaskItems(const std::array<TTaskItem*, 6>& Items);
     // The pop-up menu of a row: enables its items, then its actions.
     void ppmImgPopup();
     void miGEClick();
@@ -118,6 +109,10 @@ class TResultsPage : public QWidget {
     // The report's lines for the current choices and results.
     std::vector<std::string> ReportLines();
 
+  signals:
+    // "Connect to Google Earth" was chosen in a row's pop-up menu.
+    void ConnectGoogleEarth();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -126,6 +121,10 @@ class TResultsPage : public QWidget {
     void BuildTaskBand();
     void BuildImages();
     void ShowRowMenu(int RowIndex, const QPoint& GlobalPos);
+    // The wheel and the keys over the rows move the scroll bar; false for
+    // other events.
+    bool RowsWheel(QEvent* Event);
+    bool RowsKey(QEvent* Event);
     void RunCalculation(int IDLocation, TDateTime From, TDateTime Till);
     void EmptyResults();
     void SetTopToFirst();

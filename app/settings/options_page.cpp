@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "app/settings/system_page.h"
 #include "datastore/data_module.h"
 #include "ui_options_page.h"
 #include "widgets/control_helpers.h"
@@ -115,9 +114,7 @@ void TOptionsPage::chk24Click(QObject* Sender) {
                                                 : (hr24 ? lists.HourList24PM : lists.HourList12PM);
             ReplaceItems((*ui).*p.Box, list);
         }
-        if (SystemPage != nullptr) {
-            SystemPage->SetHourLists(hr24);
-        }
+        emit HourFormatChanged(hr24);
     }
     try {
         dm.StoreOptions([this](TdmQuorvane& Module) {

@@ -8,7 +8,6 @@
 
 class QObject;
 class TdmQuorvane;
-class TSystemPage;
 
 namespace Ui {
 class TOptionsPage;
@@ -25,8 +24,6 @@ class TOptionsPage : public QWidget {
 
     // The form's controls by their names (pgOpt, chk24, chkGEAuto, ...).
     Ui::TOptionsPage& Form() { return *ui; }
-    // The page whose time-zone editor's hour lists follow the clock form.
-    void SetSystemPage(TSystemPage* Page) { SystemPage = Page; }
 
     // The controls from their keys (defaults where a key is missing): check
     // boxes silently, hour boxes by index; nothing is stored.
@@ -42,9 +39,13 @@ class TOptionsPage : public QWidget {
     // A click on an item of the task band beside the page (its Tag).
     void tbOptItemClick(int Tag);
 
+  signals:
+    // The hour lists changed to the 24-hour (or 12-hour) form: the other
+    // hour lists of the program follow.
+    void HourFormatChanged(bool Hr24);
+
   private:
     TPageHost& Host;
     TdmQuorvane& dm;
     std::unique_ptr<Ui::TOptionsPage> ui;
-    TSystemPage* SystemPage = nullptr;
 };

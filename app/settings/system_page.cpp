@@ -1,7 +1,7 @@
 #include "app/settings/system_page.h"
 
 #include <QEvent>
-#include <QTabBar>
+#include <QStackedWidget>
 
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
@@ -34,8 +34,10 @@ TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
       ui(std::make_unique<Ui::TSystemPage>()) {
     static_assert(kOtherCountry == 4);
     ui->setupUi(this);
-    ui->pgSystem->tabBar()->hide();
     ui->splTZ->setStretchFactor(0, 1);
+    // The zone list may shrink to a few rows, so that the editor below it
+    // fits the window at its opening size; the splitter gives it more.
+    ui->grTZ->setMinimumHeight(48);
 
     qv::DialogService& dialogs = Host.Dialogs();
     const auto say = [this](const std::string& Text) { Say(Text); };

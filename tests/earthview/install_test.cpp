@@ -295,7 +295,7 @@ TEST_F(Install, TheSetupProgramInstallsAViewerThatConnects) {
     TKHInterface viewer(PluginConnector(GEViewerFile(*remote)));
     viewer.Connect();
     EXPECT_EQ(viewer.App().Version(), (std::array<int, 4>{4, 3, 0, 0}));
-    TGEPanel panel(nullptr, nullptr);
+    TGEPanel panel(nullptr);
     EXPECT_EQ(panel.Layers, (QStringList{"Borders", "Grid", "Night lights", "Places", "Rivers",
                                          "Shorelines and lakes"}));
 }

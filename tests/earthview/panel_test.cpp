@@ -17,7 +17,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "earthview/ge_message.h"
 #include "earthview/ge_panel.h"
 #include "services/registry_store.h"
 #include "tests/support/temp_folder.h"
@@ -28,15 +27,17 @@ using namespace std::chrono_literals;
 
 const std::string kViewerPlugin = QUORVANE_EARTH_VIEWER_DIR "/quorvane_earth_viewer.so";
 
-// Records the codes of the WM_GE messages it receives.
+// Records the codes of the panel's reports, received queued as the main
+// window receives them.
 class Receiver final : public QObject {
   public:
-    bool event(QEvent* e) override {
-        if (e->type() == static_cast<QEvent::Type>(WM_GE)) {
-            codes.push_back(static_cast<TGEMessage*>(e)->WParam);
-            return true;
-        }
-        return QObject::event(e);
+    void Listen(TGEPanel& Panel) {
+        const auto record = [this](int Code) { return [this, Code] { codes.push_back(Code); }; };
+        connect(&Panel, &TGEPanel::StepDone, this, record(kGEStepDone), Qt::QueuedConnection);
+        connect(&Panel, &TGEPanel::TimedOut, this, record(kGETimedOut), Qt::QueuedConnection);
+        connect(&Panel, &TGEPanel::Disconnected, this, record(kGEDisconnected),
+                Qt::QueuedConnection);
+        connect(&Panel, &TGEPanel::Embedded, this, record(kGEEmbedded), Qt::QueuedConnection);
     }
     std::vector<int> codes;
 };
@@ -137,8 +138,9 @@ class Panel : public ::testing::Test {
     ~Panel() override { SetCurrentUserRegistryFile({}); }
 
     std::unique_ptr<TGEPanel> MakePanel(TKHInterface::TConnector connector) {
-        auto panel = std::make_unique<TGEPanel>(&receiver, std::move(connector), nullptr,
+        auto panel = std::make_unique<TGEPanel>(std::move(connector), nullptr,
                                                 TGEPanelIntervals{1ms, 2ms, 1ms});
+        receiver.Listen(*panel);
         panel->resize(566, 421);
         panel->show();
         return panel;
@@ -346,7 +348,8 @@ TEST_F(Panel, FocusGoesToTheViewOnlyOnceEmbedded) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);  // owned by the window
     auto* edit = new QLineEdit(&window);
-    auto* panel = new TGEPanel(&receiver, Fake(), &window, TGEPanelIntervals{1ms, 2ms, 1ms});
+    auto* panel = new TGEPanel(Fake(), &window, TGEPanelIntervals{1ms, 2ms, 1ms});
+    receiver.Listen(*panel);
     layout->addWidget(edit);
     layout->addWidget(panel);
     window.resize(600, 500);

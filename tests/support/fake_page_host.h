@@ -10,7 +10,8 @@
 namespace qvtest {
 
 // The main window as a page sees it: records status, progress and the
-// enabled state; dialogs answer from a script.
+// enabled state; dialogs answer from a script; the earth view's state is
+// what the test sets.
 class FakeHost final : public TPageHost {
   public:
     explicit FakeHost(TdmQuorvane& dm) : dm_(dm) {}
@@ -27,12 +28,14 @@ class FakeHost final : public TPageHost {
     }
     void SetResultTotal(int Total) override { resultTotal = Total; }
     void ShowHelp(const std::string& /*Topic*/) override {}
+    bool GoogleEarthConnectable() override { return googleEarthConnectable; }
 
     qv::test::ScriptedDialogs dialogs;
     std::vector<std::string> statuses;
     std::vector<int> progress;
     std::function<void(int)> OnProgress;
     bool pagesEnabled = true;
+    bool googleEarthConnectable = false;
     int resultTotal = -1;
 
   private:

@@ -56,6 +56,8 @@ void THelp::Show(const std::string& Topic) {
     if (!Window_) {
         Window_ = std::make_unique<TWindow>(QString::fromStdString(Folder_),
                                             QString::fromStdString(Title_));
+        Window_->show();
+        Window_->PlaceOnScreen();
     }
     Window_->Browser()->setSource(QUrl(QString::fromStdString(page)));
     Shown_ = page;

@@ -1,7 +1,10 @@
 #include "help_window.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -35,4 +38,22 @@ THelp::TWindow::TWindow(const QString& Folder, const QString& Title)
     connect(forward, &QPushButton::clicked, Browser_, &QTextBrowser::forward);
     connect(Browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
     connect(Browser_, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
+}
+
+void THelp::TWindow::PlaceOnScreen() {
+    const QWidget* front = QApplication::activeWindow();
+    QScreen* screen = front != nullptr ? front->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    // The frame the desktop puts around the window counts too.
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect area = screen->availableGeometry();
+    resize(size().boundedTo(area.size().shrunkBy(frame)));
+    QRect whole(QPoint(0, 0), size().grownBy(frame));
+    whole.moveCenter(area.center());
+    move(whole.topLeft());
 }

@@ -1,19 +1,19 @@
 // From the creation of the modules to the end of the start sequence, the
 // window's own 200 ms start timer included, on a copy of the delivered
-// database after a first start (no questions, no upgrade check).
+// database after a first start (no upgrade check), the program made as its
+// entry makes it, for a user without the earth viewer.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <filesystem>
 
 #include "app/frame/main_window.h"
+#include "app/frame/quorvane_program.h"
 #include "datastore/data_module.h"
 #include "platform/launcher.h"
+#include "services/registry_store.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
-#include "web/http.h"
-#include "web/remote_options.h"
-#include "widgets/app_module.h"
 #include "widgets/help.h"
 
 namespace {
@@ -39,18 +39,15 @@ void BM_ProgramStart(benchmark::State& state) {
         dm.SetOptBool("Upgrade", false);
         dm.SetOptBool("ConfirmExit", false);
     }
+    qvtest::TempFolder registry;
+    SetCurrentUserRegistryFile(registry / "registry.ini");
     qv::test::ScriptedDialogs dialogs;
     qv::ProcessLauncher launcher;
     THelp help;
     for (auto _ : state) {
-        THTTP http(dialogs, "Quorvane 6");
-        TdmRemoteOpt remoteOpt(http, dir);
-        TdmApp appModule;
-        TdmQuorvane dm(dir);
-        dm.DataModuleCreate();
-        TfrmQuorvane6 window(
-            TFrameServices{dm, dialogs, http, remoteOpt, launcher, appModule, dir});
-        window.show();
+        TQuorvaneProgram program(TProgramParts(dir, dialogs, launcher));
+        TfrmQuorvane6& window = program.Form();
+        program.Show();
         while (!window.Started()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
@@ -58,6 +55,7 @@ void BM_ProgramStart(benchmark::State& state) {
         window.close();
         state.ResumeTiming();
     }
+    SetCurrentUserRegistryFile({});
 }
 BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 

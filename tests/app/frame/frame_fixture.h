@@ -3,21 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTabWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/frame/main_window.h"
+#include "app/frame/quorvane_program.h"
+#include "app/locations/locations_page.h"
+#include "app/results/results_page.h"
+#include "app/settings/options_page.h"
+#include "app/settings/system_page.h"
 #include "datastore/data_module.h"
 #include "services/log.h"
+#include "services/registry_store.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/recording_launcher.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
+#include "ui_locations_page.h"
 #include "ui_main_window.h"
+#include "ui_options_page.h"
+#include "ui_results_page.h"
+#include "ui_system_page.h"
 #include "web/http.h"
 #include "web/remote_options.h"
 #include "widgets/app_module.h"
@@ -25,49 +39,82 @@
 
 namespace qvtest {
 
-// The main window over a fresh program folder (schema only, an empty option
-// table, the help topics, logging on), with scripted dialogs. No remote
-// options file, so the upgrade check never finds anything to fetch.
+// Lets events run until Done holds; false after a generous safety limit
+// rather than hanging.
+inline bool WaitUntil(const std::function<bool()>& Done, int SafetyMs = 30000) {
+    QDeadlineTimer safety(SafetyMs);
+    while (!Done()) {
+        if (safety.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The main program as its entry composes it, over a fresh program folder
+// (schema only, an empty option table, the help topics, logging on) with
+// scripted dialogs, a launcher that starts nothing, a registry of its own
+// (no earth viewer installed) and a fixed clock. No remote options file, so
+// the upgrade check never finds anything to fetch.
 class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::filesystem::copy(std::string(QUORVANE_SOURCE_DIR) + "/widgets/help/topics",
-                              program_.Path() + "Help");
-        std::ofstream(program_.Path() + kLogMarkerFileName).put('\n');
-        OpenLog(program_.Path());
-        dm_ = std::make_unique<TdmQuorvane>(program_.Path(),
-                                            [] { return EncodeDate(2024, 3, 10) + 0.5; });
-        dm_->DataModuleCreate();
-        remoteOpt_ = std::make_unique<TdmRemoteOpt>(http_, program_.Path());
+                              folder_.Path() + "Help");
+        std::ofstream(folder_.Path() + kLogMarkerFileName).put('\n');
+        OpenLog(folder_.Path());
+        SetCurrentUserRegistryFile(registry_.Path() / "registry.ini");
     }
     void TearDown() override {
-        window_.reset();
+        program_.reset();
+        SetCurrentUserRegistryFile({});
         CloseLog();
     }
 
-    // A new main window, as a start of the program makes it.
+    // The parts the program is made with; change them before Program().
+    TProgramParts& Parts() { return parts_; }
+
+    // The running program, made at first use (its window not yet started).
+    TQuorvaneProgram& Program() {
+        if (!program_) {
+            program_ = std::make_unique<TQuorvaneProgram>(parts_);
+        }
+        return *program_;
+    }
+    TdmQuorvane& dm() { return Program().dm(); }
+    THTTP& http() { return Program().HTTP(); }
+    TfrmQuorvane6& Window() { return Program().Form(); }
+
+    // The program ends (without storing anything) and is made again over
+    // the same folder, as at a new start.
     TfrmQuorvane6& NewWindow() {
-        window_.reset();
-        window_ = std::make_unique<TfrmQuorvane6>(
-            TFrameServices{*dm_, dialogs_, http_, *remoteOpt_, launcher_, app_, program_.Path()});
-        window_->show();
-        return *window_;
+        program_.reset();
+        Program().Show();
+        return Window();
     }
-    // A new window that has run its start sequence.
+    // A new start that has run its start sequence; the program made but not
+    // yet started is that start.
     TfrmQuorvane6& Started() {
-        TfrmQuorvane6& w = NewWindow();
-        w.tmStartTimer();
-        return w;
+        if (!program_ || Window().tmStart()->isActive() == false) {
+            program_.reset();
+        }
+        Program().Show();
+        Window().tmStartTimer();
+        return Window();
     }
-    // A window after a start that is not the first: no first-start questions.
+    // A start that is not the first: no first-start questions; what the
+    // start asked (the missing viewer) is forgotten.
     TfrmQuorvane6& StartedAgain() {
-        dm_->SetOptBool("HasRun", true);
-        dm_->SetOptBool("Upgrade", false);
-        return Started();
+        dm().SetOptBool("HasRun", true);
+        dm().SetOptBool("Upgrade", false);
+        TfrmQuorvane6& w = Started();
+        dialogs_.clear();
+        return w;
     }
 
     std::vector<std::string> LogLines() const {
-        std::ifstream in(program_.Path() + kLogFileName);
+        std::ifstream in(folder_.Path() + kLogFileName);
         std::vector<std::string> lines;
         std::string line;
         while (std::getline(in, line)) {
@@ -80,17 +127,19 @@ class FrameTest : public ::testing::Test {
         return lines;
     }
 
-    QTabWidget& pgMain() { return *window_->ui().pgMain; }
+    QTabWidget& pgMain() { return *Window().ui().pgMain; }
 
-    ProgramFolder program_;
+    ProgramFolder folder_;
+    TempFolder registry_;
     qv::test::ScriptedDialogs dialogs_;
-    THTTP http_{dialogs_, "Quorvane 6"};
     qv::test::RecordingLauncher launcher_;
-    TdmApp app_;
     THelp help_;
-    std::unique_ptr<TdmQuorvane> dm_;
-    std::unique_ptr<TdmRemoteOpt> remoteOpt_;
-    std::unique_ptr<TfrmQuorvane6> window_;
+    TProgramParts parts_ = [this] {
+        TProgramParts parts(folder_.Path(), dialogs_, launcher_);
+        parts.Now = [] { return EncodeDate(2024, 3, 10) + 0.5; };
+        return parts;
+    }();
+    std::unique_ptr<TQuorvaneProgram> program_;
 };
 
 }  // namespace qvtest

@@ -1,17 +1,24 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 
 #include "app/frame/quorvane_application.h"
+#include "earthview/ge_install.h"
 #include "frame_fixture.h"
+#include "services/app_info.h"
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "web/site_config.h"
+#include "widgets/task_band.h"
+#include "widgets/tree_utils.h"
 
 namespace qvtest {
 namespace {
@@ -36,48 +43,56 @@ const std::vector<std::string> kStepLines = {
     "Checking GEInstalled", "pgMainChange"};
 
 TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
-    // The upgrade check has a site: the maker names the installer's address
-    // (nothing is asked of it when the check is declined).
+    // The upgrade check and the viewer's download have sites: the maker names
+    // their addresses (nothing is asked of them when both are declined).
     qv::test::LoopbackHttpServer maker;
-    qv::test::writeFile(QString::fromStdString(program_.Path() + kRemoteOptionsFileName),
+    qv::test::writeFile(QString::fromStdString(folder_.Path() + kRemoteOptionsFileName),
                         "FileID=Quorvane upgrade info\r\nDownload=" +
-                            maker.url("/download/quorvane6setup.exe") + "\r\n");
-    remoteOpt_ = std::make_unique<TdmRemoteOpt>(http_, program_.Path());
+                            maker.url("/download/quorvane6setup.exe") + "\r\nGEDownload=" +
+                            maker.url("/earth/QuorvaneEarthSetup") + "\r\n");
     dialogs_.script(DialogAnswer::No);   // no upgrade check
+    dialogs_.script(DialogAnswer::No);   // the viewer stays missing
     dialogs_.script(DialogAnswer::Yes);  // open the Quick Start topic
     TfrmQuorvane6& w = Started();
     EXPECT_TRUE(w.Started());
     EXPECT_EQ(Only(LogLines(), kStepLines), kStepLines);
-    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    ASSERT_EQ(dialogs_.shown().size(), 3u);
     const qv::Message& update = dialogs_.shown()[0];
     EXPECT_EQ(update.caption, "Quorvane");
     EXPECT_EQ(update.text, "Shall Quorvane check if a newer version is available?");
     EXPECT_EQ(update.buttons, qv::MessageButtons::YesNo);
     EXPECT_EQ(update.icon, qv::MessageIcon::Question);
     EXPECT_TRUE(update.topmost);
-    EXPECT_EQ(dialogs_.shown()[1].text,
+    EXPECT_EQ(dialogs_.shown()[1],
+              qv::standardMessage(qv::MessageKind::Confirmation, kGEInstallQuestion));
+    EXPECT_EQ(dialogs_.shown()[2].text,
               "If this is the first time you use Quorvane, you may want to look at the \"Quick "
               "Start\" topic in Help.\r\nOpen \"Quick Start\" now?");
     EXPECT_EQ(help_.ShownTopic(), "QuickStart.html");
     EXPECT_EQ(pgMain().currentWidget(), w.ui().tsLocations);
-    EXPECT_TRUE(dm_->GetOptBool("HasRun", false));
-    EXPECT_FALSE(w.Checked("chkUpgrade"));
+    EXPECT_TRUE(dm().GetOptBool("HasRun", false));
+    EXPECT_FALSE(w.Options().Form().chkUpgrade->isChecked());
     EXPECT_EQ(w.windowTitle().toStdString(), TAppInfo().GetTitle(""));
     EXPECT_EQ(w.ui().labProgress->text(), "Idle.");
     EXPECT_TRUE(pgMain().isEnabled());
+    // Without a viewer the earth view cannot be switched on.
+    EXPECT_FALSE(w.Locations().Form().chkGE->isEnabled());
+    EXPECT_FALSE(w.Locations().Form().chkGE->isChecked());
 
     // Closing stores the start-up switches and the page.
     dialogs_.script(DialogAnswer::Yes);
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(dm_->GetOpt("Upgrade", "?"), "0");
-    EXPECT_EQ(dm_->GetOpt("AutoGE", "?"), "1");
-    EXPECT_EQ(dm_->GetOptInt("pgMain", -1), 1);
+    EXPECT_EQ(dm().GetOpt("Upgrade", "?"), "0");
+    EXPECT_EQ(dm().GetOpt("AutoGE", "?"), "1");
+    EXPECT_EQ(dm().GetOptInt("pgMain", -1), 1);
 
+    // The next start asks only for the missing viewer again.
     dialogs_.clear();
     TfrmQuorvane6& again = Started();
-    EXPECT_TRUE(dialogs_.shown().empty());
+    ASSERT_EQ(dialogs_.shown().size(), 1u);
+    EXPECT_EQ(dialogs_.shown()[0].text, kGEInstallQuestion);
     EXPECT_EQ(pgMain().currentWidget(), again.ui().tsLocations);
-    EXPECT_FALSE(again.Checked("chkUpgrade"));
+    EXPECT_FALSE(again.Options().Form().chkUpgrade->isChecked());
     EXPECT_EQ(maker.requestCount(), 0u);
 }
 
@@ -87,35 +102,27 @@ TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
 // would pass, sees none); the status bar and the log say what is missing.
 TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing) {
     std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/" + kRemoteOptionsFileName,
-                               program_.Path() + kRemoteOptionsFileName);
-    remoteOpt_ = std::make_unique<TdmRemoteOpt>(http_, program_.Path(), TRemoteSites{"", "", ""});
+                               folder_.Path() + kRemoteOptionsFileName);
+    Parts().Sites = TRemoteSites{"", "", ""};
+    Parts().WeatherPages = TWeatherPages{"", ""};
     qv::test::LoopbackHttpServer proxy;
     proxy.setProxyMode();
-    dm_->SetOpt("HTTPProxy", proxy.address());
-    dm_->SetOpt("HTTPProxyPort", std::to_string(proxy.port()));
-    // The earth view's part: the viewer is missing.
-    int downloads = 0;
-    TPageAreaHooks hooks;
-    hooks.GEInstalled = [] { return false; };
-    hooks.DownloadGoogleEarth = [&downloads] { return ++downloads > 0; };
-    TfrmQuorvane6& w = NewWindow();
-    w.SetPageArea(TfrmQuorvane6::pgLocations, new QWidget, hooks);
+    dm().SetOpt("HTTPProxy", proxy.address());
+    dm().SetOpt("HTTPProxyPort", std::to_string(proxy.port()));
     dialogs_.script(DialogAnswer::No);  // the Quick Start topic: not web
-    w.tmStartTimer();
+    TfrmQuorvane6& w = Started();
 
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_NE(dialogs_.shown()[0].text.find("Quick Start"), std::string::npos);
     EXPECT_EQ(proxy.requestCount(), 0u);
-    EXPECT_EQ(downloads, 0);
-    EXPECT_EQ(http_.Proxy(), proxy.address()) << "the proxy was in place";
+    EXPECT_EQ(http().Proxy(), proxy.address()) << "the proxy was in place";
     const std::string told =
         std::string(kUpgradeNotConfiguredText) + " " + kGEDownloadNotConfiguredText;
     EXPECT_EQ(w.ui().labProgress->text().toStdString(), told);
     EXPECT_EQ(Only(LogLines(), {kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}),
               (std::vector<std::string>{kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}));
-    EXPECT_TRUE(w.Checked("chkUpgrade")) << "not asked: the stored choice stays";
-    EXPECT_TRUE(dm_->GetOptBool("HasRun", false));
-    w.resize(780, 580);
+    EXPECT_TRUE(w.Options().Form().chkUpgrade->isChecked()) << "not asked: the stored choice stays";
+    EXPECT_TRUE(dm().GetOptBool("HasRun", false));
     QApplication::processEvents();
     EXPECT_LE(w.frameGeometry().width(), 1280) << "the whole text, on a 1280 pixel screen";
     QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
@@ -123,9 +130,7 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
 
     // The next start says it again, once: the check is still switched on.
     dialogs_.clear();
-    TfrmQuorvane6& again = NewWindow();
-    again.SetPageArea(TfrmQuorvane6::pgLocations, new QWidget, hooks);
-    again.tmStartTimer();
+    TfrmQuorvane6& again = Started();
     EXPECT_TRUE(dialogs_.shown().empty());
     EXPECT_EQ(again.ui().labProgress->text().toStdString(), told);
     EXPECT_EQ(proxy.requestCount(), 0u);
@@ -133,21 +138,17 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
 
 TEST_F(FrameTest, AConfiguredViewerDownloadIsStillOffered) {
     qv::test::LoopbackHttpServer downloads;
-    qv::test::writeFile(QString::fromStdString(program_.Path() + kRemoteOptionsFileName),
+    qv::test::writeFile(QString::fromStdString(folder_.Path() + kRemoteOptionsFileName),
                         "FileID=Quorvane upgrade info\r\nGEDownload=" +
                             downloads.url("/earth/QuorvaneEarthSetup") + "\r\n");
-    remoteOpt_ = std::make_unique<TdmRemoteOpt>(http_, program_.Path(), TRemoteSites{"", "", ""});
-    TPageAreaHooks hooks;
-    hooks.GEInstalled = [] { return false; };
-    TfrmQuorvane6& w = NewWindow();
-    w.SetPageArea(TfrmQuorvane6::pgLocations, new QWidget, hooks);
-    dm_->SetOptBool("HasRun", true);
-    dm_->SetOptBool("Upgrade", false);
+    Parts().Sites = TRemoteSites{"", "", ""};
+    dm().SetOptBool("HasRun", true);
+    dm().SetOptBool("Upgrade", false);
     dialogs_.script(DialogAnswer::No);
-    w.tmStartTimer();
+    TfrmQuorvane6& w = Started();
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].kind, qv::MessageKind::Confirmation);
-    EXPECT_NE(dialogs_.shown()[0].text.find("Install Google Earth now?"), std::string::npos);
+    EXPECT_EQ(dialogs_.shown()[0].text, kGEInstallQuestion);
     EXPECT_EQ(w.ui().labProgress->text(), "Idle.");
     EXPECT_EQ(downloads.requestCount(), 0u);
 }
@@ -162,19 +163,17 @@ TEST_F(FrameTest, AStartedUpgradeEndsTheProgramWithoutQuestionOrStore) {
         QCryptographicHash::hash(QByteArray::fromStdString(installer), QCryptographicHash::Sha256)
             .toHex()
             .toStdString();
-    qv::test::writeFile(QString::fromStdString(program_.Path() + kRemoteOptionsFileName),
+    qv::test::writeFile(QString::fromStdString(folder_.Path() + kRemoteOptionsFileName),
                         "FileID=Quorvane upgrade info\r\nVMR=9.9.9\r\nDownload=" +
                             server.url("/download/quorvane6setup.exe") +
                             "\r\nDownloadSHA256=" + checksum + "\r\n");
-    TRemoteSites sites;
-    sites.Maker = server.url("");
-    remoteOpt_ = std::make_unique<TdmRemoteOpt>(http_, program_.Path(), sites);
+    Parts().Sites.Maker = server.url("");
     dialogs_.script(DialogAnswer::Yes);  // check for a newer version
     dialogs_.script(DialogAnswer::Yes);  // upgrade now
     TfrmQuorvane6& w = Started();
     EXPECT_TRUE(w.UpgradeStarted());
     ASSERT_EQ(launcher_.started.size(), 1u);
-    EXPECT_EQ(launcher_.started[0].first, program_.Path() + "quorvane6setup.exe");
+    EXPECT_EQ(launcher_.started[0].first, folder_.Path() + "quorvane6setup.exe");
     const std::vector<std::string> log = LogLines();
     EXPECT_EQ(std::find(log.begin(), log.end(), "Checking GE"), log.end());
     EXPECT_FALSE(w.Started());
@@ -182,9 +181,14 @@ TEST_F(FrameTest, AStartedUpgradeEndsTheProgramWithoutQuestionOrStore) {
     dialogs_.clear();
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(dialogs_.shown().empty());
-    EXPECT_EQ(dm_->GetOpt("HasRun", "none"), "none");
-    EXPECT_EQ(dm_->GetOpt("pgMain", "none"), "none");
-    EXPECT_EQ(dm_->GetOpt("Upgrade", "none"), "none");
+    EXPECT_EQ(dm().GetOpt("HasRun", "none"), "none");
+    EXPECT_EQ(dm().GetOpt("pgMain", "none"), "none");
+    EXPECT_EQ(dm().GetOpt("Upgrade", "none"), "none");
+    // The start told the event loop to end, which would end every later
+    // loop at once (modal dialogs included): one loop runs to its end, so
+    // that the next test starts clean.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
 }
 
 TEST_F(FrameTest, BuildsTheTaskBandsAndHidesTheMonitorPage) {
@@ -200,7 +204,7 @@ TEST_F(FrameTest, BuildsTheTaskBandsAndHidesTheMonitorPage) {
         return all;
     };
     EXPECT_EQ(
-        captions(w.ui().tbResults),
+        captions(w.Results().ui().tbResults),
         (std::vector<std::string>{"[Organize]", "Cut to best=0", "Cut worst=0", "Cut outdated=0",
                                   "Clear=0", "[File]", "Save as Text...=0", "Print...=0"}));
     EXPECT_EQ(captions(w.ui().tbOpt),
@@ -216,7 +220,7 @@ class StoredPageTest : public FrameTest,
                        public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(StoredPageTest, IsClampedToARealPage) {
-    dm_->SetOptInt("pgMain", GetParam().first);
+    dm().SetOptInt("pgMain", GetParam().first);
     TfrmQuorvane6& w = StartedAgain();
     EXPECT_EQ(pgMain().currentIndex(), GetParam().second);
     EXPECT_FALSE(w.ui().tsHelp == pgMain().currentWidget());
@@ -227,52 +231,57 @@ INSTANTIATE_TEST_SUITE_P(Pages, StoredPageTest,
                          ::testing::Values(std::pair{0, 0}, std::pair{2, 2}, std::pair{3, 3},
                                            std::pair{4, 3}, std::pair{5, 3}, std::pair{-7, 0}));
 
-TEST_F(FrameTest, RunsTheAreasOperationsInTheStepsOrder) {
-    std::vector<std::string> calls;
-    TPageAreaHooks hooks;
-    auto record = [&calls](const char* Name) { return [&calls, Name] { calls.push_back(Name); }; };
-    hooks.LoadTreeState = [&](const std::string& Tree, const std::vector<std::uint8_t>& Stream) {
-        calls.push_back("Load " + Tree + " " + std::to_string(Stream.size()));
-    };
-    hooks.BindLocationNodes = record("BindLocationNodes");
-    hooks.InitOptions = record("InitOptions");
-    hooks.chk24Click = [&](bool FromHourSwitch) {
-        calls.push_back(FromHourSwitch ? "chk24Click(chk24)" : "chk24Click()");
-    };
-    hooks.FillLocationsCombo = record("FillLocationsCombo");
-    hooks.cbSortingChange = record("cbSortingChange");
-    hooks.cbCountryChange = record("cbCountryChange");
-    hooks.SetMapDir = [&](const std::string& Folder) { calls.push_back("MapDir " + Folder); };
-    hooks.cbSortStateTZChange = record("cbSortStateTZChange");
-    hooks.UpdateResults = record("UpdateResults");
-    dm_->SaveBlob("tvLocations", {1, 2, 3});
-    TfrmQuorvane6& w = NewWindow();
-    w.SetPageArea(TfrmQuorvane6::pgLocations, new QWidget, hooks);
-    dm_->SetOptBool("HasRun", true);
-    dm_->SetOptBool("Upgrade", false);
-    w.tmStartTimer();
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{
-                  "Load tvLayers 0", "Load tvLocations 3", "BindLocationNodes", "InitOptions",
-                  "chk24Click(chk24)", "FillLocationsCombo", "cbSortingChange", "cbCountryChange",
-                  "MapDir C:\\", "cbSortStateTZChange", "UpdateResults", "UpdateResults"}));
+TEST_F(FrameTest, RestoresTheStoredStateIntoThePages) {
+    // A country of the user's own, a stored location tree and layer tree,
+    // the 24-hour clock, Canada as the country and the second sub-pages.
+    qv::Table& states = dm().tblStates;
+    states.Append();
+    states.FieldByName("Name").SetAsString("Norway");
+    states.Post();
+    const int ontario = static_cast<int>(states.LastInsertRowId());
+    std::string name = "Oslofjord";
+    const int lake = dm().AddLocation(name, "North Bay", ontario, 46.2, -79.8, 0);
+    const QByteArray locations =
+        QByteArray(kTreeStateMarker) + "\r\n-2Fjords\r\n\t+2Oslofjord\r\n-2Unfiled\r\n";
+    dm().SaveBlob("tvLocations", std::vector<std::uint8_t>(locations.begin(), locations.end()));
+    const QByteArray layers = QByteArray(kTreeStateMarker) + "\r\n-1Unfiled\r\n\t+1Grid\r\n";
+    dm().SaveBlob("tvLayers", std::vector<std::uint8_t>(layers.begin(), layers.end()));
+    dm().SetOptBool("Hr24", true);
+    dm().SetOptInt("CountryCode", 4);
+    dm().SetOptInt("pgOpt", 1);
+    dm().SetOptInt("pgSystem", 2);
+    dm().SetOptInt("cbHours", 1);
+    TfrmQuorvane6& w = StartedAgain();
+
+    const Ui::TLocationsPage& f = w.Locations().Form();
+    ASSERT_EQ(f.tvLocations->topLevelItemCount(), 2);
+    QTreeWidgetItem* node = f.tvLocations->topLevelItem(0)->child(0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(NodeData(node), lake) << "bound to its location by name";
+    ASSERT_EQ(f.tvLayers->topLevelItemCount(), 1);
+    EXPECT_EQ(f.tvLayers->topLevelItem(0)->child(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(f.labState->text(), "Country:") << "the country's change ran";
+    EXPECT_EQ(f.cbStates->currentText(), "Norway");
+    EXPECT_TRUE(w.Options().Form().chk24->isChecked());
+    EXPECT_EQ(w.System().Form().cbDSTHour->itemText(14).trimmed(), "14")
+        << "the countries page's hour lists follow the clock";
+    EXPECT_EQ(w.Options().Form().pgOpt->currentIndex(), 1);
+    EXPECT_EQ(w.System().Form().pgSystem->currentIndex(), 2);
+    EXPECT_EQ(w.Results().ui().cbLocation->currentText(), "Oslofjord");
+    EXPECT_EQ(w.Results().ui().cbHours->currentIndex(), 1);
+    EXPECT_TRUE(w.Results().ui().btnPeriod->isEnabled());
 }
 
 TEST_F(FrameTest, RestoresStoredControlStatesWithoutTheirHandlers) {
-    auto* area = new QWidget;
-    auto* cbHours = new QComboBox(area);
-    cbHours->setObjectName("cbHours");
-    cbHours->addItems({"a", "b", "c"});
-    auto* cbFishing = new QComboBox(area);
-    cbFishing->setObjectName("cbFishing");
-    cbFishing->addItems({"a", "b", "c"});
+    TfrmQuorvane6& w = NewWindow();
+    QComboBox* cbHours = w.Results().ui().cbHours;
+    QComboBox* cbFishing = w.Results().ui().cbFishing;
     int handlers = 0;
     QObject::connect(cbHours, &QComboBox::activated, [&] { ++handlers; });
-    dm_->SetOptInt("cbFishing", 9);  // beyond the list: no selection
-    TfrmQuorvane6& w = NewWindow();
-    w.SetPageArea(TfrmQuorvane6::pgResults, area, {});
-    dm_->SetOptBool("HasRun", true);
-    dm_->SetOptBool("Upgrade", false);
+    QObject::connect(cbFishing, &QComboBox::activated, [&] { ++handlers; });
+    dm().SetOptInt("cbFishing", 9);  // beyond the list: no selection
+    dm().SetOptBool("HasRun", true);
+    dm().SetOptBool("Upgrade", false);
     w.tmStartTimer();
     EXPECT_EQ(cbHours->currentIndex(), 2);  // its default
     EXPECT_EQ(cbFishing->currentIndex(), -1);
@@ -281,42 +290,31 @@ TEST_F(FrameTest, RestoresStoredControlStatesWithoutTheirHandlers) {
     EXPECT_EQ(cbHours->currentIndex(), 0);
 }
 
-TEST_F(FrameTest, ResultRowsCarryTheirIndexUntilTheWindowCloses) {
-    auto* area = new QWidget;
-    auto* panResultImg = new QWidget(area);
-    panResultImg->setObjectName("panResultImg");
-    int resized = 0;
-    TPageAreaHooks hooks;
-    hooks.ResizeRows = [&] { ++resized; };
-    TfrmQuorvane6& w = NewWindow();
-    w.SetPageArea(TfrmQuorvane6::pgResults, area, hooks);
-    dm_->SetOptBool("HasRun", true);
-    dm_->SetOptBool("Upgrade", false);
-    w.tmStartTimer();
-    EXPECT_EQ(resized, 1);
-    const QWidget* first = panResultImg->findChild<QWidget*>("pbResult00");
-    const QWidget* last = panResultImg->findChild<QWidget*>("pbResult29");
+TEST_F(FrameTest, ResultRowsCarryTheirIndex) {
+    TfrmQuorvane6& w = StartedAgain();
+    TResultsPage& page = w.Results();
+    QWidget* panel = page.ui().panResultImg;
+    const QWidget* first = panel->findChild<QWidget*>("pbResult00");
+    const QWidget* last = panel->findChild<QWidget*>("pbResult29");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(w.RowIndex(first), 0);
-    EXPECT_EQ(w.RowIndex(last), 29);
-    EXPECT_EQ(w.RowIndex(panResultImg), -1);
+    EXPECT_EQ(page.RowIndex(first), 0);
+    EXPECT_EQ(page.RowIndex(last), 29);
+    EXPECT_EQ(page.RowIndex(panel), -1);
     EXPECT_EQ(first->font().family(), "Arial");
-    dialogs_.script(DialogAnswer::Yes);
-    ASSERT_TRUE(w.close());
-    EXPECT_EQ(w.RowIndex(first), -1);
+    EXPECT_EQ(first->height(), page.RowHeight());
 }
 
 TEST_F(FrameTest, AppliesTheStoredConnectionSettingsAndKeepsTheRest) {
-    dm_->SetOpt("HTTPProxy", "proxy.lan");
-    dm_->SetOpt("HTTPProxyUserName", "angler");
-    dm_->SetOpt("HTTPSocksPort", "1080");
+    dm().SetOpt("HTTPProxy", "proxy.lan");
+    dm().SetOpt("HTTPProxyUserName", "angler");
+    dm().SetOpt("HTTPSocksPort", "1080");
     StartedAgain();
-    EXPECT_EQ(http_.Proxy(), "proxy.lan");
-    EXPECT_EQ(http_.ProxyUsername(), "angler");
-    EXPECT_EQ(http_.SocksPort(), "1080");
-    EXPECT_EQ(http_.ProxyPort(), "80");  // no key: the component's own value
-    EXPECT_EQ(http_.LocalAddr(), "0.0.0.0");
+    EXPECT_EQ(http().Proxy(), "proxy.lan");
+    EXPECT_EQ(http().ProxyUsername(), "angler");
+    EXPECT_EQ(http().SocksPort(), "1080");
+    EXPECT_EQ(http().ProxyPort(), "80");  // no key: the component's own value
+    EXPECT_EQ(http().LocalAddr(), "0.0.0.0");
 }
 
 TEST_F(FrameTest, DownloadProgressIsClampedAndRounded) {

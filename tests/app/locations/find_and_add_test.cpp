@@ -76,9 +76,6 @@ class FindAndAddTest : public qvtest::DataModuleTest {
             buttonsDuringWait.push_back(ButtonsEnabled());
             return weatherKnown;
         };
-        hooks.LocationsPosted = [this] { ++listsFilled; };
-        hooks.ShowCountriesPage = [this] { ++countriesShown; };
-        hooks.Title = "Quorvane 6";
         MakePage();
     }
 
@@ -86,6 +83,9 @@ class FindAndAddTest : public qvtest::DataModuleTest {
     void MakePage() {
         page.reset();
         page = std::make_unique<TLocationsPage>(*host, hooks);
+        QObject::connect(page.get(), &TLocationsPage::LocationsPosted, [this] { ++listsFilled; });
+        QObject::connect(page.get(), &TLocationsPage::CountriesRequested,
+                         [this] { ++countriesShown; });
         page->resize(900, 500);
         page->show();
         page->Tree().LoadTree(*f().tvLocations);
@@ -156,6 +156,11 @@ class FindAndAddTest : public qvtest::DataModuleTest {
     TLocationsPage::THooks hooks;
     std::unique_ptr<TLocationsPage> page;
     bool active = false;
+    // The view is connected and shown in the map area, or neither.
+    void ShowView(bool Shown) {
+        active = Shown;
+        page->ShowEarthView(Shown);
+    }
     bool weatherKnown = false;
     std::string answer;
     std::vector<std::string> queries, flown;
@@ -209,7 +214,7 @@ TEST_F(FindAndAddTest, FindItNeedsTheViewAPlaceAndAState) {
     EXPECT_FALSE(f().btnFind->isEnabled()) << "the view is not connected";
     EXPECT_TRUE(f().btnLocationAdd->isEnabled());
 
-    active = true;
+    ShowView(true);
     Type(" \t ");
     EXPECT_FALSE(f().btnFind->isEnabled()) << "blanks only";
     Type("Springfield");
@@ -217,12 +222,12 @@ TEST_F(FindAndAddTest, FindItNeedsTheViewAPlaceAndAState) {
 
     // The connection ends: the button keeps its state until the text or the
     // country changes.
-    active = false;
+    ShowView(false);
     EXPECT_TRUE(f().btnFind->isEnabled());
     Type("Springfield ");
     EXPECT_FALSE(f().btnFind->isEnabled());
 
-    active = true;
+    ShowView(true);
     ChooseCountry(4);  // no countries kept
     EXPECT_FALSE(f().btnFind->isEnabled());
     ChooseCountry(0);
@@ -230,7 +235,7 @@ TEST_F(FindAndAddTest, FindItNeedsTheViewAPlaceAndAState) {
 }
 
 TEST_F(FindAndAddTest, FindingAPlaceAsksForCityCommaStateAndFliesThere) {
-    active = true;
+    ShowView(true);
     Type("Springfield");
     ChooseState("Illinois");
     answer = kSpringfieldKML;
@@ -259,7 +264,7 @@ TEST_F(FindAndAddTest, FindingAPlaceAsksForCityCommaStateAndFliesThere) {
 }
 
 TEST_F(FindAndAddTest, AddingWhileConnectedTakesTheFoundNameTheViewCentreAndAMap) {
-    active = true;
+    ShowView(true);
     weatherKnown = true;
     Type("Springfield");
     ChooseState("Illinois");
@@ -310,7 +315,7 @@ TEST_F(FindAndAddTest, AddingWhileConnectedTakesTheFoundNameTheViewCentreAndAMap
 TEST_F(FindAndAddTest, CancellingANewLocationLeavesNothingBehind) {
     for (const bool connected : {false, true}) {
         SCOPED_TRACE(connected ? "connected" : "not connected");
-        active = connected;
+        ShowView(connected);
         Type("Moab Rim");
         ChooseState("Ohio");
         const int rows = Count(dm_->tblLocations);
@@ -406,7 +411,7 @@ class WithoutSites : public FindAndAddTest {
 };
 
 TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
-    active = true;
+    ShowView(true);
     Type("Springfield");
     ChooseState("Illinois");
     ASSERT_TRUE(f().btnFind->isEnabled());
@@ -417,7 +422,7 @@ TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
 
     // Added without the view: the dialog says there is no weather source and
     // offers no retry, whatever nearest place is typed.
-    active = false;
+    ShowView(false);
     std::vector<std::string> weatherShown;
     std::vector<bool> retryOffered;
     for (const char* place : {"Springfield", "Peoria"}) {
@@ -465,7 +470,7 @@ TEST_F(WithoutSites, AConfiguredSearchThatFailsShowsTheNetworkMessage) {
 }
 
 TEST_F(FindAndAddTest, Screenshot) {
-    active = true;
+    ShowView(true);
     ChooseCountry(3);
     Type("Thunder Bay");
     QApplication::processEvents();

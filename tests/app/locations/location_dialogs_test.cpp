@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/locations/location_dialogs.h"
+#include "services/app_info.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_location_dialog.h"
@@ -38,8 +39,7 @@ class LocationDialogs : public qvtest::DataModuleTest {
     }
 
     TLocationDialogContext Context() {
-        return TLocationDialogContext{*dm_, dialogs, "Quorvane 6",
-                                      [this](int id, const std::string& city) {
+        return TLocationDialogContext{*dm_, dialogs, [this](int id, const std::string& city) {
                                           checked.push_back(city);
                                           (void)id;
                                           return cityKnown;
@@ -73,7 +73,7 @@ TEST_F(LocationDialogs, LoadShowsTheStoredLocation) {
     EXPECT_EQ(f.labWeather->text(), TLocationDialog::kWeatherMissing);
     EXPECT_FALSE(f.btnWeather->isEnabled());
     EXPECT_EQ(f.btnOK->text(), "Add to Locations");
-    EXPECT_EQ(dialog.windowTitle(), "Quorvane 6 Location Properties");
+    EXPECT_EQ(dialog.windowTitle().toStdString(), TAppInfo().GetTitle("Location Properties"));
 }
 
 TEST_F(LocationDialogs, AnExistingLocationReadsSaveAndDiscardWithoutTheWarning) {

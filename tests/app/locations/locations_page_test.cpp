@@ -51,7 +51,6 @@ class LocationsPageTest : public qvtest::DataModuleTest {
         TLocationsPage::THooks hooks;
         hooks.GEActive = [this] { return active; };
         hooks.GrabMap = [this] { return grab; };
-        hooks.Title = "Quorvane 6";
         page = std::make_unique<TLocationsPage>(*host, hooks);
         page->resize(772, 500);
         page->show();
@@ -82,6 +81,11 @@ class LocationsPageTest : public qvtest::DataModuleTest {
     qvtest::TempFolder folder;
     std::unique_ptr<TLocationsPage> page;
     bool active = false;
+    // The view is connected and shown in the map area, or neither.
+    void ShowView(bool Shown) {
+        active = Shown;
+        page->ShowEarthView(Shown);
+    }
     QImage grab = Picture(566, 421, QColor(40, 90, 200));
     int ohio = 0, zone = 0, erie = 0, moab = 0;
 };
@@ -153,7 +157,7 @@ TEST_F(LocationsPageTest, ADamagedFileKeepsTheStoredMap) {
 }
 
 TEST_F(LocationsPageTest, GrabbingTwiceKeepsTheMapID) {
-    active = true;
+    ShowView(true);
     Select("Erie");
     EXPECT_TRUE(page->Form().btnGrabMap->isEnabled());
     host->dialogs.script(qv::DialogAnswer::No);

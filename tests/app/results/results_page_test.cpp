@@ -172,30 +172,17 @@ TEST_F(ResultsPageTest, EmptyTableDisablesEverything) {
     EXPECT_TRUE(dm_->tblResults.IsEmpty()) << "Clear dispatched by the item itself";
 }
 
-TEST_F(ResultsPageTest, AWindowsOwnTaskItemsFollowTheResults) {
-    TTaskBand band;
-    TTaskGroup* group = band.AddGroup(QStringLiteral("Organize"), 0);
-    std::array<TTaskItem*, 6> items{};
-    for (TTaskItem*& item : items) {
-        item = group->AddItem(QStringLiteral("Item"), 0);
-    }
-    page_->UseTaskItems(items);
-    EXPECT_FALSE(page_->ui().tbResults->isVisible());
-    EXPECT_FALSE(items[TResultsPage::tiClear]->isEnabled());
-    AddRows(2);
-    for (TTaskItem* item : items) {
-        EXPECT_TRUE(item->isEnabled());
-    }
-}
-
 TEST_F(ResultsPageTest, PopupOffersGoogleEarthOnlyWhenItCanConnect) {
     AddRows(1);
-    bool connectable = true;
-    page_->GoogleEarthConnectable = [&] { return connectable; };
+    host_->googleEarthConnectable = true;
     page_->ppmImgPopup();
     EXPECT_TRUE(page_->miGE().isEnabled());
     EXPECT_TRUE(page_->miDelImg().isEnabled());
-    connectable = false;
+    int asked = 0;
+    QObject::connect(page_.get(), &TResultsPage::ConnectGoogleEarth, [&] { ++asked; });
+    page_->miGE().trigger();
+    EXPECT_EQ(asked, 1);
+    host_->googleEarthConnectable = false;
     page_->ppmImgPopup();
     EXPECT_FALSE(page_->miGE().isEnabled());
 }

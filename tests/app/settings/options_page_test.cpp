@@ -26,7 +26,9 @@ class OptionsPageTest : public qvtest::DataModuleTest {
         host_ = std::make_unique<qvtest::FakeHost>(*dm_);
         system_ = std::make_unique<TSystemPage>(*host_);
         page_ = std::make_unique<TOptionsPage>(*host_);
-        page_->SetSystemPage(system_.get());
+        // As the main window joins them.
+        QObject::connect(page_.get(), &TOptionsPage::HourFormatChanged, system_.get(),
+                         &TSystemPage::SetHourLists);
         page_->resize(780, 520);
     }
     Ui::TOptionsPage& ui() { return page_->Form(); }

@@ -1,0 +1,846 @@
+// The program as a user meets it: composed as its entry composes it, over a
+// copy of the delivered database, with the real earth viewer installed by
+// its setup program into a data folder of the test's own, the web sites at
+// a loopback server, on a 1280 x 900 screen (and a 1024 x 768 one beside
+// it). Pictures of the window go to the artifacts folder.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/locations/location_dialogs.h"
+#include "app/locations/location_tree.h"
+#include "app/results/period_dialog.h"
+#include "earthview/ge_install.h"
+#include "earthview/layers_tree.h"
+#include "frame_fixture.h"
+#include "platform/jpeg_image.h"
+#include "platform/launcher.h"
+#include "services/app_info.h"
+#include "tests/support/file_io.h"
+#include "tests/support/loopback_http_server.h"
+#include "ui_location_dialog.h"
+#include "ui_period_dialog.h"
+#include "widgets/control_helpers.h"
+#include "widgets/task_band.h"
+#include "widgets/tree_utils.h"
+
+namespace qvtest {
+namespace {
+
+using namespace std::chrono_literals;
+using qv::DialogAnswer;
+namespace fs = std::filesystem;
+
+const QString kSetupProgram = QUORVANE_PROGRAM_DIR "/QuorvaneEarthSetup";
+
+// Where the viewer's setup program puts the viewer and the user's registry
+// for a user whose folders lie in Home.
+QProcessEnvironment UserEnvironment(const fs::path& Home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(Home / "home"));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(Home / "data"));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(Home / "config"));
+    return env;
+}
+std::string RegistryOf(const fs::path& Home) {
+    return Home / "config" / "Velmora" / "registry.ini";
+}
+
+// Installs the viewer for the user of Home as a user would, with its setup.
+bool InstallViewer(const fs::path& Home) {
+    QProcess setup;
+    setup.setProcessEnvironment(UserEnvironment(Home));
+    setup.start(kSetupProgram, {});
+    return setup.waitForFinished(60000) && setup.exitStatus() == QProcess::NormalExit &&
+           setup.exitCode() == 0;
+}
+
+std::string SetupChecksum() {
+    QFile setup(kSetupProgram);
+    if (!setup.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QCryptographicHash::hash(setup.readAll(), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+// The map search's answer for every query: a place on Lake Vermilion.
+constexpr double kFoundLat = 47.85;
+constexpr double kFoundLon = -92.35;
+constexpr const char* kFoundKML =
+    "<kml><Placemark><name>Lake Vermilion</name><Point><coordinates>-92.35,47.85,0</coordinates>"
+    "</Point></Placemark></kml>";
+
+// The share of pixels of a picture that are close to white.
+double WhiteShare(const QImage& Picture) {
+    int white = 0;
+    for (int y = 0; y < Picture.height(); ++y) {
+        for (int x = 0; x < Picture.width(); ++x) {
+            white += Picture.pixelColor(x, y).lightness() > 240 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(white) / std::max(1, Picture.width() * Picture.height());
+}
+
+// The share of pixels of a picture that are the blue of the sea.
+double OceanShare(const QImage& Picture) {
+    int sea = 0;
+    for (int y = 0; y < Picture.height(); ++y) {
+        for (int x = 0; x < Picture.width(); ++x) {
+            const QColor c = Picture.pixelColor(x, y);
+            sea += c.blue() > c.red() + 20 && c.blue() > 30 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(sea) / std::max(1, Picture.width() * Picture.height());
+}
+
+// The number of different colours in a picture (up to a limit).
+int Colours(const QImage& Picture, int Limit = 200) {
+    std::set<QRgb> seen;
+    for (int y = 0; y < Picture.height() && static_cast<int>(seen.size()) < Limit; ++y) {
+        for (int x = 0; x < Picture.width(); ++x) {
+            seen.insert(Picture.pixel(x, y));
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+void SavePicture(const QImage& Picture, const QString& Name) {
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    EXPECT_TRUE(Picture.save(QString(QUORVANE_ARTIFACTS_DIR "/%1.png").arg(Name)));
+}
+
+// The earth view's application object with one layer that fails, over the
+// real viewer: every other call goes to the viewer.
+class FailingLayerViewer final : public IEarthApplication {
+  public:
+    FailingLayerViewer(std::unique_ptr<IEarthApplication> Viewer, QString Failing,
+                       std::vector<std::pair<QString, bool>>& Sent)
+        : viewer_(std::move(Viewer)), failing_(std::move(Failing)), feature_(*this, Sent) {}
+    std::array<int, 4> Version() const override { return viewer_->Version(); }
+    TViewerView CurrentView(int Flag) const override { return viewer_->CurrentView(Flag); }
+    void SetView(const TViewerView& View, int Flag, double Speed) override {
+        viewer_->SetView(View, Flag, Speed);
+    }
+    IEarthFeature* FeatureByName(const QString& Name) override {
+        feature_.name = Name;
+        feature_.real = viewer_->FeatureByName(Name);
+        return feature_.real != nullptr ? &feature_ : nullptr;
+    }
+    void SetPlaces(const std::vector<TViewerPlace>& Places) override { viewer_->SetPlaces(Places); }
+
+  private:
+    struct Feature final : IEarthFeature {
+        Feature(FailingLayerViewer& Owner, std::vector<std::pair<QString, bool>>& Sent)
+            : owner(Owner), sent(Sent) {}
+        void SetVisibility(bool Visible) override {
+            if (name == owner.failing_) {
+                throw std::runtime_error("The viewer lost its layer.");
+            }
+            sent.emplace_back(name, Visible);
+            real->SetVisibility(Visible);
+        }
+        FailingLayerViewer& owner;
+        std::vector<std::pair<QString, bool>>& sent;
+        QString name;
+        IEarthFeature* real = nullptr;
+    };
+    std::unique_ptr<IEarthApplication> viewer_;
+    QString failing_;
+    Feature feature_;
+};
+
+class WholeProgram : public ::testing::Test {
+  protected:
+    // The viewer is installed once for every test that finds it there.
+    static void SetUpTestSuite() {
+        installed_ = std::make_unique<TempFolder>();
+        viewerInstalled_ = InstallViewer(installed_->Path());
+    }
+    static void TearDownTestSuite() { installed_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(viewerInstalled_) << "the viewer's setup program failed";
+        const fs::path program = folder_.Path();
+        fs::create_directory(program / "Data");
+        fs::copy_file(fs::path(QUORVANE_PROGRAM_DIR) / "Data" / "Quorvane.db",
+                      program / "Data" / "Quorvane.db");
+        fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "widgets/help/topics", program / "Help");
+        std::ofstream(program / kLogMarkerFileName).put('\n');
+        server_.route("/maps", qv::test::CannedResponse::ok(kFoundKML, "text/xml"));
+        WriteRemoteOptions();
+        // The user's registry as the viewer's setup left it.
+        fs::copy_file(RegistryOf(installed_->Path()), registry_ / "registry.ini");
+        SetCurrentUserRegistryFile(registry_ / "registry.ini");
+        OpenLog(Folder());
+    }
+    void TearDown() override {
+        program_.reset();
+        SetCurrentUserRegistryFile({});
+        CloseLog();
+    }
+
+    std::string Folder() const { return folder_.Path().string() + "/"; }
+
+    void WriteRemoteOptions() {
+        qv::test::writeFile(QString::fromStdString(Folder() + "quorvane.txt"),
+                            "FileID=Quorvane upgrade info\r\nGEVersion=4\r\n"
+                            "GEDirKey=Software\\Velmora\\Earth Viewer\r\nGEDirName=InstallDir\r\n"
+                            "GEFile=quorvane_earth_viewer.so\r\nGEDownload=" +
+                                server_.url("/earth/QuorvaneEarthSetup") +
+                                "\r\nGESHA256=" + SetupChecksum() + "\r\n");
+    }
+
+    TProgramParts Parts(qv::Launcher& Launcher) {
+        TProgramParts parts(Folder(), dialogs_, Launcher);
+        parts.Sites.Maker = server_.url("");
+        parts.Sites.GEDownload = server_.url("");
+        parts.Sites.MapSearch = server_.url("");
+        parts.WeatherPages.FiveDay = server_.url("");
+        parts.WeatherPages.Mobile = server_.url("");
+        parts.Now = [] { return EncodeDate(2024, 6, 10) + 0.5; };
+        parts.PanelIntervals = TGEPanelIntervals{10ms, 20ms, 10ms};
+        parts.Viewer = viewer_;
+        return parts;
+    }
+
+    // The program is made and shown, and runs its start sequence from its
+    // own timer, as after a start by the user. Before, options may be set.
+    TQuorvaneProgram& Make(qv::Launcher* Launcher = nullptr) {
+        program_ = std::make_unique<TQuorvaneProgram>(Parts(Launcher ? *Launcher : launcher_));
+        return *program_;
+    }
+    TfrmQuorvane6& Run(QScreen* Screen = nullptr) {
+        program_->Show(Screen);
+        EXPECT_TRUE(WaitUntil([this] { return W().Started(); }));
+        return W();
+    }
+    // A start that is not the first, with the earth view connecting by itself
+    // or not.
+    TfrmQuorvane6& StartAgain(bool AutoGE) {
+        Make();
+        dm().SetOptBool("HasRun", true);
+        dm().SetOptBool("Upgrade", false);
+        dm().SetOptBool("AutoGE", AutoGE);
+        return Run();
+    }
+    // Closes the program as the user does, answering the exit question.
+    void Close() {
+        dialogs_.script(DialogAnswer::Yes);
+        ASSERT_TRUE(W().close());
+        program_.reset();
+    }
+
+    TfrmQuorvane6& W() { return program_->Form(); }
+    TdmQuorvane& dm() { return program_->dm(); }
+    Ui::TLocationsPage& L() { return W().Locations().Form(); }
+    Ui::TResultsPage& R() { return W().Results().ui(); }
+
+    // The earth view shown in the map area.
+    bool ViewShown() { return W().Locations().GEActive(); }
+    bool WaitForView() {
+        return WaitUntil([this] { return ViewShown(); });
+    }
+    TGEViewPoint Centre() { return W().GE().GetViewCenter(); }
+    bool WaitForCentre(double Lat, double Lon, int SafetyMs = 30000) {
+        return WaitUntil(
+            [&] {
+                const TGEViewPoint c = Centre();
+                return std::abs(c.Latitude - Lat) < 0.01 && std::abs(c.Longitude - Lon) < 0.01;
+            },
+            SafetyMs);
+    }
+
+    void ShowPage(int Page) {
+        W().ui().pgMain->setCurrentIndex(Page);
+        QApplication::processEvents();
+    }
+    void ChooseState(const char* Country, const char* State) {
+        L().cbCountry->setCurrentText(Country);
+        emit L().cbCountry->activated(L().cbCountry->currentIndex());
+        L().cbStates->setCurrentText(State);
+    }
+    void TypePlace(const QString& Text) {
+        L().edCity->clear();
+        QTest::keyClicks(L().edCity, Text);
+    }
+
+    // Works the modal dialog of type Dialog once it is open (the command
+    // that opens it may first wait for the web while events run).
+    template <typename Dialog>
+    std::shared_ptr<bool> WhenOpen(std::function<void(Dialog&)> Answer) {
+        auto answered = std::make_shared<bool>(false);
+        auto* poll = new QTimer;  // deletes itself once it has answered
+        QObject::connect(poll, &QTimer::timeout, [poll, answered, Answer] {
+            if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                *answered = true;
+                Answer(*dialog);
+            }
+        });
+        poll->start(5);
+        return answered;
+    }
+
+    // Adds a place on the Locations page with "Add to Locations"; Answer
+    // works the dialog that opens and saves it.
+    void Add(const std::function<void(TLocationDialog&)>& Answer) {
+        const auto answered = WhenOpen<TLocationDialog>(Answer);
+        L().btnLocationAdd->click();
+        EXPECT_TRUE(*answered);
+    }
+    // A place added with typed coordinates (degrees north, degrees west).
+    int AddTyped(const char* Name, const char* State, const char* Lat, const char* Lon) {
+        ShowPage(TfrmQuorvane6::pgLocations);
+        ChooseState("US", State);
+        TypePlace(Name);
+        Add([&](TLocationDialog& Dialog) {
+            EXPECT_NE(dynamic_cast<TfrmLocationCoordinates*>(&Dialog), nullptr);
+            Dialog.Form().edLat->setText(Lat);
+            Dialog.Form().edLon->setText(Lon);
+            Dialog.Form().cbLon->setCurrentText("W");
+            Dialog.btnOKClick();
+        });
+        return dm().GetLocationIDByName(Name);
+    }
+    QTreeWidgetItem* Node(const char* Name) { return FindChildNodeByText(L().tvLocations, Name); }
+    double Stored(int ID, const char* Field) {
+        dm().tblLocations.SetFiltered(false);
+        dm().tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(ID)));
+        return dm().tblLocations.FieldByName(Field).AsFloat();
+    }
+
+    // Calculate Peaks for the place chosen in the list, from First to Last.
+    void Calculate(TDateTime First, TDateTime Last) {
+        ShowPage(TfrmQuorvane6::pgResults);
+        const auto answered = WhenOpen<TfrmPeriod>([First, Last](TfrmPeriod& Dialog) {
+            Dialog.SetFromDate(First);
+            Dialog.SetTillDate(Last);
+            Dialog.btnOKClick();
+        });
+        R().btnPeriod->click();
+        EXPECT_TRUE(*answered);
+    }
+    // The ID of the result shown in a row (-1 for a row without one).
+    int RowResult(int Row) {
+        if (!W().Results().GotoRow(Row)) {
+            return -1;
+        }
+        return static_cast<int>(dm().tblResults.FieldByName("ID").AsInteger());
+    }
+    int FirstResult() {
+        dm().tblResults.First();
+        return static_cast<int>(dm().tblResults.FieldByName("ID").AsInteger());
+    }
+
+    static std::unique_ptr<TempFolder> installed_;
+    static bool viewerInstalled_;
+    TempFolder folder_;
+    TempFolder registry_;
+    qv::test::LoopbackHttpServer server_;
+    qv::test::ScriptedDialogs dialogs_;
+    qv::test::RecordingLauncher launcher_;
+    THelp help_;
+    TKHInterface::TConnector viewer_;  // empty: the installed viewer
+    std::unique_ptr<TQuorvaneProgram> program_;
+};
+
+std::unique_ptr<TempFolder> WholeProgram::installed_;
+bool WholeProgram::viewerInstalled_ = false;
+
+// ------------------------------------------------------------ first start
+
+TEST_F(WholeProgram, FirstStartShowsTheViewersPictureInTheMapArea) {
+    dialogs_.script(DialogAnswer::No);  // no upgrade check
+    dialogs_.script(DialogAnswer::No);  // no Quick Start
+    Make();
+    TfrmQuorvane6& w = Run();
+    // The viewer is there: no question about it; the Locations page shows.
+    ASSERT_EQ(dialogs_.shown().size(), 2u);
+    EXPECT_EQ(w.ui().pgMain->currentWidget(), w.ui().tsLocations);
+    EXPECT_TRUE(L().chkGE->isEnabled());
+    EXPECT_TRUE(L().chkGE->isChecked()) << "connects by itself at the first start";
+
+    // The earth view replaces the crossed-out globe in the map area: the
+    // globe (the blue sea, black space around it), nothing of the white
+    // placeholder.
+    ASSERT_TRUE(WaitForView());
+    EXPECT_EQ(L().pgGE->currentWidget(), L().tsGE);
+    EXPECT_EQ(L().pgLocations->currentWidget(), L().tsLayers);
+    EXPECT_TRUE(L().pgLocations->isTabVisible(L().pgLocations->indexOf(L().tsLayers)));
+    QImage map;
+    EXPECT_TRUE(WaitUntil([&] {
+        map = w.grab().toImage().copy(QRect(L().pgGE->mapTo(&w, QPoint(0, 0)), L().pgGE->size()));
+        return WhiteShare(map) < 0.05 && map.pixelColor(3, 3).lightness() < 40 &&
+               OceanShare(map) > 0.15 && Colours(map) > 50;
+    })) << "the map area does not show the globe: white "
+        << WhiteShare(map) << ", sea " << OceanShare(map);
+    EXPECT_GT(WhiteShare(TLocationsPage::NoMapPicture()), 0.3) << "unlike the placeholder";
+    SavePicture(map, "whole_program_map_area_viewer");
+    SavePicture(w.grab().toImage(), "whole_program_first_start_locations");
+
+    // The layers of the delivered tree were sent to the viewer; none was new.
+    EXPECT_EQ(std::count_if(dialogs_.shown().begin(), dialogs_.shown().end(),
+                            [](const qv::Message& m) { return m.text == kNewLayersText; }),
+              0);
+}
+
+TEST_F(WholeProgram, AViewerInstalledDuringTheStartConnectsAtOnce) {
+    // A user without the viewer: its setup comes from the download site.
+    TempFolder home;
+    SetCurrentUserRegistryFile(RegistryOf(home.Path()));
+    const QByteArray setup = [] {
+        QFile file(kSetupProgram);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    server_.route("/earth/QuorvaneEarthSetup",
+                  qv::test::CannedResponse::ok(setup.toStdString(), "application/octet-stream"));
+    // The setup runs as the program runs it, for that user.
+    const QProcessEnvironment before = QProcessEnvironment::systemEnvironment();
+    const QProcessEnvironment user = UserEnvironment(home.Path());
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        qputenv(name, user.value(name).toLocal8Bit());
+    }
+    qv::ProcessLauncher launcher;
+    dialogs_.script(DialogAnswer::No);   // no upgrade check
+    dialogs_.script(DialogAnswer::Yes);  // install the viewer
+    dialogs_.script(DialogAnswer::No);   // no Quick Start
+    Make(&launcher);
+    Run();
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        qputenv(name, before.value(name).toLocal8Bit());
+    }
+    ASSERT_GE(dialogs_.shown().size(), 2u);
+    EXPECT_EQ(dialogs_.shown()[1].text, kGEInstallQuestion);
+    EXPECT_TRUE(fs::exists(home.Path() / "data/Velmora/Earth Viewer/quorvane_earth_viewer.so"));
+    // The same start finds it, switches the view on and shows it.
+    EXPECT_TRUE(L().chkGE->isEnabled());
+    EXPECT_TRUE(WaitForView()) << "the viewer installed at the start did not connect";
+    EXPECT_FALSE(W().GE().Layers.isEmpty()) << "its layers are known";
+}
+
+// ------------------------------------------------------------ places
+
+TEST_F(WholeProgram, AddsAPlaceByTypedCoordinates) {
+    TfrmQuorvane6& w = StartAgain(false);
+    ShowPage(TfrmQuorvane6::pgLocations);
+    ChooseState("US", "Minnesota");
+    TypePlace("Lake Vermilion");
+    std::string caption;
+    Add([&](TLocationDialog& Dialog) {
+        caption = Dialog.windowTitle().toStdString();
+        EXPECT_NE(dynamic_cast<TfrmLocationCoordinates*>(&Dialog), nullptr);
+        EXPECT_TRUE(Dialog.Form().edLat->text().isEmpty()) << "no coordinates yet";
+        Dialog.Form().edLat->setText("47.85");
+        Dialog.Form().edLon->setText("92:21:00");
+        Dialog.Form().cbLon->setCurrentText("W");
+        Dialog.btnOKClick();
+    });
+    // The dialog is captioned with the program's title as the window has it.
+    EXPECT_EQ(caption, TAppInfo().GetTitle("Location Properties"));
+    EXPECT_EQ(caption.rfind(w.windowTitle().toStdString() + " - ", 0), 0u) << caption;
+    const int id = dm().GetLocationIDByName("Lake Vermilion");
+    ASSERT_GT(id, 0);
+    EXPECT_NEAR(Stored(id, "Lat"), 47.85, 1e-9);
+    EXPECT_NEAR(Stored(id, "Lon"), -92.35, 1e-9);
+    QTreeWidgetItem* node = Node("Lake Vermilion");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent()->text(0), "Unfiled");
+    EXPECT_EQ(NodeData(node), id);
+    // The results page offers it at once.
+    EXPECT_NE(R().cbLocation->findText("Lake Vermilion"), -1);
+
+    // The location's properties show when it is chosen, with its commands.
+    L().tvLocations->setCurrentItem(node);
+    EXPECT_EQ(L().labCNameVal->text(), "Lake Vermilion");
+    EXPECT_EQ(L().labCLatVal->text().left(1), "N");
+    EXPECT_TRUE(L().btnCEdit->isEnabled());
+}
+
+TEST_F(WholeProgram, AddsAPlaceAtTheCentreOfTheViewTheUserSees) {
+    StartAgain(true);
+    ASSERT_TRUE(WaitForView());
+    ShowPage(TfrmQuorvane6::pgLocations);
+    ChooseState("US", "Minnesota");
+    TypePlace("Vermilion");
+    ASSERT_TRUE(L().btnFind->isEnabled());
+    L().btnFind->click();  // the map search answers, the view flies there
+    ASSERT_TRUE(WaitForCentre(kFoundLat, kFoundLon));
+    Add([](TLocationDialog& Dialog) {
+        // The coordinates come from the view: the dialog asks none.
+        EXPECT_NE(dynamic_cast<TfrmLocationProperties*>(&Dialog), nullptr);
+        Dialog.btnOKClick();
+    });
+    const int id = dm().GetLocationIDByName("Lake Vermilion");  // the search's name
+    ASSERT_GT(id, 0);
+    EXPECT_NEAR(Stored(id, "Lat"), kFoundLat, 0.01);
+    EXPECT_NEAR(Stored(id, "Lon"), kFoundLon, 0.01);
+    // The view became its map: the viewer's picture, not the placeholder.
+    const int idMap = dm().GetLocationMapID(id);
+    ASSERT_GE(idMap, 0);
+    TJPEGImage stored;
+    dm().LoadMap(idMap, stored);
+    EXPECT_EQ(stored.Image().size(), W().GE().size());
+    EXPECT_LT(WhiteShare(stored.Image()), 0.05);
+    SavePicture(stored.Image(), "whole_program_grabbed_map");
+}
+
+TEST_F(WholeProgram, APlaceAddedBeforeTheViewArrivesTakesTypedCoordinates) {
+    StartAgain(false);
+    ShowPage(TfrmQuorvane6::pgLocations);
+    ChooseState("US", "Minnesota");
+    TypePlace("Pelican Lake");
+    // The panel embeds the viewer; the window has not yet shown the view
+    // (its report is still queued) when the user clicks "Add to Locations".
+    TGEPanel& panel = W().GE();
+    SetCheckedSilently(L().chkGE, true);
+    panel.SetActive(true);
+    panel.ConnectTimer.stop();
+    panel.TimerTick();  // the viewer starts
+    panel.ConnectTimer.stop();
+    panel.TimerTick();  // its view is embedded
+    panel.ConnectTimer.stop();
+    ASSERT_TRUE(panel.Active());
+    ASSERT_NE(L().pgGE->currentWidget(), L().tsGE);
+    Add([](TLocationDialog& Dialog) {
+        EXPECT_NE(dynamic_cast<TfrmLocationCoordinates*>(&Dialog), nullptr);
+        EXPECT_TRUE(Dialog.Form().edLat->text().isEmpty());
+        Dialog.Form().edLat->setText("46.7");
+        Dialog.Form().edLon->setText("94.1");
+        Dialog.Form().cbLon->setCurrentText("W");
+        Dialog.btnOKClick();
+    });
+    const int id = dm().GetLocationIDByName("Pelican Lake");
+    ASSERT_GT(id, 0);
+    EXPECT_NEAR(Stored(id, "Lat"), 46.7, 1e-9) << "not the view's centre over the Atlantic";
+    EXPECT_NEAR(Stored(id, "Lon"), -94.1, 1e-9);
+    EXPECT_EQ(dm().GetLocationMapID(id), -1) << "no grab of a view nobody saw";
+    ASSERT_TRUE(WaitForView());  // the report arrives: now the view is there
+}
+
+TEST_F(WholeProgram, ADoubleClickOnAPlaceFliesTheView) {
+    StartAgain(false);
+    const int id = AddTyped("Rainy Lake", "Minnesota", "48.6", "93.2");
+    ASSERT_GT(id, 0);
+    L().chkGE->click();  // the user connects
+    ASSERT_TRUE(WaitForView());
+    QTreeWidgetItem* node = Node("Rainy Lake");
+    ASSERT_NE(node, nullptr);
+    QTreeWidget* tree = L().tvLocations;
+    const QPoint at = tree->visualItemRect(node).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(WaitForCentre(48.6, -93.2, 10000))
+        << "the view stayed at " << Centre().Latitude << ", " << Centre().Longitude;
+}
+
+TEST_F(WholeProgram, SortCategoryKeepsThePlaceSelected) {
+    StartAgain(false);
+    AddTyped("Walleye Bay", "Minnesota", "47.1", "94.5");
+    AddTyped("Bass Point", "Minnesota", "47.2", "94.6");
+    QTreeWidgetItem* node = Node("Walleye Bay");
+    ASSERT_NE(node, nullptr);
+    L().tvLocations->setCurrentItem(node);
+    ASSERT_TRUE(L().btnCEdit->isEnabled());
+    TLocationTree& trees = W().Locations().Tree();
+    trees.ppmTreePopup(*L().tvLocations);
+    QAction* sort = nullptr;
+    for (QAction* action : trees.Menu().actions()) {
+        if (action->text() == "Sort Category") {
+            sort = action;
+        }
+    }
+    ASSERT_NE(sort, nullptr);
+    ASSERT_TRUE(sort->isEnabled());
+    sort->trigger();
+    QTreeWidgetItem* unfiled = node->parent();
+    EXPECT_EQ(unfiled->child(0)->text(0), "Bass Point");
+    EXPECT_EQ(unfiled->child(1)->text(0), "Walleye Bay");
+    EXPECT_EQ(L().tvLocations->currentItem(), node);
+    EXPECT_TRUE(L().btnCEdit->isEnabled());
+    EXPECT_EQ(L().labCNameVal->text(), "Walleye Bay");
+}
+
+// ------------------------------------------------------------ results
+
+TEST_F(WholeProgram, CalculatesAMonthPaintsTheRowsAndScrollsThemByWheelAndKeys) {
+    TfrmQuorvane6& w = StartAgain(false);
+    const int id = AddTyped("Lake of the Woods", "Minnesota", "49.0", "94.9");
+    ASSERT_GT(id, 0);
+    R().cbLocation->setCurrentIndex(R().cbLocation->findText("Lake of the Woods"));
+    Calculate(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 30));
+    EXPECT_EQ(dm().tblResults.RecordCount(), 30);
+    EXPECT_EQ(w.ui().labResultTotal->text(), "30");
+    QApplication::processEvents();
+
+    // The rows are drawn: a picture in each of the visible rows.
+    QWidget* first = R().panResultImg->findChild<QWidget*>("pbResult00");
+    ASSERT_NE(first, nullptr);
+    const QImage row = first->grab().toImage();
+    EXPECT_GT(Colours(row), 20) << "the first row is blank";
+    SavePicture(w.grab().toImage(), "whole_program_results_month");
+
+    // The wheel over a row scrolls the rows.
+    ASSERT_TRUE(R().scrResult->isVisible());
+    const int top = RowResult(0);
+    QWidget* second = R().panResultImg->findChild<QWidget*>("pbResult01");
+    const QPoint at = second->rect().center();
+    QWheelEvent wheel(at, second->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(second, &wheel);
+    EXPECT_GT(R().scrResult->value(), 1);
+    EXPECT_NE(RowResult(0), top);
+
+    // A click on a row takes the keyboard there: the keys scroll the rows
+    // and leave the activity alone.
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    R().cbFishing->setFocus();
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(R().cbFishing->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), R().panResultImg);
+    const int position = R().scrResult->value();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(R().scrResult->value(), position + 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(R().scrResult->value(), 1);
+    EXPECT_EQ(RowResult(0), FirstResult());
+    EXPECT_EQ(R().cbFishing->currentIndex(), 0);
+}
+
+TEST_F(WholeProgram, TheRowsMenuConnectsTheEarthView) {
+    StartAgain(false);
+    const int id = AddTyped("Leech Lake", "Minnesota", "47.15", "94.4");
+    R().cbLocation->setCurrentIndex(R().cbLocation->findText("Leech Lake"));
+    Calculate(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 3));
+    ASSERT_GT(id, 0);
+    TResultsPage& page = W().Results();
+    // The viewer is installed and the view is off: the menu offers it.
+    page.ppmImgPopup();
+    ASSERT_TRUE(page.miGE().isEnabled());
+    page.miGE().trigger();
+    EXPECT_TRUE(L().chkGE->isChecked());
+    ASSERT_TRUE(WaitForView());
+    page.ppmImgPopup();
+    EXPECT_FALSE(page.miGE().isEnabled()) << "already connected";
+}
+
+TEST_F(WholeProgram, ARestartRestoresThePageTheOrderAndTheTopRow) {
+    StartAgain(false);
+    const int id = AddTyped("Mille Lacs", "Minnesota", "46.2", "93.65");
+    ASSERT_GT(id, 0);
+    R().cbLocation->setCurrentIndex(R().cbLocation->findText("Mille Lacs"));
+    Calculate(EncodeDate(2024, 7, 1), EncodeDate(2024, 7, 10));
+    // "Order: Date, Location, Chances", reversed: the last day on top.
+    R().cbSorting->setCurrentIndex(1);
+    emit R().cbSorting->activated(1);
+    R().chkReverse->click();
+    const int lastDay = FirstResult();
+    ASSERT_EQ(lastDay, static_cast<int>(dm().tblResults.RecordCount()));
+    Close();
+
+    TfrmQuorvane6& w = StartAgain(false);
+    EXPECT_EQ(w.ui().pgMain->currentWidget(), w.ui().tsResults);
+    EXPECT_EQ(R().cbSorting->currentIndex(), 1);
+    EXPECT_TRUE(R().chkReverse->isChecked());
+    EXPECT_EQ(FirstResult(), lastDay);
+    // The top row is the first of the restored order, the rows below it full.
+    EXPECT_EQ(W().Results().FTopResultID, lastDay);
+    EXPECT_EQ(RowResult(0), lastDay);
+    EXPECT_NE(RowResult(1), -1) << "empty space below the top row";
+    EXPECT_NE(Node("Mille Lacs"), nullptr) << "the tree was stored at the close";
+}
+
+// ------------------------------------------------------------ earth view
+
+TEST_F(WholeProgram, AViewerErrorWhileTheLayersAreSentLeavesTheViewShown) {
+    std::vector<std::pair<QString, bool>> sent;
+    const std::string file =
+        installed_->Path() / "data/Velmora/Earth Viewer/quorvane_earth_viewer.so";
+    viewer_ = [file, &sent]() -> std::unique_ptr<IEarthApplication> {
+        return std::make_unique<FailingLayerViewer>(PluginConnector(file)(), "Rivers", sent);
+    };
+    StartAgain(true);
+    ASSERT_TRUE(WaitForView()) << "a failing layer kept the view hidden";
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::any_of(dialogs_.shown().begin(), dialogs_.shown().end(),
+                           [](const qv::Message& m) { return m.caption == "Error"; });
+    }));
+    // The delivered tree was sent to the real viewer up to the failing layer.
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), std::make_pair(QString("Shorelines and lakes"), true));
+    // The rest of the step ran: the layers sheet and the find button.
+    EXPECT_EQ(L().pgLocations->currentWidget(), L().tsLayers);
+    TypePlace("Vermilion");
+    EXPECT_TRUE(L().btnFind->isEnabled());
+}
+
+// ------------------------------------------------------------ the window
+
+// The window opens at its own size, wholly on the screen, and nothing the
+// pages show widens it.
+TEST_F(WholeProgram, TheWindowOpensWhollyOnTheScreenAndKeepsItsSize) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_FALSE(screens.isEmpty());
+    for (QScreen* screen : screens) {
+        SCOPED_TRACE(screen->name().toStdString());
+        Make();
+        dm().SetOptBool("HasRun", true);
+        dm().SetOptBool("Upgrade", false);
+        dm().SetOptBool("AutoGE", false);
+        TfrmQuorvane6& w = Run(screen);
+        const QRect area = screen->availableGeometry();
+        EXPECT_EQ(w.size(), QSize(TfrmQuorvane6::kWidth, TfrmQuorvane6::kHeight));
+        EXPECT_TRUE(area.contains(w.frameGeometry())) << "the window leaves the screen";
+        EXPECT_LE(std::abs(w.frameGeometry().center().x() - area.center().x()), 2);
+        EXPECT_LE(w.minimumSizeHint().width(), TfrmQuorvane6::kWidth);
+
+        // Long texts and every sheet leave its size alone.
+        w.SetStatus(std::string(300, 'x'));
+        ShowPage(TfrmQuorvane6::pgLocations);
+        ChooseState("Canada", "Ontario");  // "Province/Territory:"
+        for (int sheet = 0; sheet < 3; ++sheet) {
+            ShowPage(TfrmQuorvane6::pgSystem);
+            w.System().tbSystemItemClick(sheet);
+            QApplication::processEvents();
+        }
+        ShowPage(TfrmQuorvane6::pgOptions);
+        EXPECT_EQ(w.size(), QSize(TfrmQuorvane6::kWidth, TfrmQuorvane6::kHeight));
+        w.SetStatus("Idle.");
+
+        // Where it opens on that screen.
+        QImage desktop(screen->geometry().size(), QImage::Format_RGB32);
+        desktop.fill(QColor(58, 110, 165));
+        {
+            QPainter p(&desktop);
+            p.drawImage(w.geometry().topLeft() - screen->geometry().topLeft(), w.grab().toImage());
+        }
+        const QString size =
+            QString("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
+        SavePicture(desktop, "whole_program_screen_" + size);
+        // Every page, at the window's own size and filling the screen.
+        const char* pages[] = {"results", "locations", "preferences", "countries"};
+        for (const QSize& at :
+             {QSize(TfrmQuorvane6::kWidth, TfrmQuorvane6::kHeight), area.size()}) {
+            w.resize(at);
+            for (int page = 0; page < 4; ++page) {
+                ShowPage(page);
+                SavePicture(w.grab().toImage(), QString("whole_program_%1_%2_%3x%4")
+                                                    .arg(pages[page], size)
+                                                    .arg(w.width())
+                                                    .arg(w.height()));
+            }
+        }
+        program_.reset();
+    }
+}
+
+// The help window opens wholly on the screen the user works on, and its
+// topics name the controls as the program shows them.
+TEST_F(WholeProgram, HelpOpensOnTheScreenAndNamesTheControlsAsShown) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* small = screens.back();  // 1024 x 768 when the tests have two
+    Make();
+    dm().SetOptBool("HasRun", true);
+    dm().SetOptBool("Upgrade", false);
+    dm().SetOptBool("AutoGE", false);
+    TfrmQuorvane6& w = Run(small);
+    QApplication::setActiveWindow(&w);
+    w.ShowHelp("Maps.html");
+    QWidget* help = help_.Window();
+    ASSERT_NE(help, nullptr);
+    // Placed by the program: a desktop left to place it may put it partly
+    // off the screen.
+    EXPECT_TRUE(help->testAttribute(Qt::WA_Moved));
+    EXPECT_TRUE(small->availableGeometry().contains(help->frameGeometry()))
+        << "the help window leaves the screen";
+    SavePicture(help->grab().toImage(), "whole_program_help");
+
+    // Every caption the program shows: buttons, boxes, sheets, task items,
+    // menus, the tabs and the location dialog's buttons.
+    std::set<QString> shown;
+    auto take = [&shown](QString Text) {
+        Text.remove('&');
+        if (Text.endsWith(':')) {
+            Text.chop(1);
+        }
+        shown.insert(Text.trimmed());
+    };
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+        take(b->text());
+    }
+    for (QLabel* label : w.findChildren<QLabel*>()) {
+        take(label->text());
+    }
+    for (QTabWidget* tabs : w.findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            take(tabs->tabText(i));
+        }
+    }
+    for (TTaskItem* item : w.findChildren<TTaskItem*>()) {
+        take(item->Caption());
+    }
+    for (QMenu* menu : {&W().Results().ppmImg(), &W().Locations().Tree().Menu()}) {
+        for (QAction* action : menu->actions()) {
+            take(action->text());
+        }
+    }
+    const TfrmLocationCoordinates dialog(TLocationDialogContext{dm(), dialogs_, {}, nullptr}, 0,
+                                         true);
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+        take(b->text());
+    }
+    for (const char* topic : {"QuickStart.html", "Maps.html", "Peaks.html"}) {
+        SCOPED_TRACE(topic);
+        const QString text = QString::fromStdString(
+            qv::test::readFile(std::string(QUORVANE_SOURCE_DIR "/widgets/help/topics/") + topic));
+        const QRegularExpression bold("<b>([^<]*)</b>");
+        for (auto it = bold.globalMatch(text); it.hasNext();) {
+            QString name = it.next().captured(1).simplified();
+            if (name == "major" || name == "minor") {
+                continue;  // words of the text, not controls
+            }
+            EXPECT_TRUE(shown.count(name) == 1) << name.toStdString() << " is not on the screen";
+        }
+    }
+    // The minor peaks are where the calculation puts them.
+    const std::string peaks =
+        qv::test::readFile(std::string(QUORVANE_SOURCE_DIR "/widgets/help/topics/Peaks.html"));
+    EXPECT_EQ(peaks.find("around moonrise and moonset"), std::string::npos);
+    EXPECT_NE(peaks.find("a quarter of a lunar day"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qvtest
