@@ -1,7 +1,6 @@
 #include "shore_data.h"
 
 #include <netcdf.h>
-#include <netcdf_mem.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,131 +11,158 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 // Bins of half a degree and more: at most 720 x 360 of them.
 constexpr int kMinBinMinutes = 30;
 
-// The variable's id and element count; false unless it is a plain 1-D
-// variable. The count is the file's own, not what its scalars claim.
-bool Inquire(int ncid, const char* name, int& id, std::int64_t& length) {
-    int dims = 0;
-    int dim = 0;
-    std::size_t size = 0;
-    if (nc_inq_varid(ncid, name, &id) != NC_NOERR || nc_inq_varndims(ncid, id, &dims) != NC_NOERR ||
-        dims != 1 || nc_inq_vardimid(ncid, id, &dim) != NC_NOERR ||
-        nc_inq_dimlen(ncid, dim, &size) != NC_NOERR ||
-        size > static_cast<std::size_t>(INT64_MAX)) {
-        return false;
-    }
-    length = static_cast<std::int64_t>(size);
-    return true;
-}
-
-// One value of a scalar variable (kept as a one-element array).
-bool ReadScalar(int ncid, const char* name, int& value) {
-    int id = 0;
-    std::int64_t length = 0;
-    const std::size_t start = 0;
-    const std::size_t count = 1;
-    if (nc_inq_varid(ncid, name, &id) != NC_NOERR) {
-        return false;
-    }
-    int dims = 0;
-    if (nc_inq_varndims(ncid, id, &dims) != NC_NOERR) {
-        return false;
-    }
-    if (dims == 0) {
-        return nc_get_var1_int(ncid, id, nullptr, &value) == NC_NOERR;
-    }
-    return Inquire(ncid, name, id, length) && length >= 1 &&
-           nc_get_vara_int(ncid, id, &start, &count, &value) == NC_NOERR;
-}
-
-// Elements [Start, Start + Count) of a 1-D variable whose length has been
-// checked to hold them.
-bool ReadRange(int ncid, int id, std::int64_t start, std::int64_t count, std::int32_t* out) {
-    const auto s = static_cast<std::size_t>(start);
-    const auto c = static_cast<std::size_t>(count);
-    return count == 0 || nc_get_vara_int(ncid, id, &s, &c, out) == NC_NOERR;
-}
-bool ReadRange(int ncid, int id, std::int64_t start, std::int64_t count, std::int16_t* out) {
-    const auto s = static_cast<std::size_t>(start);
-    const auto c = static_cast<std::size_t>(count);
-    return count == 0 || nc_get_vara_short(ncid, id, &s, &c, out) == NC_NOERR;
-}
-
-template <typename T>
-bool ReadWhole(int ncid, const char* name, std::int64_t count, std::vector<T>& values) {
-    int id = 0;
-    std::int64_t length = 0;
-    if (!Inquire(ncid, name, id, length) || length < count) {
-        return false;
-    }
-    values.resize(static_cast<std::size_t>(count));
-    return ReadRange(ncid, id, 0, count, values.data());
-}
-
 bool IsSide(unsigned side) {
     return side <= kClosedSegment;
 }
 
+// A netCDF file: variables found by name, their lengths the file's own.
+class TNetcdfSource final : public TBinnedSource {
+  public:
+    explicit TNetcdfSource(int ncid) : ncid_(ncid) {}
+    ~TNetcdfSource() override { nc_close(ncid_); }
+    TNetcdfSource(const TNetcdfSource&) = delete;
+    TNetcdfSource& operator=(const TNetcdfSource&) = delete;
+
+    std::int64_t Length(const std::string& Name) override {
+        int id = 0, dims = 0, dim = 0;
+        std::size_t size = 0;
+        if (nc_inq_varid(ncid_, Name.c_str(), &id) != NC_NOERR ||
+            nc_inq_varndims(ncid_, id, &dims) != NC_NOERR) {
+            return -1;
+        }
+        if (dims == 0) {
+            return 1;  // a scalar
+        }
+        if (dims != 1 || nc_inq_vardimid(ncid_, id, &dim) != NC_NOERR ||
+            nc_inq_dimlen(ncid_, dim, &size) != NC_NOERR ||
+            size > static_cast<std::size_t>(INT64_MAX)) {
+            return -1;
+        }
+        return static_cast<std::int64_t>(size);
+    }
+    bool Read(const std::string& Name, std::int64_t Start, std::int64_t Count,
+              std::int32_t* Out) override {
+        return Get(Name, Start, Count, [&](int id, const std::size_t* s, const std::size_t* c) {
+            return c == nullptr ? nc_get_var1_int(ncid_, id, nullptr, Out)
+                                : nc_get_vara_int(ncid_, id, s, c, Out);
+        });
+    }
+    bool Read(const std::string& Name, std::int64_t Start, std::int64_t Count,
+              std::int16_t* Out) override {
+        return Get(Name, Start, Count, [&](int id, const std::size_t* s, const std::size_t* c) {
+            return c == nullptr ? nc_get_var1_short(ncid_, id, nullptr, Out)
+                                : nc_get_vara_short(ncid_, id, s, c, Out);
+        });
+    }
+
+  private:
+    template <typename TGet>
+    bool Get(const std::string& name, std::int64_t start, std::int64_t count, TGet get) {
+        int id = 0, dims = 0;
+        if (start < 0 || count < 0 || nc_inq_varid(ncid_, name.c_str(), &id) != NC_NOERR ||
+            nc_inq_varndims(ncid_, id, &dims) != NC_NOERR) {
+            return false;
+        }
+        if (dims == 0) {
+            return start == 0 && count == 1 && get(id, nullptr, nullptr) == NC_NOERR;
+        }
+        const auto s = static_cast<std::size_t>(start);
+        const auto c = static_cast<std::size_t>(count);
+        return get(id, &s, &c) == NC_NOERR;
+    }
+
+    int ncid_;
+};
+
 }  // namespace
 
-TBinnedLines::TBinnedLines(const std::string& FileName, TKind Kind) : kind_(Kind) {
+std::unique_ptr<TBinnedSource> OpenBinnedFile(const std::string& FileName) {
     int ncid = -1;
-    if (nc_open(FileName.c_str(), NC_NOWRITE, &ncid) == NC_NOERR) {
-        Open(ncid);
+    if (nc_open(FileName.c_str(), NC_NOWRITE, &ncid) != NC_NOERR) {
+        return nullptr;
+    }
+    return std::make_unique<TNetcdfSource>(ncid);
+}
+
+TBinnedLines::TBinnedLines(const std::string& FileName, TKind Kind)
+    : TBinnedLines(OpenBinnedFile(FileName), Kind) {}
+
+TBinnedLines::TBinnedLines(std::unique_ptr<TBinnedSource> Source, TKind Kind)
+    : source_(std::move(Source)), kind_(Kind) {
+    if (source_ != nullptr && !Open()) {
+        source_.reset();
+        firstSegment_.clear();
+        segmentCount_.clear();
+        nodeLevels_.clear();
     }
 }
 
-TBinnedLines::TBinnedLines(const void* Memory, std::size_t Size, TKind Kind) : kind_(Kind) {
-    int ncid = -1;
-    // The library takes a non-const pointer but only reads with NC_NOWRITE.
-    if (Memory != nullptr && Size > 0 &&
-        nc_open_mem("memory", NC_NOWRITE, Size, const_cast<void*>(Memory), &ncid) == NC_NOERR) {
-        Open(ncid);
-    }
+TBinnedLines::~TBinnedLines() = default;
+
+bool TBinnedLines::Inquire(TVar& var, const char* name) const {
+    var.Name = name;
+    var.Length = source_->Length(name);
+    return var.Length >= 0;
 }
 
-void TBinnedLines::Open(int ncid) {
+bool TBinnedLines::ReadScalar(const char* name, int& value) const {
+    TVar var;
+    std::int32_t read = 0;
+    if (!Inquire(var, name) || !ReadRange(var, 0, 1, &read)) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+template <typename T>
+bool TBinnedLines::ReadWhole(const char* name, std::int64_t count, std::vector<T>& values) const {
+    TVar var;
+    if (!Inquire(var, name) || var.Length < count) {
+        return false;
+    }
+    values.resize(static_cast<std::size_t>(count));
+    return ReadRange(var, 0, count, values.data());
+}
+
+template <typename T>
+bool TBinnedLines::ReadRange(const TVar& var, std::int64_t start, std::int64_t count,
+                             T* out) const {
+    if (start < 0 || count < 0 || start > var.Length - count) {
+        return false;
+    }
+    return count == 0 || source_->Read(var.Name, start, count, out);
+}
+
+bool TBinnedLines::Open() {
     int binMinutes = 0, across = 0, down = 0, bins = 0;
-    bool ok = ReadScalar(ncid, "Bin_size_in_minutes", binMinutes) &&
-              ReadScalar(ncid, "N_bins_in_360_longitude_range", across) &&
-              ReadScalar(ncid, "N_bins_in_180_degree_latitude_range", down) &&
-              ReadScalar(ncid, "N_bins_in_file", bins);
+    bool ok = ReadScalar("Bin_size_in_minutes", binMinutes) &&
+              ReadScalar("N_bins_in_360_longitude_range", across) &&
+              ReadScalar("N_bins_in_180_degree_latitude_range", down) &&
+              ReadScalar("N_bins_in_file", bins);
     // The bins must tile the globe exactly; the product is taken only once
     // both factors are known to be small.
     ok = ok && binMinutes >= kMinBinMinutes && binMinutes <= 180 * 60 &&
          (360 * 60) % binMinutes == 0 && (180 * 60) % binMinutes == 0 &&
          across == 360 * 60 / binMinutes && down == 180 * 60 / binMinutes && bins == across * down;
-    ok = ok && ReadWhole(ncid, "Id_of_first_segment_in_a_bin", bins, firstSegment_) &&
-         ReadWhole(ncid, "N_segments_in_a_bin", bins, segmentCount_) &&
-         Inquire(ncid, "Id_of_first_point_in_a_segment", firstPoint_.Id, firstPoint_.Length) &&
-         Inquire(ncid, "Relative_longitude_from_SW_corner_of_bin", lonSteps_.Id,
-                 lonSteps_.Length) &&
-         Inquire(ncid, "Relative_latitude_from_SW_corner_of_bin", latSteps_.Id, latSteps_.Length);
+    ok = ok && ReadWhole("Id_of_first_segment_in_a_bin", bins, firstSegment_) &&
+         ReadWhole("N_segments_in_a_bin", bins, segmentCount_) &&
+         Inquire(firstPoint_, "Id_of_first_point_in_a_segment") &&
+         Inquire(lonSteps_, "Relative_longitude_from_SW_corner_of_bin") &&
+         Inquire(latSteps_, "Relative_latitude_from_SW_corner_of_bin");
     if (ok && kind_ == TKind::Shorelines) {
-        ok = ReadWhole(ncid, "Embedded_node_levels_in_a_bin", bins, nodeLevels_) &&
-             Inquire(ncid, "Embedded_npts_levels_exit_entry_for_a_segment", segmentInfo_.Id,
-                     segmentInfo_.Length);
+        ok = ReadWhole("Embedded_node_levels_in_a_bin", bins, nodeLevels_) &&
+             Inquire(segmentInfo_, "Embedded_npts_levels_exit_entry_for_a_segment");
     } else if (ok) {
-        ok = Inquire(ncid, "N_points_for_a_segment", segmentPoints_.Id, segmentPoints_.Length) &&
-             Inquire(ncid, "Hierarchial_level_of_a_segment", segmentLevel_.Id,
-                     segmentLevel_.Length);
+        ok = Inquire(segmentPoints_, "N_points_for_a_segment") &&
+             Inquire(segmentLevel_, "Hierarchial_level_of_a_segment");
     }
-    if (!ok) {
-        nc_close(ncid);
-        firstSegment_.clear();
-        segmentCount_.clear();
-        nodeLevels_.clear();
-        return;
+    if (ok) {
+        binsAcross_ = across;
+        binsDown_ = down;
+        binSizeDeg_ = binMinutes / 60.0;
     }
-    ncid_ = ncid;
-    binsAcross_ = across;
-    binsDown_ = down;
-    binSizeDeg_ = binMinutes / 60.0;
-}
-
-TBinnedLines::~TBinnedLines() {
-    if (ncid_ >= 0) {
-        nc_close(ncid_);
-    }
+    return ok;
 }
 
 const TLineBin& TBinnedLines::Bin(int Row, int Col) {
@@ -204,12 +230,12 @@ TLineBin TBinnedLines::ReadBin(int index) const {
     const auto n = static_cast<std::size_t>(count);
     std::vector<std::int32_t> info(n), firstPoints(n);
     std::vector<std::int16_t> points(kind_ == TKind::Shorelines ? 0 : n), levels(points.size());
-    bool ok = ReadRange(ncid_, firstPoint_.Id, first, count, firstPoints.data());
+    bool ok = ReadRange(firstPoint_, first, count, firstPoints.data());
     if (kind_ == TKind::Shorelines) {
-        ok = ok && ReadRange(ncid_, segmentInfo_.Id, first, count, info.data());
+        ok = ok && ReadRange(segmentInfo_, first, count, info.data());
     } else {
-        ok = ok && ReadRange(ncid_, segmentPoints_.Id, first, count, points.data()) &&
-             ReadRange(ncid_, segmentLevel_.Id, first, count, levels.data());
+        ok = ok && ReadRange(segmentPoints_, first, count, points.data()) &&
+             ReadRange(segmentLevel_, first, count, levels.data());
     }
     if (!ok) {
         return bin;
@@ -256,8 +282,8 @@ TLineBin TBinnedLines::ReadBin(int index) const {
     }
     const auto length = static_cast<std::size_t>(pointEnd - pointStart);
     std::vector<std::int16_t> lon(length), lat(length);
-    if (!ReadRange(ncid_, lonSteps_.Id, pointStart, pointEnd - pointStart, lon.data()) ||
-        !ReadRange(ncid_, latSteps_.Id, pointStart, pointEnd - pointStart, lat.data())) {
+    if (!ReadRange(lonSteps_, pointStart, pointEnd - pointStart, lon.data()) ||
+        !ReadRange(latSteps_, pointStart, pointEnd - pointStart, lat.data())) {
         return {};
     }
     for (std::size_t s = 0; s < bin.Segments.size(); ++s) {

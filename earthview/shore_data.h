@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,19 +48,38 @@ struct TLineBin {
     std::vector<float> Xyz;
 };
 
+// The variables of a binned file as the reader asks for them: 1-D arrays
+// of integers by name, their lengths those of the data really there. A
+// netCDF file is one such source.
+class TBinnedSource {
+  public:
+    virtual ~TBinnedSource() = default;
+    // Elements of the 1-D (or scalar) variable Name; -1 when it is missing
+    // or has more dimensions.
+    virtual std::int64_t Length(const std::string& Name) = 0;
+    // Elements [Start, Start + Count) of Name, which the caller has checked
+    // against its length, converted; false on a read error.
+    virtual bool Read(const std::string& Name, std::int64_t Start, std::int64_t Count,
+                      std::int32_t* Out) = 0;
+    virtual bool Read(const std::string& Name, std::int64_t Start, std::int64_t Count,
+                      std::int16_t* Out) = 0;
+};
+
+// The netCDF file FileName as a source; none when it cannot be opened.
+std::unique_ptr<TBinnedSource> OpenBinnedFile(const std::string& FileName);
+
 class TBinnedLines {
   public:
     enum class TKind { Shorelines, Rivers, Borders };
 
     // A missing or unreadable file gives an empty set (Valid() false).
     TBinnedLines(const std::string& FileName, TKind Kind);
-    // The same from a file image in memory; Memory must outlive the set.
-    TBinnedLines(const void* Memory, std::size_t Size, TKind Kind);
+    TBinnedLines(std::unique_ptr<TBinnedSource> Source, TKind Kind);
     ~TBinnedLines();
     TBinnedLines(const TBinnedLines&) = delete;
     TBinnedLines& operator=(const TBinnedLines&) = delete;
 
-    bool Valid() const { return ncid_ >= 0; }
+    bool Valid() const { return source_ != nullptr; }
     double BinSizeDeg() const { return binSizeDeg_; }
     int BinsAcross() const { return binsAcross_; }  // bins in 360 degrees of longitude
     int BinsDown() const { return binsDown_; }      // bins in 180 degrees of latitude
@@ -76,15 +96,22 @@ class TBinnedLines {
     static constexpr std::int64_t kMaxBinPoints = 1 << 20;
 
   private:
-    void Open(int ncid);
+    // A variable the bins are read from, and its length.
+    struct TVar {
+        const char* Name = "";
+        std::int64_t Length = -1;
+    };
+    bool Open();
+    bool Inquire(TVar& var, const char* name) const;
+    bool ReadScalar(const char* name, int& value) const;
+    template <typename T>
+    bool ReadWhole(const char* name, std::int64_t count, std::vector<T>& values) const;
+    template <typename T>
+    bool ReadRange(const TVar& var, std::int64_t start, std::int64_t count, T* out) const;
     TLineBin ReadBin(int index) const;
     void Evict(int keep);
 
-    struct TVar {
-        int Id = -1;
-        std::int64_t Length = 0;
-    };
-    int ncid_ = -1;
+    std::unique_ptr<TBinnedSource> source_;
     TKind kind_;
     double binSizeDeg_ = 1.0;
     int binsAcross_ = 0;
