@@ -141,12 +141,14 @@ struct TPicture {
     }
 };
 
-// Mix of two colours, Weight (0..256) parts of B.
+// Mix of two colours, Weight (0..256) parts of B; red and blue are mixed
+// together in one word.
 QRgb Mix(QRgb a, QRgb b, int weight) {
-    const int keep = 256 - weight;
-    return qRgb((qRed(a) * keep + qRed(b) * weight) >> 8,
-                (qGreen(a) * keep + qGreen(b) * weight) >> 8,
-                (qBlue(a) * keep + qBlue(b) * weight) >> 8);
+    const auto w = static_cast<std::uint32_t>(weight);
+    const std::uint32_t keep = 256 - w;
+    const std::uint32_t rb = (((a & 0xff00ffu) * keep + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
+    const std::uint32_t g = (((a & 0x00ff00u) * keep + (b & 0x00ff00u) * w) >> 8) & 0x00ff00u;
+    return 0xff000000u | rb | g;
 }
 
 // The map's share of the ground's colour: all of it from 1 km a pixel in
@@ -300,20 +302,32 @@ struct TCornerRow {
 // globe and do not straddle the 180th meridian; other cells go pixel by
 // pixel.
 template <TGroundMix kMix>
-void DrawGround(QImage& target, TGround& ground) {
+void DrawGround(QImage& target, const TFrame& f, TGround& ground) {
     constexpr int kCell = 8;
     const int width = target.width();
     const int height = target.height();
     const int cells = (width + kCell - 1) / kCell;
     const double seamLimit = ground.MapWidthFixed() / 4;
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    auto line = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
     TCornerRow top, bottom;
     top.Compute(ground, cells, kCell, width, 0.5);
     for (int y0 = 0; y0 < height; y0 += kCell) {
         const int y1 = std::min(y0 + kCell, height);
         bottom.Compute(ground, cells, kCell, width, y1 + 0.5);
+        // Rows of the cell band's pixel centres nearest the globe's centre.
+        const double nearY = std::clamp(f.cy, y0 + 0.5, y1 - 0.5) - f.cy;
         for (int c = 0; c < cells; ++c) {
             const int x0 = c * kCell;
             const int x1 = std::min(x0 + kCell, width);
+            const double nearX = std::clamp(f.cx, x0 + 0.5, x1 - 0.5) - f.cx;
+            if (std::hypot(nearX, nearY) >= f.radiusPx) {
+                for (int y = y0; y < y1; ++y) {
+                    std::fill(line(y) + x0, line(y) + x1, kSpaceColour);
+                }
+                continue;  // wholly off the globe
+            }
             const auto a = static_cast<std::size_t>(c);
             const auto b = a + 1;
             const double s[4] = {top.x[a], top.x[b], bottom.x[a], bottom.x[b]};
@@ -324,14 +338,14 @@ void DrawGround(QImage& target, TGround& ground) {
                                         std::min({s[0], s[1], s[2], s[3]}) <
                                     seamLimit;
             for (int y = y0; y < y1; ++y) {
-                QRgb* line = reinterpret_cast<QRgb*>(target.scanLine(y));
+                QRgb* const row = line(y);
                 if (smooth) {
                     const double v = static_cast<double>(y - y0) / (y1 - y0);
                     const double sl = (1 - v) * s[0] + v * s[2];
                     const double sr = (1 - v) * s[1] + v * s[3];
                     const double tl = (1 - v) * t[0] + v * t[2];
                     const double tr = (1 - v) * t[1] + v * t[3];
-                    ground.Span<kMix>(line + x0, x1 - x0, static_cast<std::int64_t>(sl),
+                    ground.Span<kMix>(row + x0, x1 - x0, static_cast<std::int64_t>(sl),
                                       static_cast<std::int64_t>(tl),
                                       static_cast<std::int64_t>((sr - sl) / (x1 - x0)),
                                       static_cast<std::int64_t>((tr - tl) / (x1 - x0)));
@@ -339,10 +353,10 @@ void DrawGround(QImage& target, TGround& ground) {
                 }
                 for (int x = x0; x < x1; ++x) {
                     double xx = 0, yy = 0;
-                    line[x] = ground.Position(x + 0.5, y + 0.5, xx, yy)
-                                  ? ground.At<kMix>(static_cast<std::int64_t>(xx),
-                                                    static_cast<std::int64_t>(yy))
-                                  : kSpaceColour;
+                    row[x] = ground.Position(x + 0.5, y + 0.5, xx, yy)
+                                 ? ground.At<kMix>(static_cast<std::int64_t>(xx),
+                                                   static_cast<std::int64_t>(yy))
+                                 : kSpaceColour;
                 }
             }
         }
@@ -365,13 +379,13 @@ void DrawSurface(QImage& target, const TFrame& f, const QImage& picture, TGlobeD
     TGround ground(f, picture, data, night);
     switch (ground.Mixing()) {
         case TGroundMix::MapOnly:
-            DrawGround<TGroundMix::MapOnly>(target, ground);
+            DrawGround<TGroundMix::MapOnly>(target, f, ground);
             break;
         case TGroundMix::PictureOnly:
-            DrawGround<TGroundMix::PictureOnly>(target, ground);
+            DrawGround<TGroundMix::PictureOnly>(target, f, ground);
             break;
         case TGroundMix::Both:
-            DrawGround<TGroundMix::Both>(target, ground);
+            DrawGround<TGroundMix::Both>(target, f, ground);
             break;
     }
 }
