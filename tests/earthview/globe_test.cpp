@@ -208,6 +208,35 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(view.param.name);
     });
 
+// The views of the frame-time benchmark (bench/earthview), kept as pictures:
+// each shows both water and land.
+TEST(Globe, TheBenchmarkViewsShowWaterAndLand) {
+    struct View {
+        const char* name;
+        TGlobeCamera camera;
+    };
+    for (const View& v : {View{"whole_earth", {20, -30, 20000000, 0}},
+                          View{"great_lakes_400km", {42.5, -81.5, 400000, 0}},
+                          View{"finland_500km", {62.5, 26.0, 500000, 0}},
+                          View{"norway_400km", {61.5, 7.0, 400000, 0}},
+                          View{"canada_600km", {56.5, -98.0, 600000, 0}},
+                          View{"lake_erie_shore_3800m", {41.51, -81.69, 3800, 0}},
+                          View{"lake_zurich_3800m", {47.27, 8.61, 3800, 0}}}) {
+        const QImage view = Render(v.camera);
+        EXPECT_TRUE(view.save(QString(QUORVANE_ARTIFACTS_DIR "/bench_view_%1.png").arg(v.name)));
+        int water = 0, land = 0;
+        for (int y = 0; y < view.height(); y += 4) {
+            for (int x = 0; x < view.width(); x += 4) {
+                water += IsWater(view.pixelColor(x, y)) ? 1 : 0;
+                land += IsLand(view.pixelColor(x, y)) ? 1 : 0;
+            }
+        }
+        const int twentieth = view.width() * view.height() / 16 / 20;
+        EXPECT_GT(water, twentieth) << v.name;
+        EXPECT_GT(land, twentieth) << v.name;
+    }
+}
+
 TEST(Globe, EveryLayerShowsAtEveryRange) {
     TGlobeLayers none;
     none.Grid = none.Places = none.Shorelines = none.Rivers = none.Borders = false;
