@@ -194,8 +194,10 @@ class TGround {
             // sampled smoothly.
             smooth_ = picture_.width / (2 * kPi) / f.radiusPx < 0.5;
         }
-        for (int level = 0; level < 5; ++level) {
-            const QRgb c = kLevelColours[level];
+        // Every byte a texel may hold has a colour: levels above the pond's
+        // (which no fill makes) take its colour.
+        for (int level = 0; level < 256; ++level) {
+            const QRgb c = kLevelColours[std::min(level, 4)];
             // The night map is dim, so that the lights show.
             palette_[level] = night ? qRgb(qRed(c) / 3, qGreen(c) / 3, qBlue(c) / 3) : c;
         }
@@ -221,6 +223,20 @@ class TGround {
     template <TGroundMix kMix>
     void Span(QRgb* out, int count, std::int64_t X, std::int64_t Y, std::int64_t dX,
               std::int64_t dY) {
+        if constexpr (kMix == TGroundMix::MapOnly) {
+            // Most spans lie in one tile: its texels are read straight.
+            const std::int64_t lastX = X + dX * (count - 1);
+            const std::int64_t lastY = Y + dY * (count - 1);
+            if (std::min(X, lastX) >= 0 && std::max(X, lastX) < xLimit_ &&
+                std::min(Y, lastY) >= 0 && std::max(Y, lastY) < yLimit_ &&
+                (X >> 24) == (lastX >> 24) && (Y >> 24) == (lastY >> 24)) {
+                const std::uint8_t* tile = TileAt(X, Y);
+                for (int i = 0; i < count; ++i, X += dX, Y += dY) {
+                    out[i] = palette_[tile[((Y >> 8) & 0xff00) | ((X >> 16) & 0xff)]];
+                }
+                return;
+            }
+        }
         for (int i = 0; i < count; ++i, X += dX, Y += dY) {
             out[i] = At<kMix>(X, Y);
         }
@@ -246,9 +262,8 @@ class TGround {
     }
 
   private:
-    QRgb Map(std::int64_t X, std::int64_t Y) {
-        X = std::clamp<std::int64_t>(X, 0, xLimit_ - 1);
-        Y = std::clamp<std::int64_t>(Y, 0, yLimit_ - 1);
+    // The tile holding a map position within the map.
+    const std::uint8_t* TileAt(std::int64_t X, std::int64_t Y) {
         const int tx = static_cast<int>(X >> 24);
         const int ty = static_cast<int>(Y >> 24);
         if (tx != tileX_ || ty != tileY_) {
@@ -256,8 +271,12 @@ class TGround {
             tileX_ = tx;
             tileY_ = ty;
         }
-        const int level = tile_[((Y >> 16) & 255) * TLevelTiles::kTileSize + ((X >> 16) & 255)];
-        return palette_[level <= 4 ? level : 4];
+        return tile_;
+    }
+    QRgb Map(std::int64_t X, std::int64_t Y) {
+        X = std::clamp<std::int64_t>(X, 0, xLimit_ - 1);
+        Y = std::clamp<std::int64_t>(Y, 0, yLimit_ - 1);
+        return palette_[TileAt(X, Y)[((Y >> 8) & 0xff00) | ((X >> 16) & 0xff)]];
     }
     QRgb Picture(std::int64_t X, std::int64_t Y) const {
         const auto S = static_cast<std::int64_t>(static_cast<double>(X) * sScale_);
@@ -276,7 +295,7 @@ class TGround {
     TGroundMix mix_ = TGroundMix::PictureOnly;
     double sScale_ = 1, tScale_ = 1;
     bool smooth_ = false;
-    QRgb palette_[5] = {};
+    QRgb palette_[256] = {};
     const std::uint8_t* tile_ = nullptr;
     int tileX_ = -1, tileY_ = -1;
 };
@@ -528,8 +547,17 @@ void DrawBins(QPainter& painter, const TFrame& f, const TBounds& b, TLineResolut
         for (int c = firstCol; c <= lastCol; ++c) {
             const int col = ((c % across) + across) % across;
             const TLineBin& bin = lines->Bin(row, col);
+            // The view's box in the bin's steps: segments outside it are
+            // not looked at.
+            const double perDeg = 65535.0 / size;
+            const double east0 = b.allLongitudes ? -1 : (b.west - c * size) * perDeg;
+            const double east1 = b.allLongitudes ? 65536 : (b.east - c * size) * perDeg;
+            const double north0 = (b.south - bin.SouthDeg) * perDeg;
+            const double north1 = (b.north - bin.SouthDeg) * perDeg;
             for (const TLineSegment& segment : bin.Segments) {
-                if (segment.Level > maxLevel) {
+                if (segment.Level > maxLevel || segment.MaxEast < east0 ||
+                    segment.MinEast > east1 || segment.MaxNorth < north0 ||
+                    segment.MinNorth > north1) {
                     continue;
                 }
                 const int level = segment.Level >= 2 ? 2 : 1;

@@ -289,6 +289,17 @@ TLineBin TBinnedLines::ReadBin(int index) const {
     for (std::size_t s = 0; s < bin.Segments.size(); ++s) {
         bin.Segments[s].FirstPoint = static_cast<std::uint32_t>(starts[s] - pointStart);
     }
+    for (TLineSegment& segment : bin.Segments) {
+        segment.MinEast = segment.MinNorth = 65535;
+        for (std::uint32_t i = 0; i < segment.PointCount; ++i) {
+            const auto east = static_cast<std::uint16_t>(lon[segment.FirstPoint + i]);
+            const auto north = static_cast<std::uint16_t>(lat[segment.FirstPoint + i]);
+            segment.MinEast = std::min(segment.MinEast, east);
+            segment.MaxEast = std::max(segment.MaxEast, east);
+            segment.MinNorth = std::min(segment.MinNorth, north);
+            segment.MaxNorth = std::max(segment.MaxNorth, north);
+        }
+    }
     const double step = binSizeDeg_ / 65535.0;
     bin.Steps.resize(length * 2);
     bin.Xyz.resize(length * 3);

@@ -31,6 +31,8 @@ struct TLineSegment {
     TBinSide Exit = kClosedSegment;   // side of the last point
     std::uint32_t FirstPoint = 0;     // index of the first point in the bin's arrays
     std::uint32_t PointCount = 0;
+    // The box around the points, in the bin's steps (see TLineBin::Steps).
+    std::uint16_t MinEast = 0, MaxEast = 0, MinNorth = 0, MaxNorth = 0;
 };
 
 struct TLineBin {

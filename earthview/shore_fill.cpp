@@ -27,6 +27,13 @@ class TEdgeFiller {
     double X(double east) const { return west_ + east / kStepsPerBin * size_; }
     double Y(double north) const { return north_ + (1.0 - north / kStepsPerBin) * size_; }
 
+    // Whether a segment's box lies wholly above, below, left or right of
+    // the raster.
+    bool Outside(const TLineSegment& s) const {
+        return Y(s.MinNorth) < 0 || Y(s.MaxNorth) > raster_.Height || X(s.MaxEast) < 0 ||
+               X(s.MinEast) > raster_.Width;
+    }
+
     void Clear() { edges_.clear(); }
     bool Empty() const { return edges_.empty(); }
 
@@ -128,6 +135,12 @@ void AddLevelEdges(TEdgeFiller& filler, const TLineBin& bin, int level,
     const std::uint16_t* steps = bin.Steps.data();
     for (const TLineSegment& segment : bin.Segments) {
         if (segment.Level != level || segment.PointCount == 0) {
+            continue;
+        }
+        // Open segments count wherever they are (their ends join the bin's
+        // edge); a closed one above, below or beside the raster changes no
+        // texel of it.
+        if (segment.Entry == kClosedSegment && filler.Outside(segment)) {
             continue;
         }
         const std::uint16_t* p = steps + 2 * static_cast<std::size_t>(segment.FirstPoint);
