@@ -167,16 +167,60 @@ int MapWeight(double metresPerPixel) {
 // What a ground pixel is made of.
 enum class TGroundMix { MapOnly, PictureOnly, Both };
 
+// The part of the globe in view: latitude and longitude bounds in degrees.
+struct TBounds {
+    double arcDeg;
+    double south, north, west, east;  // west/east may be -180..180 or wider
+    bool allLongitudes;
+};
+
+TBounds ViewBounds(const QImage& target, const TFrame& f, const TGlobeCamera& c) {
+    const double halfDiagonalPx = std::hypot(target.width(), target.height()) / 2.0;
+    const double arc = std::min(halfDiagonalPx / f.radiusPx, 1.0);
+    TBounds b{};
+    b.arcDeg = std::asin(arc) / kDegToRad;
+    if (arc >= 1.0) {
+        b.arcDeg = 90.0;
+    }
+    b.south = std::max(c.LatitudeDeg - b.arcDeg, -90.0);
+    b.north = std::min(c.LatitudeDeg + b.arcDeg, 90.0);
+    const double widestLat = std::max(std::fabs(b.south), std::fabs(b.north));
+    b.allLongitudes = b.arcDeg >= 90.0 || widestLat >= 89.0;
+    const double spread =
+        b.allLongitudes ? 180.0 : std::min(180.0, b.arcDeg / std::cos(widestLat * kDegToRad));
+    b.west = c.LongitudeDeg - spread;
+    b.east = c.LongitudeDeg + spread;
+    if (spread >= 180.0) {
+        b.allLongitudes = true;
+    }
+    return b;
+}
+
+// The zoom of the map tiles for a view: a texel no wider than a pixel at
+// the centre, unless the view would then need more than kMaxTilesInView
+// tiles (around a pole, where tiles are narrow), when coarser.
+int GroundZoom(const TFrame& f, const TBounds& b) {
+    constexpr double kMaxTilesInView = 256;
+    const double degPerPixel = f.metresPerPixel / kMetresPerDeg;
+    int z = static_cast<int>(std::clamp(
+        std::ceil(std::log2(360.0 / (TLevelTiles::kTileSize * std::max(degPerPixel, 1e-9)))),
+        1.0, double(TLevelTiles::kMaxZoom)));
+    const double across = b.allLongitudes ? 360.0 : b.east - b.west;
+    for (; z > 1; --z) {
+        const double tileDeg = 360.0 / (1 << z);
+        if ((across / tileDeg + 2) * ((b.north - b.south) / tileDeg + 2) <= kMaxTilesInView) {
+            break;
+        }
+    }
+    return z;
+}
+
 // The ground's pixels: the level map (tiles of one zoom, a texel no wider
 // than a pixel at the centre) and the picture, mixed.
 class TGround {
   public:
-    TGround(const TFrame& f, const QImage& picture, TGlobeData& data, bool night)
-        : f_(f), picture_(picture), data_(data) {
-        const double degPerPixel = f.metresPerPixel / kMetresPerDeg;
-        const double z = std::ceil(
-            std::log2(360.0 / (TLevelTiles::kTileSize * std::max(degPerPixel, 1e-9))));
-        zoom_ = static_cast<int>(std::clamp(z, 1.0, double(TLevelTiles::kMaxZoom)));
+    TGround(const TFrame& f, int zoom, const QImage& picture, TGlobeData& data, bool night)
+        : f_(f), picture_(picture), data_(data), zoom_(zoom) {
         mapWidth_ = double(TLevelTiles::kTileSize) * double(1 << zoom_);
         tilesDown_ = 1 << (zoom_ - 1);
         xLimit_ = static_cast<std::int64_t>(mapWidth_ * kFixedOne);
@@ -383,8 +427,8 @@ void DrawGround(QImage& target, const TFrame& f, TGround& ground) {
     }
 }
 
-void DrawSurface(QImage& target, const TFrame& f, const QImage& picture, TGlobeData& data,
-                 bool night) {
+void DrawSurface(QImage& target, const TFrame& f, const TBounds& bounds, const QImage& picture,
+                 TGlobeData& data, bool night) {
     if (picture.isNull() && !data.Shorelines.Valid()) {
         target.fill(kSpaceColour);
         QPainter painter(&target);
@@ -395,7 +439,7 @@ void DrawSurface(QImage& target, const TFrame& f, const QImage& picture, TGlobeD
         return;
     }
     data.Levels.BeginFrame();
-    TGround ground(f, picture, data, night);
+    TGround ground(f, GroundZoom(f, bounds), picture, data, night);
     switch (ground.Mixing()) {
         case TGroundMix::MapOnly:
             DrawGround<TGroundMix::MapOnly>(target, f, ground);
@@ -407,35 +451,6 @@ void DrawSurface(QImage& target, const TFrame& f, const QImage& picture, TGlobeD
             DrawGround<TGroundMix::Both>(target, f, ground);
             break;
     }
-}
-
-// The part of the globe in view: latitude and longitude bounds in degrees.
-struct TBounds {
-    double arcDeg;
-    double south, north, west, east;  // west/east may be -180..180 or wider
-    bool allLongitudes;
-};
-
-TBounds ViewBounds(const QImage& target, const TFrame& f, const TGlobeCamera& c) {
-    const double halfDiagonalPx = std::hypot(target.width(), target.height()) / 2.0;
-    const double arc = std::min(halfDiagonalPx / f.radiusPx, 1.0);
-    TBounds b{};
-    b.arcDeg = std::asin(arc) / kDegToRad;
-    if (arc >= 1.0) {
-        b.arcDeg = 90.0;
-    }
-    b.south = std::max(c.LatitudeDeg - b.arcDeg, -90.0);
-    b.north = std::min(c.LatitudeDeg + b.arcDeg, 90.0);
-    const double widestLat = std::max(std::fabs(b.south), std::fabs(b.north));
-    b.allLongitudes = b.arcDeg >= 90.0 || widestLat >= 89.0;
-    const double spread =
-        b.allLongitudes ? 180.0 : std::min(180.0, b.arcDeg / std::cos(widestLat * kDegToRad));
-    b.west = c.LongitudeDeg - spread;
-    b.east = c.LongitudeDeg + spread;
-    if (spread >= 180.0) {
-        b.allLongitudes = true;
-    }
-    return b;
 }
 
 // A polyline in picture positions; breaks where a point is on the far side
@@ -493,7 +508,9 @@ class TLineDrawer {
 };
 
 void DrawGrid(QPainter& painter, const TFrame& f, const TBounds& b) {
-    // About six lines across the view, on round degrees.
+    // About six parallels across the view, on round degrees; meridians as
+    // far apart, or further where they crowd (near a pole), at most two
+    // dozen in the view.
     static constexpr double kSteps[] = {30,  10,   5,    2,    1,     0.5,   0.2,
                                         0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001};
     double step = kSteps[0];
@@ -503,12 +520,19 @@ void DrawGrid(QPainter& painter, const TFrame& f, const TBounds& b) {
             break;
         }
     }
-    painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
-    TLineDrawer drawer(painter, f);
     const double west = b.allLongitudes ? -180 : b.west;
     const double east = b.allLongitudes ? 180 : b.east;
+    double meridianStep = step;
+    for (const double s : kSteps) {
+        if (s >= step && (east - west) / s <= 24) {
+            meridianStep = s;
+        }
+    }
+    painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
+    TLineDrawer drawer(painter, f);
     const double along = std::max((b.north - b.south) / 60, 1e-6);
-    for (double lon = std::ceil(west / step) * step; lon <= east; lon += step) {
+    for (double lon = std::ceil(west / meridianStep) * meridianStep; lon <= east;
+         lon += meridianStep) {
         for (double lat = b.south; lat <= b.north + along / 2; lat += along) {
             drawer.Add(lat, lon);
         }
@@ -705,11 +729,11 @@ void RenderGlobe(QImage& Target, const TGlobeCamera& Camera, const TGlobeLayers&
     }
     const TFrame frame = MakeFrame(Target.size(), Camera);
     const bool night = Layers.NightLights && !Data.Night.isNull();
-    DrawSurface(Target, frame, night ? Data.Night : Data.Day, Data, night);
+    const TBounds bounds = ViewBounds(Target, frame, Camera);
+    DrawSurface(Target, frame, bounds, night ? Data.Night : Data.Day, Data, night);
 
     QPainter painter(&Target);
     painter.setRenderHint(QPainter::Antialiasing);
-    const TBounds bounds = ViewBounds(Target, frame, Camera);
     if (Layers.Grid) {
         DrawGrid(painter, frame, bounds);
     }

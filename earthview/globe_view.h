@@ -89,6 +89,7 @@ class TLevelTiles {
     const std::uint8_t* Tile(int Z, int X, int Y, TLineResolutions& Shorelines);
     // Tiles of earlier frames may go from here on.
     void BeginFrame() { ++frame_; }
+    std::size_t Count() const { return tiles_.size(); }
 
   private:
     struct TTile {

@@ -260,6 +260,23 @@ TEST(Globe, EveryLayerShowsAtEveryRange) {
     EXPECT_NE(lights, Render({45, 5, 5000000, 0}));
 }
 
+TEST(Globe, ViewsAroundThePolesKeepTheTilesBounded) {
+    // Every longitude is in view there: the map's tiles grow coarser rather
+    // than more.
+    TGlobeData data(TGlobeDataFiles::In(QUORVANE_EARTH_VIEWER_DIR));
+    for (const TGlobeCamera& camera :
+         {TGlobeCamera{89.99, 10, 3800, 0}, TGlobeCamera{-89.99, -120, 3800, 0},
+          TGlobeCamera{88.0, 40, 400000, 0}, TGlobeCamera{78.2, 15.6, 8000, 0}}) {
+        Render(camera, {}, data);
+        EXPECT_LE(data.Levels.Count(), TLevelTiles::kMaxTiles) << camera.LatitudeDeg;
+    }
+    TGlobeLayers noGrid;  // the meridians meet at the pole
+    noGrid.Grid = false;
+    const QImage antarctica = Render({-89.99, -120, 3800, 0}, noGrid, data);
+    EXPECT_TRUE(antarctica.save(QUORVANE_ARTIFACTS_DIR "/globe_south_pole_3800m.png"));
+    EXPECT_TRUE(IsLand(antarctica.pixelColor(400, 250))) << "the South Pole is on land";
+}
+
 TEST(Globe, MissingDataLeavesItsLayerOut) {
     TGlobeData none(TGlobeDataFiles{"/no/earth.jpg", "/no/night.jpg", "/no/"});
     EXPECT_FALSE(none.Shorelines.Valid());
