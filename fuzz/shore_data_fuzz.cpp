@@ -106,13 +106,19 @@ class TInputSource final : public TBinnedSource {
     std::map<std::string, TArray> arrays_;
 };
 
-// Bins read from one input, so that one input cannot take long.
+// Bins looked at and bins with lines read from one input, so that one
+// input cannot take long.
+constexpr int kMaxBinsVisited = 1024;
 constexpr int kMaxBinsRead = 64;
 
 void ReadBins(TBinnedLines& lines) {
     int read = 0;
+    int visited = 0;
     for (int row = 0; row < lines.BinsDown() && read < kMaxBinsRead; ++row) {
         for (int col = 0; col < lines.BinsAcross() && read < kMaxBinsRead; ++col) {
+            if (++visited > kMaxBinsVisited) {
+                return;
+            }
             const TLineBin& bin = lines.Bin(row, col);
             if (bin.Segments.empty()) {
                 continue;
