@@ -622,6 +622,9 @@ void DrawPlaces(QPainter& painter, const TFrame& f, const std::vector<TGlobePlac
 // smoothed away.
 constexpr double kResolutionMetres[TLineResolutions::kResolutions] = {25000, 5000, 1000, 200, 0};
 constexpr char kResolutionLetters[TLineResolutions::kResolutions] = {'c', 'l', 'i', 'h', 'f'};
+constexpr double kCrudeMetres = kResolutionMetres[0];
+// Sets of bins this large (the crude and low ones) are read whole at start.
+constexpr double kPreloadedBinDeg = 10;
 
 std::uint64_t TileKey(int z, int x, int y) {
     return (static_cast<std::uint64_t>(z) << 48) | (static_cast<std::uint64_t>(x) << 24) |
@@ -717,7 +720,20 @@ TGlobeData::TGlobeData(const TGlobeDataFiles& Files)
           QImage(QString::fromStdString(Files.NightPicture)).convertToFormat(QImage::Format_RGB32)),
       Shorelines(Files.LineFolder, "GSHHS", TBinnedLines::TKind::Shorelines),
       Rivers(Files.LineFolder, "river", TBinnedLines::TKind::Rivers),
-      Borders(Files.LineFolder, "border", TBinnedLines::TKind::Borders) {}
+      Borders(Files.LineFolder, "border", TBinnedLines::TKind::Borders) {
+    // The crude sets are small and draw the whole globe, where the viewer
+    // starts: read now, the first frame need not wait for them.
+    for (TLineResolutions* kind : {&Shorelines, &Rivers, &Borders}) {
+        TBinnedLines* crude = kind->For(kCrudeMetres);
+        if (crude != nullptr && crude->BinSizeDeg() >= kPreloadedBinDeg) {
+            for (int row = 0; row < crude->BinsDown(); ++row) {
+                for (int col = 0; col < crude->BinsAcross(); ++col) {
+                    crude->Bin(row, col);
+                }
+            }
+        }
+    }
+}
 
 void RenderGlobe(QImage& Target, const TGlobeCamera& Camera, const TGlobeLayers& Layers,
                  TGlobeData& Data, const std::vector<TGlobePlace>& Places) {
