@@ -3,17 +3,19 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "shore_fill.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegToRad = kPi / 180.0;
+constexpr double kMetresPerDeg = kEarthRadiusM * kDegToRad;
 constexpr QRgb kSpaceColour = 0xff05070f;
 constexpr QRgb kMissingGroundColour = 0xff20406a;
 
@@ -23,9 +25,10 @@ struct TFrame {
     double e[3], n[3], u[3];
     double cx, cy;    // picture centre in pixels
     double radiusPx;  // the Earth's radius in pixels
+    double metresPerPixel;  // at the centre
 };
 
-TFrame MakeFrame(const QImage& target, const TGlobeCamera& c) {
+TFrame MakeFrame(QSize target, const TGlobeCamera& c) {
     const double phi = c.LatitudeDeg * kDegToRad;
     const double lambda = c.LongitudeDeg * kDegToRad;
     TFrame f{};
@@ -41,30 +44,34 @@ TFrame MakeFrame(const QImage& target, const TGlobeCamera& c) {
     f.cx = target.width() / 2.0;
     f.cy = target.height() / 2.0;
     const double halfWidthM = std::max(c.RangeM, 1.0) * std::tan(kHalfFieldOfViewDeg * kDegToRad);
-    const double metresPerPixel = halfWidthM / std::max(f.cx, 0.5);
-    f.radiusPx = kEarthRadiusM / metresPerPixel;
+    f.metresPerPixel = halfWidthM / std::max(f.cx, 0.5);
+    f.radiusPx = kEarthRadiusM / f.metresPerPixel;
     return f;
 }
 
-// Picture position of a place; false when it lies on the far side.
-bool Project(const TFrame& f, double latDeg, double lonDeg, QPointF& at) {
-    const double phi = latDeg * kDegToRad;
-    const double lambda = lonDeg * kDegToRad;
-    const double p[3] = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
-                         std::sin(phi)};
-    const double z = p[0] * f.u[0] + p[1] * f.u[1] + p[2] * f.u[2];
+// Picture position of a point given as an Earth-centred unit vector; false
+// when it lies on the far side.
+bool Project(const TFrame& f, double p0, double p1, double p2, QPointF& at) {
+    const double z = p0 * f.u[0] + p1 * f.u[1] + p2 * f.u[2];
     if (z <= 0) {
         return false;
     }
-    const double x = p[0] * f.e[0] + p[1] * f.e[1];
-    const double y = p[0] * f.n[0] + p[1] * f.n[1] + p[2] * f.n[2];
+    const double x = p0 * f.e[0] + p1 * f.e[1];
+    const double y = p0 * f.n[0] + p1 * f.n[1] + p2 * f.n[2];
     at = QPointF(f.cx + x * f.radiusPx, f.cy - y * f.radiusPx);
     return true;
 }
 
-// Texture position (in texels of a picture W x H) of the pixel (px, py);
-// false off the globe.
-bool Unproject(const TFrame& f, double px, double py, double w, double h, double& s, double& t) {
+bool Project(const TFrame& f, double latDeg, double lonDeg, QPointF& at) {
+    const double phi = latDeg * kDegToRad;
+    const double lambda = lonDeg * kDegToRad;
+    return Project(f, std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
+                   std::sin(phi), at);
+}
+
+// Longitude and latitude (radians) of the pixel (px, py); false off the
+// globe.
+bool Unproject(const TFrame& f, double px, double py, double& lon, double& lat) {
     const double x = (px - f.cx) / f.radiusPx;
     const double y = (f.cy - py) / f.radiusPx;
     const double rr = x * x + y * y;
@@ -75,123 +82,90 @@ bool Unproject(const TFrame& f, double px, double py, double w, double h, double
     const double p0 = x * f.e[0] + y * f.n[0] + z * f.u[0];
     const double p1 = x * f.e[1] + y * f.n[1] + z * f.u[1];
     const double p2 = y * f.n[2] + z * f.u[2];
-    const double lat = std::asin(std::clamp(p2, -1.0, 1.0));
-    const double lon = std::atan2(p1, p0);
-    s = (lon + kPi) / (2 * kPi) * w;
-    t = (kPi / 2 - lat) / kPi * h;
+    lat = std::asin(std::clamp(p2, -1.0, 1.0));
+    lon = std::atan2(p1, p0);
     return true;
 }
 
-// Texture positions in 1/65536 of a texel, so that a cell's positions can
-// be stepped with integers.
+// Positions in 1/65536 of a texel, so that a cell's positions can be
+// stepped with integers.
 constexpr double kFixedOne = 65536.0;
 
-int WrapColumn(int x, int w) {
-    if (x < 0) {
-        x += w;
-    } else if (x >= w) {
-        x -= w;
-    }
-    return std::clamp(x, 0, w - 1);
-}
+// The day or night picture, read directly: a pixel of the frame costs a few
+// dozen instructions at most.
+struct TPicture {
+    const uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int width = 0;
+    int height = 0;
 
-QRgb SampleNearest(const QImage& picture, std::int64_t S, std::int64_t T) {
-    const int x = WrapColumn(static_cast<int>(S >> 16), picture.width());
-    const int y = std::clamp(static_cast<int>(T >> 16), 0, picture.height() - 1);
-    return reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
-}
+    explicit TPicture(const QImage& image)
+        : bits(image.constBits()),
+          stride(image.bytesPerLine()),
+          width(image.width()),
+          height(image.height()) {}
 
-// Bilinear sample, for views where a texel covers several pixels.
-QRgb SampleSmooth(const QImage& picture, std::int64_t S, std::int64_t T) {
-    S -= 32768;  // texel centres
-    T -= 32768;
-    const int w = picture.width();
-    const int h = picture.height();
-    const int xa = WrapColumn(static_cast<int>(S >> 16), w);
-    const int xb = xa + 1 < w ? xa + 1 : 0;
-    const int y0 = static_cast<int>(T >> 16);
-    const int ya = std::clamp(y0, 0, h - 1);
-    const int yb = std::clamp(y0 + 1, 0, h - 1);
-    const int fx = static_cast<int>((S >> 8) & 255);
-    const int fy = static_cast<int>((T >> 8) & 255);
-    const auto* rowA = reinterpret_cast<const QRgb*>(picture.constScanLine(ya));
-    const auto* rowB = reinterpret_cast<const QRgb*>(picture.constScanLine(yb));
-    const QRgb p[4] = {rowA[xa], rowA[xb], rowB[xa], rowB[xb]};
-    const int wgt[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
-    int r = 0, g = 0, b = 0;
-    for (int i = 0; i < 4; ++i) {
-        r += qRed(p[i]) * wgt[i];
-        g += qGreen(p[i]) * wgt[i];
-        b += qBlue(p[i]) * wgt[i];
-    }
-    return qRgb(r >> 16, g >> 16, b >> 16);
-}
-
-// The globe's pixels. The texture position is computed exactly at the
-// corners of cells and stepped linearly inside a cell whose corners all lie
-// on the globe and do not straddle the picture's seam; other cells go pixel
-// by pixel.
-void DrawSurface(QImage& target, const TFrame& f, const QImage& picture) {
-    constexpr int kCell = 8;
-    const int width = target.width();
-    const int height = target.height();
-    if (picture.isNull()) {
-        target.fill(kSpaceColour);
-        QPainter painter(&target);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(kMissingGroundColour));
-        painter.drawEllipse(QPointF(f.cx, f.cy), f.radiusPx, f.radiusPx);
-        return;
-    }
-    const double w = picture.width();
-    const double h = picture.height();
-    // Texels per pixel at the centre: below one half the picture is
-    // magnified and sampled smoothly.
-    const bool magnified = w / (2 * kPi) / f.radiusPx < 0.5;
-    auto sample = [&](std::int64_t S, std::int64_t T) {
-        return magnified ? SampleSmooth(picture, S, T) : SampleNearest(picture, S, T);
-    };
-    for (int y0 = 0; y0 < height; y0 += kCell) {
-        const int y1 = std::min(y0 + kCell, height);
-        for (int x0 = 0; x0 < width; x0 += kCell) {
-            const int x1 = std::min(x0 + kCell, width);
-            double s[4], t[4];
-            const bool inside = Unproject(f, x0 + 0.5, y0 + 0.5, w, h, s[0], t[0]) &&
-                                Unproject(f, x1 + 0.5, y0 + 0.5, w, h, s[1], t[1]) &&
-                                Unproject(f, x0 + 0.5, y1 + 0.5, w, h, s[2], t[2]) &&
-                                Unproject(f, x1 + 0.5, y1 + 0.5, w, h, s[3], t[3]);
-            const bool smooth =
-                inside &&
-                std::max({s[0], s[1], s[2], s[3]}) - std::min({s[0], s[1], s[2], s[3]}) < w / 4;
-            for (int y = y0; y < y1; ++y) {
-                QRgb* line = reinterpret_cast<QRgb*>(target.scanLine(y));
-                if (smooth) {
-                    const double v = static_cast<double>(y - y0) / (y1 - y0);
-                    const double sl = (1 - v) * s[0] + v * s[2];
-                    const double sr = (1 - v) * s[1] + v * s[3];
-                    const double tl = (1 - v) * t[0] + v * t[2];
-                    const double tr = (1 - v) * t[1] + v * t[3];
-                    auto S = static_cast<std::int64_t>(sl * kFixedOne);
-                    auto T = static_cast<std::int64_t>(tl * kFixedOne);
-                    const auto dS = static_cast<std::int64_t>((sr - sl) * kFixedOne / (x1 - x0));
-                    const auto dT = static_cast<std::int64_t>((tr - tl) * kFixedOne / (x1 - x0));
-                    for (int x = x0; x < x1; ++x, S += dS, T += dT) {
-                        line[x] = sample(S, T);
-                    }
-                    continue;
-                }
-                for (int x = x0; x < x1; ++x) {
-                    double ss = 0, tt = 0;
-                    line[x] = Unproject(f, x + 0.5, y + 0.5, w, h, ss, tt)
-                                  ? sample(static_cast<std::int64_t>(ss * kFixedOne),
-                                           static_cast<std::int64_t>(tt * kFixedOne))
-                                  : kSpaceColour;
-                }
-            }
+    const QRgb* Row(int y) const { return reinterpret_cast<const QRgb*>(bits + y * stride); }
+    int Wrap(int x) const {
+        if (x < 0) {
+            x += width;
+        } else if (x >= width) {
+            x -= width;
         }
+        return std::clamp(x, 0, width - 1);
     }
+    QRgb Nearest(std::int64_t S, std::int64_t T) const {
+        return Row(std::clamp(static_cast<int>(T >> 16), 0, height - 1))[Wrap(
+            static_cast<int>(S >> 16))];
+    }
+    // Bilinear, for views where a texel covers several pixels.
+    QRgb Smooth(std::int64_t S, std::int64_t T) const {
+        S -= 32768;  // texel centres
+        T -= 32768;
+        const int xa = Wrap(static_cast<int>(S >> 16));
+        const int xb = xa + 1 < width ? xa + 1 : 0;
+        const int y0 = static_cast<int>(T >> 16);
+        const QRgb* rowA = Row(std::clamp(y0, 0, height - 1));
+        const QRgb* rowB = Row(std::clamp(y0 + 1, 0, height - 1));
+        const int fx = static_cast<int>((S >> 8) & 255);
+        const int fy = static_cast<int>((T >> 8) & 255);
+        const QRgb p[4] = {rowA[xa], rowA[xb], rowB[xa], rowB[xb]};
+        const int wgt[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+        int r = 0, g = 0, b = 0;
+        for (int i = 0; i < 4; ++i) {
+            r += qRed(p[i]) * wgt[i];
+            g += qGreen(p[i]) * wgt[i];
+            b += qBlue(p[i]) * wgt[i];
+        }
+        return qRgb(r >> 16, g >> 16, b >> 16);
+    }
+};
+
+// Mix of two colours, Weight (0..256) parts of B; red and blue are mixed
+// together in one word.
+QRgb Mix(QRgb a, QRgb b, int weight) {
+    const auto w = static_cast<std::uint32_t>(weight);
+    const std::uint32_t keep = 256 - w;
+    const std::uint32_t rb = (((a & 0xff00ffu) * keep + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
+    const std::uint32_t g = (((a & 0x00ff00u) * keep + (b & 0x00ff00u) * w) >> 8) & 0x00ff00u;
+    return 0xff000000u | rb | g;
 }
+
+// The map's share of the ground's colour: all of it from 1 km a pixel in
+// (about 700 km of range across 800 pixels), a third from 6 km a pixel out,
+// where the picture shows the Earth better than the lines can.
+int MapWeight(double metresPerPixel) {
+    constexpr double kMapOnly = 1000, kPictureMost = 6000, kLeast = 0.35;
+    if (metresPerPixel <= kMapOnly) {
+        return 256;
+    }
+    const double t = std::min(1.0, std::log(metresPerPixel / kMapOnly) /
+                                       std::log(kPictureMost / kMapOnly));
+    return static_cast<int>(std::lround(256 * (1.0 - t * (1.0 - kLeast))));
+}
+
+// What a ground pixel is made of.
+enum class TGroundMix { MapOnly, PictureOnly, Both };
 
 // The part of the globe in view: latitude and longitude bounds in degrees.
 struct TBounds {
@@ -222,6 +196,263 @@ TBounds ViewBounds(const QImage& target, const TFrame& f, const TGlobeCamera& c)
     return b;
 }
 
+// The zoom of the map tiles for a view: a texel no wider than a pixel at
+// the centre, unless the view would then need more than kMaxTilesInView
+// tiles (around a pole, where tiles are narrow), when coarser.
+int GroundZoom(const TFrame& f, const TBounds& b) {
+    constexpr double kMaxTilesInView = 256;
+    const double degPerPixel = f.metresPerPixel / kMetresPerDeg;
+    int z = static_cast<int>(std::clamp(
+        std::ceil(std::log2(360.0 / (TLevelTiles::kTileSize * std::max(degPerPixel, 1e-9)))),
+        1.0, double(TLevelTiles::kMaxZoom)));
+    const double across = b.allLongitudes ? 360.0 : b.east - b.west;
+    for (; z > 1; --z) {
+        const double tileDeg = 360.0 / (1 << z);
+        if ((across / tileDeg + 2) * ((b.north - b.south) / tileDeg + 2) <= kMaxTilesInView) {
+            break;
+        }
+    }
+    return z;
+}
+
+// The ground's pixels: the level map (tiles of one zoom, a texel no wider
+// than a pixel at the centre) and the picture, mixed.
+class TGround {
+  public:
+    TGround(const TFrame& f, int zoom, const QImage& picture, TGlobeData& data, bool night)
+        : f_(f), picture_(picture), data_(data), zoom_(zoom) {
+        mapWidth_ = double(TLevelTiles::kTileSize) * double(1 << zoom_);
+        tilesDown_ = 1 << (zoom_ - 1);
+        xLimit_ = static_cast<std::int64_t>(mapWidth_ * kFixedOne);
+        yLimit_ = xLimit_ / 2;
+        const bool hasMap = data.Shorelines.Valid();
+        const bool hasPicture = picture_.bits != nullptr && picture_.width > 0;
+        weight_ = !hasPicture ? 256 : hasMap ? MapWeight(f.metresPerPixel) : 0;
+        mix_ = weight_ == 256 ? TGroundMix::MapOnly
+               : weight_ == 0 ? TGroundMix::PictureOnly
+                              : TGroundMix::Both;
+        if (hasPicture) {
+            sScale_ = picture_.width / mapWidth_;
+            tScale_ = picture_.height / (mapWidth_ / 2);
+            // Below half a texel a pixel the picture is magnified and
+            // sampled smoothly.
+            smooth_ = picture_.width / (2 * kPi) / f.radiusPx < 0.5;
+        }
+        // Every byte a texel may hold has a colour: levels above the pond's
+        // (which no fill makes) take its colour.
+        for (int level = 0; level < 256; ++level) {
+            const QRgb c = kLevelColours[std::min(level, 4)];
+            // The night map is dim, so that the lights show.
+            palette_[level] = night ? qRgb(qRed(c) / 3, qGreen(c) / 3, qBlue(c) / 3) : c;
+        }
+    }
+
+    TGroundMix Mixing() const { return mix_; }
+
+    // Map position (texels of the zoom, fixed point) of a pixel; false off
+    // the globe.
+    bool Position(double px, double py, double& x, double& y) const {
+        double lon = 0, lat = 0;
+        if (!Unproject(f_, px, py, lon, lat)) {
+            return false;
+        }
+        x = (lon + kPi) / (2 * kPi) * mapWidth_ * kFixedOne;
+        y = (kPi / 2 - lat) / kPi * (mapWidth_ / 2) * kFixedOne;
+        return true;
+    }
+    double MapWidthFixed() const { return mapWidth_ * kFixedOne; }
+
+    // Pixels [0, count) of a span whose map position starts at (X, Y) and
+    // steps by (dX, dY).
+    template <TGroundMix kMix>
+    void Span(QRgb* out, int count, std::int64_t X, std::int64_t Y, std::int64_t dX,
+              std::int64_t dY) {
+        if constexpr (kMix == TGroundMix::MapOnly) {
+            // Most spans lie in one tile: its texels are read straight.
+            const std::int64_t lastX = X + dX * (count - 1);
+            const std::int64_t lastY = Y + dY * (count - 1);
+            if (std::min(X, lastX) >= 0 && std::max(X, lastX) < xLimit_ &&
+                std::min(Y, lastY) >= 0 && std::max(Y, lastY) < yLimit_ &&
+                (X >> 24) == (lastX >> 24) && (Y >> 24) == (lastY >> 24)) {
+                const std::uint8_t* tile = TileAt(X, Y);
+                for (int i = 0; i < count; ++i, X += dX, Y += dY) {
+                    out[i] = palette_[tile[((Y >> 8) & 0xff00) | ((X >> 16) & 0xff)]];
+                }
+                return;
+            }
+        }
+        for (int i = 0; i < count; ++i, X += dX, Y += dY) {
+            out[i] = At<kMix>(X, Y);
+        }
+    }
+
+    template <TGroundMix kMix>
+    QRgb At(std::int64_t X, std::int64_t Y) {
+        if (X < 0) {
+            X += xLimit_;
+        } else if (X >= xLimit_) {
+            X -= xLimit_;
+        }
+        if constexpr (kMix == TGroundMix::PictureOnly) {
+            return Picture(X, Y);
+        } else {
+            const QRgb map = Map(X, Y);
+            if constexpr (kMix == TGroundMix::MapOnly) {
+                return map;
+            } else {
+                return Mix(Picture(X, Y), map, weight_);
+            }
+        }
+    }
+
+  private:
+    // The tile holding a map position within the map.
+    const std::uint8_t* TileAt(std::int64_t X, std::int64_t Y) {
+        const int tx = static_cast<int>(X >> 24);
+        const int ty = static_cast<int>(Y >> 24);
+        if (tx != tileX_ || ty != tileY_) {
+            tile_ = data_.Levels.Tile(zoom_, tx, std::min(ty, tilesDown_ - 1), data_.Shorelines);
+            tileX_ = tx;
+            tileY_ = ty;
+        }
+        return tile_;
+    }
+    QRgb Map(std::int64_t X, std::int64_t Y) {
+        X = std::clamp<std::int64_t>(X, 0, xLimit_ - 1);
+        Y = std::clamp<std::int64_t>(Y, 0, yLimit_ - 1);
+        return palette_[TileAt(X, Y)[((Y >> 8) & 0xff00) | ((X >> 16) & 0xff)]];
+    }
+    QRgb Picture(std::int64_t X, std::int64_t Y) const {
+        const auto S = static_cast<std::int64_t>(static_cast<double>(X) * sScale_);
+        const auto T = static_cast<std::int64_t>(static_cast<double>(Y) * tScale_);
+        return smooth_ ? picture_.Smooth(S, T) : picture_.Nearest(S, T);
+    }
+
+    const TFrame& f_;
+    const TPicture picture_;
+    TGlobeData& data_;
+    int zoom_ = 1;
+    double mapWidth_ = 256;
+    int tilesDown_ = 1;
+    std::int64_t xLimit_ = 0, yLimit_ = 0;
+    int weight_ = 0;
+    TGroundMix mix_ = TGroundMix::PictureOnly;
+    double sScale_ = 1, tScale_ = 1;
+    bool smooth_ = false;
+    QRgb palette_[256] = {};
+    const std::uint8_t* tile_ = nullptr;
+    int tileX_ = -1, tileY_ = -1;
+};
+
+// Map positions of the corners of one row of cells.
+struct TCornerRow {
+    std::vector<double> x, y;
+    std::vector<char> inside;
+
+    void Compute(const TGround& ground, int cells, int cell, int width, double py) {
+        x.resize(static_cast<std::size_t>(cells) + 1);
+        y.resize(x.size());
+        inside.resize(x.size());
+        for (int c = 0; c <= cells; ++c) {
+            const auto i = static_cast<std::size_t>(c);
+            inside[i] = ground.Position(std::min(c * cell, width) + 0.5, py, x[i], y[i]);
+        }
+    }
+};
+
+// The globe's pixels. The map position is computed exactly at the corners
+// of cells and stepped linearly inside a cell whose corners all lie on the
+// globe and do not straddle the 180th meridian; other cells go pixel by
+// pixel.
+template <TGroundMix kMix>
+void DrawGround(QImage& target, const TFrame& f, TGround& ground) {
+    constexpr int kCell = 8;
+    const int width = target.width();
+    const int height = target.height();
+    const int cells = (width + kCell - 1) / kCell;
+    const double seamLimit = ground.MapWidthFixed() / 4;
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    auto line = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
+    TCornerRow top, bottom;
+    top.Compute(ground, cells, kCell, width, 0.5);
+    for (int y0 = 0; y0 < height; y0 += kCell) {
+        const int y1 = std::min(y0 + kCell, height);
+        bottom.Compute(ground, cells, kCell, width, y1 + 0.5);
+        // Rows of the cell band's pixel centres nearest the globe's centre.
+        const double nearY = std::clamp(f.cy, y0 + 0.5, y1 - 0.5) - f.cy;
+        for (int c = 0; c < cells; ++c) {
+            const int x0 = c * kCell;
+            const int x1 = std::min(x0 + kCell, width);
+            const double nearX = std::clamp(f.cx, x0 + 0.5, x1 - 0.5) - f.cx;
+            if (std::hypot(nearX, nearY) >= f.radiusPx) {
+                for (int y = y0; y < y1; ++y) {
+                    std::fill(line(y) + x0, line(y) + x1, kSpaceColour);
+                }
+                continue;  // wholly off the globe
+            }
+            const auto a = static_cast<std::size_t>(c);
+            const auto b = a + 1;
+            const double s[4] = {top.x[a], top.x[b], bottom.x[a], bottom.x[b]};
+            const double t[4] = {top.y[a], top.y[b], bottom.y[a], bottom.y[b]};
+            const bool smooth = top.inside[a] && top.inside[b] && bottom.inside[a] &&
+                                bottom.inside[b] &&
+                                std::max({s[0], s[1], s[2], s[3]}) -
+                                        std::min({s[0], s[1], s[2], s[3]}) <
+                                    seamLimit;
+            for (int y = y0; y < y1; ++y) {
+                QRgb* const row = line(y);
+                if (smooth) {
+                    const double v = static_cast<double>(y - y0) / (y1 - y0);
+                    const double sl = (1 - v) * s[0] + v * s[2];
+                    const double sr = (1 - v) * s[1] + v * s[3];
+                    const double tl = (1 - v) * t[0] + v * t[2];
+                    const double tr = (1 - v) * t[1] + v * t[3];
+                    ground.Span<kMix>(row + x0, x1 - x0, static_cast<std::int64_t>(sl),
+                                      static_cast<std::int64_t>(tl),
+                                      static_cast<std::int64_t>((sr - sl) / (x1 - x0)),
+                                      static_cast<std::int64_t>((tr - tl) / (x1 - x0)));
+                    continue;
+                }
+                for (int x = x0; x < x1; ++x) {
+                    double xx = 0, yy = 0;
+                    row[x] = ground.Position(x + 0.5, y + 0.5, xx, yy)
+                                 ? ground.At<kMix>(static_cast<std::int64_t>(xx),
+                                                   static_cast<std::int64_t>(yy))
+                                 : kSpaceColour;
+                }
+            }
+        }
+        std::swap(top, bottom);
+    }
+}
+
+void DrawSurface(QImage& target, const TFrame& f, const TBounds& bounds, const QImage& picture,
+                 TGlobeData& data, bool night) {
+    if (picture.isNull() && !data.Shorelines.Valid()) {
+        target.fill(kSpaceColour);
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(kMissingGroundColour));
+        painter.drawEllipse(QPointF(f.cx, f.cy), f.radiusPx, f.radiusPx);
+        return;
+    }
+    data.Levels.BeginFrame();
+    TGround ground(f, GroundZoom(f, bounds), picture, data, night);
+    switch (ground.Mixing()) {
+        case TGroundMix::MapOnly:
+            DrawGround<TGroundMix::MapOnly>(target, f, ground);
+            break;
+        case TGroundMix::PictureOnly:
+            DrawGround<TGroundMix::PictureOnly>(target, f, ground);
+            break;
+        case TGroundMix::Both:
+            DrawGround<TGroundMix::Both>(target, f, ground);
+            break;
+    }
+}
+
 // A polyline in picture positions; breaks where a point is on the far side
 // and leaves out points within a pixel of the last one drawn.
 class TLineDrawer {
@@ -234,16 +465,15 @@ class TLineDrawer {
             Flush();
             return;
         }
-        if (!line_.isEmpty()) {
-            const QPointF d = at - line_.back();
-            if (std::fabs(d.x()) < 1.0 && std::fabs(d.y()) < 1.0) {
-                pending_ = at;
-                hasPending_ = true;
-                return;
-            }
+        Add(at);
+    }
+    void Add(const float* xyz) {
+        QPointF at;
+        if (!Project(frame_, xyz[0], xyz[1], xyz[2], at)) {
+            Flush();
+            return;
         }
-        line_.append(at);
-        hasPending_ = false;
+        Add(at);
     }
     void Flush() {
         if (hasPending_) {
@@ -257,6 +487,19 @@ class TLineDrawer {
     }
 
   private:
+    void Add(const QPointF& at) {
+        if (!line_.isEmpty()) {
+            const QPointF d = at - line_.back();
+            if (std::fabs(d.x()) < 1.0 && std::fabs(d.y()) < 1.0) {
+                pending_ = at;
+                hasPending_ = true;
+                return;
+            }
+        }
+        line_.append(at);
+        hasPending_ = false;
+    }
+
     QPainter& painter_;
     const TFrame& frame_;
     QPolygonF line_;
@@ -265,7 +508,9 @@ class TLineDrawer {
 };
 
 void DrawGrid(QPainter& painter, const TFrame& f, const TBounds& b) {
-    // About six lines across the view, on round degrees.
+    // About six parallels across the view, on round degrees; meridians as
+    // far apart, or further where they crowd (near a pole), at most two
+    // dozen in the view.
     static constexpr double kSteps[] = {30,  10,   5,    2,    1,     0.5,   0.2,
                                         0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001};
     double step = kSteps[0];
@@ -275,12 +520,19 @@ void DrawGrid(QPainter& painter, const TFrame& f, const TBounds& b) {
             break;
         }
     }
-    painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
-    TLineDrawer drawer(painter, f);
     const double west = b.allLongitudes ? -180 : b.west;
     const double east = b.allLongitudes ? 180 : b.east;
+    double meridianStep = step;
+    for (const double s : kSteps) {
+        if (s >= step && (east - west) / s <= 24) {
+            meridianStep = s;
+        }
+    }
+    painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
+    TLineDrawer drawer(painter, f);
     const double along = std::max((b.north - b.south) / 60, 1e-6);
-    for (double lon = std::ceil(west / step) * step; lon <= east; lon += step) {
+    for (double lon = std::ceil(west / meridianStep) * meridianStep; lon <= east;
+         lon += meridianStep) {
         for (double lat = b.south; lat <= b.north + along / 2; lat += along) {
             drawer.Add(lat, lon);
         }
@@ -295,27 +547,51 @@ void DrawGrid(QPainter& painter, const TFrame& f, const TBounds& b) {
     }
 }
 
-void DrawBins(QPainter& painter, const TFrame& f, const TBounds& b, TBinnedLines& lines,
-              const QPen& pen, const QPen& lakePen) {
-    if (!lines.Valid()) {
+// The lines of the bins in view, from the set whose detail suits the
+// view's scale. MaxLevel leaves out higher levels (Antarctica's grounding
+// line among the shorelines).
+void DrawBins(QPainter& painter, const TFrame& f, const TBounds& b, TLineResolutions& kinds,
+              const QPen& pen, const QPen& lakePen, int maxLevel) {
+    TBinnedLines* lines = kinds.For(2 * f.metresPerPixel);
+    if (lines == nullptr) {
         return;
     }
-    const double size = lines.BinSizeDeg();
+    const double size = lines->BinSizeDeg();
     const int firstRow = std::max(0, static_cast<int>(std::floor((90.0 - b.north) / size)));
     const int lastRow =
-        std::min(lines.BinsDown() - 1, static_cast<int>(std::floor((90.0 - b.south) / size)));
-    const int firstCol = static_cast<int>(std::floor(b.west / size));
-    const int lastCol = static_cast<int>(std::floor(b.east / size));
+        std::min(lines->BinsDown() - 1, static_cast<int>(std::floor((90.0 - b.south) / size)));
+    const double west = b.allLongitudes ? 0 : b.west;
+    const double east = b.allLongitudes ? 360 - size / 2 : b.east;
+    const int firstCol = static_cast<int>(std::floor(west / size));
+    const int lastCol = static_cast<int>(std::floor(east / size));
     TLineDrawer drawer(painter, f);
+    const int across = lines->BinsAcross();
+    int penLevel = -1;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int c = firstCol; c <= lastCol; ++c) {
-            const int col = ((c % lines.BinsAcross()) + lines.BinsAcross()) % lines.BinsAcross();
-            const TLineBin& bin = lines.Bin(row, col);
+            const int col = ((c % across) + across) % across;
+            const TLineBin& bin = lines->Bin(row, col);
+            // The view's box in the bin's steps: segments outside it are
+            // not looked at.
+            const double perDeg = 65535.0 / size;
+            const double east0 = b.allLongitudes ? -1 : (b.west - c * size) * perDeg;
+            const double east1 = b.allLongitudes ? 65536 : (b.east - c * size) * perDeg;
+            const double north0 = (b.south - bin.SouthDeg) * perDeg;
+            const double north1 = (b.north - bin.SouthDeg) * perDeg;
             for (const TLineSegment& segment : bin.Segments) {
-                painter.setPen(segment.Level >= 2 ? lakePen : pen);
-                const float* p = bin.LonLatDeg.data() + 2 * segment.FirstPoint;
+                if (segment.Level > maxLevel || segment.MaxEast < east0 ||
+                    segment.MinEast > east1 || segment.MaxNorth < north0 ||
+                    segment.MinNorth > north1) {
+                    continue;
+                }
+                const int level = segment.Level >= 2 ? 2 : 1;
+                if (level != penLevel) {
+                    painter.setPen(level == 2 ? lakePen : pen);
+                    penLevel = level;
+                }
+                const float* p = bin.Xyz.data() + 3 * static_cast<std::size_t>(segment.FirstPoint);
                 for (std::uint32_t i = 0; i < segment.PointCount; ++i) {
-                    drawer.Add(p[2 * i + 1], p[2 * i]);
+                    drawer.Add(p + 3 * i);
                 }
                 drawer.Flush();
             }
@@ -342,23 +618,122 @@ void DrawPlaces(QPainter& painter, const TFrame& f, const std::vector<TGlobePlac
     }
 }
 
+// Detail the sets keep, crude to full: features smaller than this are
+// smoothed away.
+constexpr double kResolutionMetres[TLineResolutions::kResolutions] = {25000, 5000, 1000, 200, 0};
+constexpr char kResolutionLetters[TLineResolutions::kResolutions] = {'c', 'l', 'i', 'h', 'f'};
+constexpr double kCrudeMetres = kResolutionMetres[0];
+// Sets of bins this large (the crude and low ones) are read whole at start.
+constexpr double kPreloadedBinDeg = 10;
+
+std::uint64_t TileKey(int z, int x, int y) {
+    return (static_cast<std::uint64_t>(z) << 48) | (static_cast<std::uint64_t>(x) << 24) |
+           static_cast<std::uint64_t>(y);
+}
+
 }  // namespace
 
 TGlobeDataFiles TGlobeDataFiles::In(const std::string& PictureFolder) {
     const std::string folder =
         PictureFolder.empty() || PictureFolder.back() == '/' ? PictureFolder : PictureFolder + "/";
-    const std::string gshhg = "/usr/share/gmt-gshhg/";
-    return {folder + "earth.jpg", folder + "night.jpg", gshhg + "binned_GSHHS_f.nc",
-            gshhg + "binned_river_f.nc", gshhg + "binned_border_f.nc"};
+    return {folder + "earth.jpg", folder + "night.jpg", "/usr/share/gmt-gshhg/"};
+}
+
+TLineResolutions::TLineResolutions(const std::string& Folder, const std::string& KindName,
+                                   TBinnedLines::TKind Kind) {
+    const std::string folder = Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/";
+    for (int r = 0; r < kResolutions; ++r) {
+        sets_[static_cast<std::size_t>(r)] = std::make_unique<TBinnedLines>(
+            folder + "binned_" + KindName + "_" + kResolutionLetters[r] + ".nc", Kind);
+    }
+}
+
+bool TLineResolutions::Valid() const {
+    return std::any_of(sets_.begin(), sets_.end(), [](const auto& s) { return s->Valid(); });
+}
+
+TBinnedLines* TLineResolutions::For(double Metres) {
+    int wanted = kResolutions - 1;
+    for (int r = 0; r < kResolutions; ++r) {
+        if (kResolutionMetres[r] <= Metres) {
+            wanted = r;
+            break;
+        }
+    }
+    // A set that is missing gives way to the next finer one, then coarser.
+    for (int r = wanted; r < kResolutions; ++r) {
+        if (sets_[static_cast<std::size_t>(r)]->Valid()) {
+            return sets_[static_cast<std::size_t>(r)].get();
+        }
+    }
+    for (int r = wanted - 1; r >= 0; --r) {
+        if (sets_[static_cast<std::size_t>(r)]->Valid()) {
+            return sets_[static_cast<std::size_t>(r)].get();
+        }
+    }
+    return nullptr;
+}
+
+const std::uint8_t* TLevelTiles::Tile(int Z, int X, int Y, TLineResolutions& Shorelines) {
+    const std::uint64_t key = TileKey(Z, X, Y);
+    auto found = tiles_.find(key);
+    if (found != tiles_.end()) {
+        found->second.Frame = frame_;
+        return found->second.Levels.data();
+    }
+    if (tiles_.size() >= kMaxTiles) {
+        // Tiles not drawn in this frame go; a frame that needs more than the
+        // bound keeps what it has.
+        std::erase_if(tiles_, [this](const auto& t) { return t.second.Frame != frame_; });
+    }
+    const double degPerTexel = 360.0 / (double(kTileSize) * double(1 << Z));
+    const double west = X * kTileSize * degPerTexel - 180.0;
+    const double north = 90.0 - Y * kTileSize * degPerTexel;
+    TLevelRaster raster(kTileSize, kTileSize, west, north, degPerTexel);
+    // A texel is no wider than a pixel: detail of four texels is enough.
+    if (TBinnedLines* lines = Shorelines.For(4 * degPerTexel * kMetresPerDeg)) {
+        const double size = lines->BinSizeDeg();
+        const double south = north - kTileSize * degPerTexel;
+        const int firstRow = std::max(0, static_cast<int>(std::floor((90.0 - north) / size)));
+        const int lastRow = std::min(lines->BinsDown() - 1,
+                                     static_cast<int>(std::ceil((90.0 - south) / size)) - 1);
+        const int firstCol = static_cast<int>(std::floor(west / size));
+        const int lastCol =
+            static_cast<int>(std::ceil((west + kTileSize * degPerTexel) / size)) - 1;
+        const int across = lines->BinsAcross();
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int c = firstCol; c <= lastCol; ++c) {
+                const int col = ((c % across) + across) % across;
+                FillBin(raster, lines->Bin(row, col), c * size);
+            }
+        }
+    }
+    TTile& tile = tiles_[key];
+    tile.Levels = std::move(raster.Levels);
+    tile.Frame = frame_;
+    return tile.Levels.data();
 }
 
 TGlobeData::TGlobeData(const TGlobeDataFiles& Files)
     : Day(QImage(QString::fromStdString(Files.DayPicture)).convertToFormat(QImage::Format_RGB32)),
       Night(
           QImage(QString::fromStdString(Files.NightPicture)).convertToFormat(QImage::Format_RGB32)),
-      Shorelines(Files.Shorelines, TBinnedLines::TKind::Shorelines),
-      Rivers(Files.Rivers, TBinnedLines::TKind::Rivers),
-      Borders(Files.Borders, TBinnedLines::TKind::Borders) {}
+      Shorelines(Files.LineFolder, "GSHHS", TBinnedLines::TKind::Shorelines),
+      Rivers(Files.LineFolder, "river", TBinnedLines::TKind::Rivers),
+      Borders(Files.LineFolder, "border", TBinnedLines::TKind::Borders) {
+    // The crude sets are small and draw the whole globe, where the viewer
+    // starts: read now, the first frame need not wait for them.
+    for (TLineResolutions* kind : {&Shorelines, &Rivers, &Borders}) {
+        TBinnedLines* crude = kind->For(kCrudeMetres);
+        if (crude != nullptr && crude->BinSizeDeg() >= kPreloadedBinDeg) {
+            for (int row = 0; row < crude->BinsDown(); ++row) {
+                for (int col = 0; col < crude->BinsAcross(); ++col) {
+                    crude->Bin(row, col);
+                }
+            }
+        }
+    }
+}
 
 void RenderGlobe(QImage& Target, const TGlobeCamera& Camera, const TGlobeLayers& Layers,
                  TGlobeData& Data, const std::vector<TGlobePlace>& Places) {
@@ -368,32 +743,45 @@ void RenderGlobe(QImage& Target, const TGlobeCamera& Camera, const TGlobeLayers&
     if (Target.format() != QImage::Format_RGB32) {
         Target = Target.convertToFormat(QImage::Format_RGB32);
     }
-    const TFrame frame = MakeFrame(Target, Camera);
-    const QImage& picture = Layers.NightLights && !Data.Night.isNull() ? Data.Night : Data.Day;
-    DrawSurface(Target, frame, picture);
+    const TFrame frame = MakeFrame(Target.size(), Camera);
+    const bool night = Layers.NightLights && !Data.Night.isNull();
+    const TBounds bounds = ViewBounds(Target, frame, Camera);
+    DrawSurface(Target, frame, bounds, night ? Data.Night : Data.Day, Data, night);
 
     QPainter painter(&Target);
     painter.setRenderHint(QPainter::Antialiasing);
-    const TBounds bounds = ViewBounds(Target, frame, Camera);
     if (Layers.Grid) {
         DrawGrid(painter, frame, bounds);
     }
-    if (bounds.arcDeg <= kLineLayersMaxArcDeg) {
-        painter.setBrush(Qt::NoBrush);
-        if (Layers.Borders) {
-            QPen pen(QColor(255, 120, 60), 1.5, Qt::DashLine);
-            DrawBins(painter, frame, bounds, Data.Borders, pen, pen);
-        }
-        if (Layers.Rivers) {
-            const QPen pen(QColor(90, 170, 255), 1.5);
-            DrawBins(painter, frame, bounds, Data.Rivers, pen, pen);
-        }
-        if (Layers.Shorelines) {
-            DrawBins(painter, frame, bounds, Data.Shorelines, QPen(QColor(255, 230, 90), 2),
-                     QPen(QColor(120, 230, 255), 2));
-        }
+    // Far out the lines are thin (a one-pixel pen draws fast and does not
+    // hide the land) and only the larger rivers and borders show: river
+    // classes 0 (river lakes) and 1 (permanent major rivers), then up to 3
+    // (additional rivers), then all with the canals; national borders,
+    // then state borders, then the maritime ones.
+    const double mpp = frame.metresPerPixel;
+    const bool close = mpp < 150;
+    const int riverClasses = mpp >= 3000 ? 1 : mpp >= 300 ? 3 : 10;
+    const int borderClasses = mpp >= 3000 ? 1 : mpp >= 300 ? 2 : 3;
+    painter.setBrush(Qt::NoBrush);
+    if (Layers.Borders) {
+        const QPen pen(QColor(255, 120, 60), close ? 1.5 : 1, Qt::DashLine);
+        DrawBins(painter, frame, bounds, Data.Borders, pen, pen, borderClasses);
+    }
+    if (Layers.Rivers) {
+        const QPen pen(QColor(90, 170, 255), close ? 1.5 : 1);
+        DrawBins(painter, frame, bounds, Data.Rivers, pen, pen, riverClasses);
+    }
+    if (Layers.Shorelines) {
+        // Level 6, Antarctica's grounding line, lies under the ice shelf.
+        DrawBins(painter, frame, bounds, Data.Shorelines, QPen(QColor(255, 230, 90), close ? 2 : 1),
+                 QPen(QColor(120, 230, 255), close ? 2 : 1), 5);
     }
     if (Layers.Places) {
         DrawPlaces(painter, frame, Places);
     }
+}
+
+bool GlobePosition(QSize Size, const TGlobeCamera& Camera, double LatitudeDeg,
+                   double LongitudeDeg, QPointF& At) {
+    return Project(MakeFrame(Size, Camera), LatitudeDeg, LongitudeDeg, At);
 }

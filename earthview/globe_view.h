@@ -3,15 +3,19 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "shore_data.h"
 
 // The viewer's picture of the Earth: the day (or night-lights) picture
 // projected orthographically around the view centre, seen from the view's
-// range, with the line layers and markers drawn over it.
+// range, under the map of water and land filled from the shorelines, with
+// the line layers and markers drawn over it.
 
 inline constexpr double kEarthRadiusM = 6371000.0;
 // The horizontal field of view: half the picture's width shows
@@ -44,13 +48,56 @@ struct TGlobePlace {
 struct TGlobeDataFiles {
     std::string DayPicture;    // earth.jpg, equirectangular
     std::string NightPicture;  // night.jpg, equirectangular
-    std::string Shorelines;    // binned_GSHHS_f.nc
-    std::string Rivers;        // binned_river_f.nc
-    std::string Borders;       // binned_border_f.nc
+    // The binned GSHHG files binned_{GSHHS,river,border}_{c,l,i,h,f}.nc.
+    std::string LineFolder;
 
     // The pictures in PictureFolder, the line files of the system's GSHHG
-    // package.
+    // packages.
     static TGlobeDataFiles In(const std::string& PictureFolder);
+};
+
+// One kind of line data at each resolution there is: crude, low,
+// intermediate, high and full.
+class TLineResolutions {
+  public:
+    TLineResolutions(const std::string& Folder, const std::string& KindName,
+                     TBinnedLines::TKind Kind);
+    bool Valid() const;
+    // The coarsest set that keeps the detail of features of Metres (the
+    // sets drop detail below 25 km, 5 km, 1 km, 200 m and none), else the
+    // nearest there is; none when no set is valid.
+    TBinnedLines* For(double Metres);
+
+    static constexpr int kResolutions = 5;
+
+  private:
+    std::array<std::unique_ptr<TBinnedLines>, kResolutions> sets_;
+};
+
+// The shoreline levels of the globe as 256 x 256 tiles of square texels
+// in longitude and latitude, at zoom Z of 360 / 2^Z degrees a tile, made
+// when first asked for and kept up to kMaxTiles (64 KB each).
+class TLevelTiles {
+  public:
+    static constexpr int kTileSize = 256;
+    static constexpr int kMaxZoom = 17;
+    static constexpr std::size_t kMaxTiles = 384;
+
+    // Tile X (eastwards from 180 W) and Y (southwards from the north pole)
+    // of zoom Z (1..kMaxZoom); Y must be below 2^(Z-1). Valid until the next
+    // frame begins.
+    const std::uint8_t* Tile(int Z, int X, int Y, TLineResolutions& Shorelines);
+    // Tiles of earlier frames may go from here on.
+    void BeginFrame() { ++frame_; }
+    std::size_t Count() const { return tiles_.size(); }
+
+  private:
+    struct TTile {
+        std::vector<std::uint8_t> Levels;
+        std::uint64_t Frame = 0;
+    };
+    std::unordered_map<std::uint64_t, TTile> tiles_;
+    std::uint64_t frame_ = 0;
 };
 
 // The loaded data. A file that is missing or unreadable leaves its layer
@@ -61,16 +108,28 @@ class TGlobeData {
 
     QImage Day;    // RGB32, empty when missing
     QImage Night;  // RGB32, empty when missing
-    TBinnedLines Shorelines;
-    TBinnedLines Rivers;
-    TBinnedLines Borders;
+    TLineResolutions Shorelines;
+    TLineResolutions Rivers;
+    TLineResolutions Borders;
+    TLevelTiles Levels;
 };
 
-// Views wider than this many degrees of arc from the centre leave the line
-// layers out: there the picture itself shows coasts at its resolution, and
-// the full-resolution lines of hundreds of bins would not draw in a frame.
-inline constexpr double kLineLayersMaxArcDeg = 4.0;
+// The colours of the filled areas, by shoreline level.
+inline constexpr QRgb kLevelColours[5] = {
+    0xff2a5f9e,  // ocean
+    0xff869e62,  // land
+    0xff78e6ff,  // lake, as its shore line
+    0xff97ad6f,  // island in a lake
+    0xffa0eeff,  // pond on such an island
+};
 
-// Draws one frame into Target (its size is the picture's size).
+// Draws one frame into Target (its size is the picture's size). The ground
+// is the filled map of water and land; far out the day (or night) picture
+// shows through it, and from a few hundred kilometres in only the map.
 void RenderGlobe(QImage& Target, const TGlobeCamera& Camera, const TGlobeLayers& Layers,
                  TGlobeData& Data, const std::vector<TGlobePlace>& Places);
+
+// Where a place lies in a picture of Size drawn for Camera; false when it
+// is on the far side of the globe.
+bool GlobePosition(QSize Size, const TGlobeCamera& Camera, double LatitudeDeg,
+                   double LongitudeDeg, QPointF& At);

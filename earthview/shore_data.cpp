@@ -2,67 +2,167 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-bool ReadScalar(int ncid, const char* name, int& value) {
-    int var = 0;
-    return nc_inq_varid(ncid, name, &var) == NC_NOERR &&
-           nc_get_var_int(ncid, var, &value) == NC_NOERR;
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+// Bins of half a degree and more: at most 720 x 360 of them.
+constexpr int kMinBinMinutes = 30;
+
+bool IsSide(unsigned side) {
+    return side <= kClosedSegment;
 }
 
-template <typename T>
-bool ReadWhole(int ncid, const char* name, std::vector<T>& values, std::size_t count) {
-    int var = 0;
-    if (nc_inq_varid(ncid, name, &var) != NC_NOERR) {
-        return false;
+// A netCDF file: variables found by name, their lengths the file's own.
+class TNetcdfSource final : public TBinnedSource {
+  public:
+    explicit TNetcdfSource(int ncid) : ncid_(ncid) {}
+    ~TNetcdfSource() override { nc_close(ncid_); }
+    TNetcdfSource(const TNetcdfSource&) = delete;
+    TNetcdfSource& operator=(const TNetcdfSource&) = delete;
+
+    std::int64_t Length(const std::string& Name) override {
+        int id = 0, dims = 0, dim = 0;
+        std::size_t size = 0;
+        if (nc_inq_varid(ncid_, Name.c_str(), &id) != NC_NOERR ||
+            nc_inq_varndims(ncid_, id, &dims) != NC_NOERR) {
+            return -1;
+        }
+        if (dims == 0) {
+            return 1;  // a scalar
+        }
+        if (dims != 1 || nc_inq_vardimid(ncid_, id, &dim) != NC_NOERR ||
+            nc_inq_dimlen(ncid_, dim, &size) != NC_NOERR ||
+            size > static_cast<std::size_t>(INT64_MAX)) {
+            return -1;
+        }
+        return static_cast<std::int64_t>(size);
     }
-    values.resize(count);
-    const std::size_t start = 0;
-    if constexpr (sizeof(T) == 4) {
-        return nc_get_vara_int(ncid, var, &start, &count, values.data()) == NC_NOERR;
-    } else {
-        return nc_get_vara_short(ncid, var, &start, &count, values.data()) == NC_NOERR;
+    bool Read(const std::string& Name, std::int64_t Start, std::int64_t Count,
+              std::int32_t* Out) override {
+        return Get(Name, Start, Count, [&](int id, const std::size_t* s, const std::size_t* c) {
+            return c == nullptr ? nc_get_var1_int(ncid_, id, nullptr, Out)
+                                : nc_get_vara_int(ncid_, id, s, c, Out);
+        });
     }
-}
+    bool Read(const std::string& Name, std::int64_t Start, std::int64_t Count,
+              std::int16_t* Out) override {
+        return Get(Name, Start, Count, [&](int id, const std::size_t* s, const std::size_t* c) {
+            return c == nullptr ? nc_get_var1_short(ncid_, id, nullptr, Out)
+                                : nc_get_vara_short(ncid_, id, s, c, Out);
+        });
+    }
+
+  private:
+    template <typename TGet>
+    bool Get(const std::string& name, std::int64_t start, std::int64_t count, TGet get) {
+        int id = 0, dims = 0;
+        if (start < 0 || count < 0 || nc_inq_varid(ncid_, name.c_str(), &id) != NC_NOERR ||
+            nc_inq_varndims(ncid_, id, &dims) != NC_NOERR) {
+            return false;
+        }
+        if (dims == 0) {
+            return start == 0 && count == 1 && get(id, nullptr, nullptr) == NC_NOERR;
+        }
+        const auto s = static_cast<std::size_t>(start);
+        const auto c = static_cast<std::size_t>(count);
+        return get(id, &s, &c) == NC_NOERR;
+    }
+
+    int ncid_;
+};
 
 }  // namespace
 
-TBinnedLines::TBinnedLines(const std::string& FileName, TKind Kind) : kind_(Kind) {
+std::unique_ptr<TBinnedSource> OpenBinnedFile(const std::string& FileName) {
     int ncid = -1;
     if (nc_open(FileName.c_str(), NC_NOWRITE, &ncid) != NC_NOERR) {
-        return;
+        return nullptr;
     }
-    int binMinutes = 0, bins = 0, segments = 0;
-    bool ok = ReadScalar(ncid, "Bin_size_in_minutes", binMinutes) &&
-              ReadScalar(ncid, "N_bins_in_360_longitude_range", binsAcross_) &&
-              ReadScalar(ncid, "N_bins_in_180_degree_latitude_range", binsDown_) &&
-              ReadScalar(ncid, "N_bins_in_file", bins) &&
-              ReadScalar(ncid, "N_segments_in_file", segments) && binMinutes > 0 && bins > 0 &&
-              bins == binsAcross_ * binsDown_ && segments >= 0;
-    const auto nBins = static_cast<std::size_t>(bins);
-    const auto nSegments = static_cast<std::size_t>(segments);
-    ok = ok && ReadWhole(ncid, "Id_of_first_segment_in_a_bin", firstSegment_, nBins) &&
-         ReadWhole(ncid, "N_segments_in_a_bin", segmentCount_, nBins) &&
-         ReadWhole(ncid, "Id_of_first_point_in_a_segment", firstPoint_, nSegments);
-    if (ok && Kind == TKind::Shorelines) {
-        ok = ReadWhole(ncid, "Embedded_npts_levels_exit_entry_for_a_segment", segmentInfo_,
-                       nSegments);
-    } else if (ok) {
-        ok = ReadWhole(ncid, "N_points_for_a_segment", segmentPoints_, nSegments) &&
-             ReadWhole(ncid, "Hierarchial_level_of_a_segment", segmentLevel_, nSegments);
-    }
-    if (!ok) {
-        nc_close(ncid);
-        return;
-    }
-    ncid_ = ncid;
-    binSizeDeg_ = binMinutes / 60.0;
+    return std::make_unique<TNetcdfSource>(ncid);
 }
 
-TBinnedLines::~TBinnedLines() {
-    if (ncid_ >= 0) {
-        nc_close(ncid_);
+TBinnedLines::TBinnedLines(const std::string& FileName, TKind Kind)
+    : TBinnedLines(OpenBinnedFile(FileName), Kind) {}
+
+TBinnedLines::TBinnedLines(std::unique_ptr<TBinnedSource> Source, TKind Kind)
+    : source_(std::move(Source)), kind_(Kind) {
+    if (source_ != nullptr && !Open()) {
+        source_.reset();
+        firstSegment_.clear();
+        segmentCount_.clear();
+        nodeLevels_.clear();
     }
+}
+
+TBinnedLines::~TBinnedLines() = default;
+
+bool TBinnedLines::Inquire(TVar& var, const char* name) const {
+    var.Name = name;
+    var.Length = source_->Length(name);
+    return var.Length >= 0;
+}
+
+bool TBinnedLines::ReadScalar(const char* name, int& value) const {
+    TVar var;
+    std::int32_t read = 0;
+    if (!Inquire(var, name) || !ReadRange(var, 0, 1, &read)) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+template <typename T>
+bool TBinnedLines::ReadWhole(const char* name, std::int64_t count, std::vector<T>& values) const {
+    TVar var;
+    if (!Inquire(var, name) || var.Length < count) {
+        return false;
+    }
+    values.resize(static_cast<std::size_t>(count));
+    return ReadRange(var, 0, count, values.data());
+}
+
+template <typename T>
+bool TBinnedLines::ReadRange(const TVar& var, std::int64_t start, std::int64_t count,
+                             T* out) const {
+    if (start < 0 || count < 0 || start > var.Length - count) {
+        return false;
+    }
+    return count == 0 || source_->Read(var.Name, start, count, out);
+}
+
+bool TBinnedLines::Open() {
+    int binMinutes = 0, across = 0, down = 0, bins = 0;
+    bool ok = ReadScalar("Bin_size_in_minutes", binMinutes) &&
+              ReadScalar("N_bins_in_360_longitude_range", across) &&
+              ReadScalar("N_bins_in_180_degree_latitude_range", down) &&
+              ReadScalar("N_bins_in_file", bins);
+    // The bins must tile the globe exactly; the product is taken only once
+    // both factors are known to be small.
+    ok = ok && binMinutes >= kMinBinMinutes && binMinutes <= 180 * 60 &&
+         (360 * 60) % binMinutes == 0 && (180 * 60) % binMinutes == 0 &&
+         across == 360 * 60 / binMinutes && down == 180 * 60 / binMinutes && bins == across * down;
+    ok = ok && ReadWhole("Id_of_first_segment_in_a_bin", bins, firstSegment_) &&
+         ReadWhole("N_segments_in_a_bin", bins, segmentCount_) &&
+         Inquire(firstPoint_, "Id_of_first_point_in_a_segment") &&
+         Inquire(lonSteps_, "Relative_longitude_from_SW_corner_of_bin") &&
+         Inquire(latSteps_, "Relative_latitude_from_SW_corner_of_bin");
+    if (ok && kind_ == TKind::Shorelines) {
+        ok = ReadWhole("Embedded_node_levels_in_a_bin", bins, nodeLevels_) &&
+             Inquire(segmentInfo_, "Embedded_npts_levels_exit_entry_for_a_segment");
+    } else if (ok) {
+        ok = Inquire(segmentPoints_, "N_points_for_a_segment") &&
+             Inquire(segmentLevel_, "Hierarchial_level_of_a_segment");
+    }
+    if (ok) {
+        binsAcross_ = across;
+        binsDown_ = down;
+        binSizeDeg_ = binMinutes / 60.0;
+    }
+    return ok;
 }
 
 const TLineBin& TBinnedLines::Bin(int Row, int Col) {
@@ -70,81 +170,149 @@ const TLineBin& TBinnedLines::Bin(int Row, int Col) {
         return empty_;
     }
     const int index = Row * binsAcross_ + Col;
-    const auto found = cache_.find(index);
-    if (found != cache_.end()) {
-        return found->second;
+    ++uses_;
+    auto found = cache_.find(index);
+    if (found == cache_.end()) {
+        found = cache_.emplace(index, TCached{ReadBin(index), 0}).first;
+        cachedPoints_ += found->second.Bin.Steps.size() / 2;
+        if (cachedPoints_ > kMaxCachedPoints) {
+            Evict(index);
+        }
     }
-    // Bins seen are kept, up to a bound that keeps memory modest; the
-    // caller holds no bin across calls.
-    constexpr std::size_t kMaxCachedBins = 4096;
-    if (cache_.size() >= kMaxCachedBins) {
-        cache_.clear();
+    found->second.LastUse = uses_;
+    return found->second.Bin;
+}
+
+void TBinnedLines::Evict(int keep) {
+    // The least recently used bins go until three quarters of the bound
+    // are left; the bin just read stays.
+    std::vector<std::pair<std::uint64_t, int>> byUse;
+    byUse.reserve(cache_.size());
+    for (const auto& [index, cached] : cache_) {
+        if (index != keep) {
+            byUse.emplace_back(cached.LastUse, index);
+        }
     }
-    return cache_.emplace(index, ReadBin(index)).first->second;
+    std::sort(byUse.begin(), byUse.end());
+    for (const auto& [use, index] : byUse) {
+        if (cachedPoints_ <= kMaxCachedPoints / 4 * 3) {
+            break;
+        }
+        const auto at = cache_.find(index);
+        cachedPoints_ -= at->second.Bin.Steps.size() / 2;
+        cache_.erase(at);
+    }
 }
 
 TLineBin TBinnedLines::ReadBin(int index) const {
     TLineBin bin;
+    const int row = index / binsAcross_;
+    const int col = index % binsAcross_;
+    bin.SizeDeg = binSizeDeg_;
+    bin.WestDeg = col * binSizeDeg_;
+    bin.SouthDeg = 90.0 - (row + 1) * binSizeDeg_;
     const auto b = static_cast<std::size_t>(index);
-    const int count = segmentCount_[b];
+    if (kind_ == TKind::Shorelines) {
+        const auto nodes = static_cast<std::uint16_t>(nodeLevels_[b]);
+        bin.CornerLevels = {static_cast<std::uint8_t>((nodes >> 9) & 7),
+                            static_cast<std::uint8_t>((nodes >> 6) & 7),
+                            static_cast<std::uint8_t>((nodes >> 3) & 7),
+                            static_cast<std::uint8_t>(nodes & 7)};
+    }
+    const std::int64_t count = segmentCount_[b];
     const std::int64_t first = firstSegment_[b];
-    if (count <= 0 || first < 0 || first + count > static_cast<std::int64_t>(firstPoint_.size())) {
+    const std::int64_t segments =
+        kind_ == TKind::Shorelines ? segmentInfo_.Length
+                                   : std::min(segmentPoints_.Length, segmentLevel_.Length);
+    if (count <= 0 || first < 0 || first > std::min(segments, firstPoint_.Length) - count) {
         return bin;
     }
-    // The segments of a bin lie one after the other in the point arrays.
-    std::int64_t pointStart = -1;
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<std::int32_t> info(n), firstPoints(n);
+    std::vector<std::int16_t> points(kind_ == TKind::Shorelines ? 0 : n), levels(points.size());
+    bool ok = ReadRange(firstPoint_, first, count, firstPoints.data());
+    if (kind_ == TKind::Shorelines) {
+        ok = ok && ReadRange(segmentInfo_, first, count, info.data());
+    } else {
+        ok = ok && ReadRange(segmentPoints_, first, count, points.data()) &&
+             ReadRange(segmentLevel_, first, count, levels.data());
+    }
+    if (!ok) {
+        return bin;
+    }
+    // The segments of a bin lie one after the other in the point arrays;
+    // the span they cover is read at once.
+    const std::int64_t pointsInFile = std::min(lonSteps_.Length, latSteps_.Length);
+    std::int64_t pointStart = pointsInFile;
     std::int64_t pointEnd = 0;
-    for (int s = 0; s < count; ++s) {
-        const auto seg = static_cast<std::size_t>(first + s);
+    std::vector<std::int64_t> starts;
+    for (std::size_t s = 0; s < n; ++s) {
         TLineSegment segment;
-        std::int64_t n = 0;
+        std::int64_t pointCount = 0;
         if (kind_ == TKind::Shorelines) {
-            const std::uint32_t info = static_cast<std::uint32_t>(segmentInfo_[seg]);
-            n = info >> 9;
-            segment.Level = static_cast<int>((info >> 6) & 7);
+            const auto word = static_cast<std::uint32_t>(info[s]);
+            pointCount = word >> 9;
+            segment.Level = static_cast<int>((word >> 6) & 7);
+            const unsigned entry = (word >> 3) & 7;
+            const unsigned exit = word & 7;
+            // Open at both ends or closed at both: anything else cannot be
+            // filled.
+            if (!IsSide(entry) || !IsSide(exit) ||
+                (entry == kClosedSegment) != (exit == kClosedSegment)) {
+                return {};
+            }
+            segment.Entry = static_cast<TBinSide>(entry);
+            segment.Exit = static_cast<TBinSide>(exit);
         } else {
-            n = static_cast<std::uint16_t>(segmentPoints_[seg]);
-            segment.Level = segmentLevel_[seg];
+            pointCount = static_cast<std::uint16_t>(points[s]);
+            segment.Level = levels[s];
         }
-        const std::int64_t p = firstPoint_[seg];
-        if (n <= 0 || p < 0) {
-            continue;
+        const std::int64_t p = firstPoints[s];
+        if (pointCount <= 0 || p < 0 || p > pointsInFile - pointCount) {
+            return {};
         }
-        if (pointStart < 0 || p < pointStart) {
-            pointStart = p;
-        }
-        pointEnd = std::max(pointEnd, p + n);
-        segment.FirstPoint = static_cast<std::uint32_t>(p);  // made relative below
-        segment.PointCount = static_cast<std::uint32_t>(n);
+        pointStart = std::min(pointStart, p);
+        pointEnd = std::max(pointEnd, p + pointCount);
+        segment.PointCount = static_cast<std::uint32_t>(pointCount);
+        starts.push_back(p);
         bin.Segments.push_back(segment);
     }
-    if (pointStart < 0) {
-        return bin;
+    if (pointEnd - pointStart > kMaxBinPoints) {
+        return {};
     }
     const auto length = static_cast<std::size_t>(pointEnd - pointStart);
     std::vector<std::int16_t> lon(length), lat(length);
-    int lonVar = 0, latVar = 0;
-    const auto start = static_cast<std::size_t>(pointStart);
-    if (nc_inq_varid(ncid_, "Relative_longitude_from_SW_corner_of_bin", &lonVar) != NC_NOERR ||
-        nc_inq_varid(ncid_, "Relative_latitude_from_SW_corner_of_bin", &latVar) != NC_NOERR ||
-        nc_get_vara_short(ncid_, lonVar, &start, &length, lon.data()) != NC_NOERR ||
-        nc_get_vara_short(ncid_, latVar, &start, &length, lat.data()) != NC_NOERR) {
+    if (!ReadRange(lonSteps_, pointStart, pointEnd - pointStart, lon.data()) ||
+        !ReadRange(latSteps_, pointStart, pointEnd - pointStart, lat.data())) {
         return {};
     }
-    const int row = index / binsAcross_;
-    const int col = index % binsAcross_;
-    const double westDeg = col * binSizeDeg_;
-    const double southDeg = 90.0 - (row + 1) * binSizeDeg_;
-    const double step = binSizeDeg_ / 65535.0;
-    bin.LonLatDeg.resize(length * 2);
-    for (std::size_t i = 0; i < length; ++i) {
-        bin.LonLatDeg[2 * i] =
-            static_cast<float>(westDeg + static_cast<std::uint16_t>(lon[i]) * step);
-        bin.LonLatDeg[2 * i + 1] =
-            static_cast<float>(southDeg + static_cast<std::uint16_t>(lat[i]) * step);
+    for (std::size_t s = 0; s < bin.Segments.size(); ++s) {
+        bin.Segments[s].FirstPoint = static_cast<std::uint32_t>(starts[s] - pointStart);
     }
     for (TLineSegment& segment : bin.Segments) {
-        segment.FirstPoint -= static_cast<std::uint32_t>(pointStart);
+        segment.MinEast = segment.MinNorth = 65535;
+        for (std::uint32_t i = 0; i < segment.PointCount; ++i) {
+            const auto east = static_cast<std::uint16_t>(lon[segment.FirstPoint + i]);
+            const auto north = static_cast<std::uint16_t>(lat[segment.FirstPoint + i]);
+            segment.MinEast = std::min(segment.MinEast, east);
+            segment.MaxEast = std::max(segment.MaxEast, east);
+            segment.MinNorth = std::min(segment.MinNorth, north);
+            segment.MaxNorth = std::max(segment.MaxNorth, north);
+        }
+    }
+    const double step = binSizeDeg_ / 65535.0;
+    bin.Steps.resize(length * 2);
+    bin.Xyz.resize(length * 3);
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto east = static_cast<std::uint16_t>(lon[i]);
+        const auto north = static_cast<std::uint16_t>(lat[i]);
+        bin.Steps[2 * i] = east;
+        bin.Steps[2 * i + 1] = north;
+        const double lambda = (bin.WestDeg + east * step) * kDegToRad;
+        const double phi = (bin.SouthDeg + north * step) * kDegToRad;
+        bin.Xyz[3 * i] = static_cast<float>(std::cos(phi) * std::cos(lambda));
+        bin.Xyz[3 * i + 1] = static_cast<float>(std::cos(phi) * std::sin(lambda));
+        bin.Xyz[3 * i + 2] = static_cast<float>(std::sin(phi));
     }
     return bin;
 }

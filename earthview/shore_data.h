@@ -1,28 +1,74 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Line data of the binned GSHHG files (shorelines, rivers, borders): the
 // globe is cut into square bins; each bin holds line segments whose points
-// are kept as 1/65535 degree steps from the bin's south-west corner. Bins
-// are read from the file only when asked for, and kept.
+// are kept as 1/65535 bin steps from the bin's south-west corner. Bins are
+// read from the file only when asked for, and kept up to a bound.
+//
+// Every count and offset the file gives is checked against the real sizes
+// of its variables before anything is allocated: a file that does not hold
+// together gives an empty set, a bin that does not gives an empty bin.
+
+// The sides of a bin where an open segment starts or ends, counted
+// anticlockwise from the south side; kClosedSegment for a segment that
+// closes on itself inside the bin.
+enum TBinSide : std::uint8_t { kSouth = 0, kEast = 1, kNorth = 2, kWest = 3, kClosedSegment = 4 };
+
 struct TLineSegment {
     // Shorelines: 1 ocean shore, 2 lake shore, 3 island in a lake, 4 pond
-    // on such an island. Rivers and borders: the class of the line.
+    // on such an island (5 and 6 are Antarctica's ice front and grounding
+    // line). Rivers and borders: the class of the line.
     int Level = 0;
-    std::uint32_t FirstPoint = 0;  // index into TLineBin::LonLatDeg (pairs)
+    TBinSide Entry = kClosedSegment;  // side of the first point
+    TBinSide Exit = kClosedSegment;   // side of the last point
+    std::uint32_t FirstPoint = 0;     // index of the first point in the bin's arrays
     std::uint32_t PointCount = 0;
+    // The box around the points, in the bin's steps (see TLineBin::Steps).
+    std::uint16_t MinEast = 0, MaxEast = 0, MinNorth = 0, MaxNorth = 0;
 };
 
 struct TLineBin {
+    double WestDeg = 0;  // 0..360
+    double SouthDeg = 0;
+    double SizeDeg = 0;
+    // Shorelines: the level of the bin's corners (south-west, south-east,
+    // north-east, north-west): 0 ocean, 1 land, 2 lake, 3 island, 4 pond.
+    std::array<std::uint8_t, 4> CornerLevels{};
     std::vector<TLineSegment> Segments;
-    // Longitude (0..360) and latitude in degrees, one pair per point.
-    std::vector<float> LonLatDeg;
+    // Per point: east and north steps of 1/65535 of the bin from its
+    // south-west corner.
+    std::vector<std::uint16_t> Steps;
+    // Per point: the Earth-centred unit vector (x to 0 N 0 E, z north).
+    std::vector<float> Xyz;
 };
+
+// The variables of a binned file as the reader asks for them: 1-D arrays
+// of integers by name, their lengths those of the data really there. A
+// netCDF file is one such source.
+class TBinnedSource {
+  public:
+    virtual ~TBinnedSource() = default;
+    // Elements of the 1-D (or scalar) variable Name; -1 when it is missing
+    // or has more dimensions.
+    virtual std::int64_t Length(const std::string& Name) = 0;
+    // Elements [Start, Start + Count) of Name, which the caller has checked
+    // against its length, converted; false on a read error.
+    virtual bool Read(const std::string& Name, std::int64_t Start, std::int64_t Count,
+                      std::int32_t* Out) = 0;
+    virtual bool Read(const std::string& Name, std::int64_t Start, std::int64_t Count,
+                      std::int16_t* Out) = 0;
+};
+
+// The netCDF file FileName as a source; none when it cannot be opened.
+std::unique_ptr<TBinnedSource> OpenBinnedFile(const std::string& FileName);
 
 class TBinnedLines {
   public:
@@ -30,11 +76,12 @@ class TBinnedLines {
 
     // A missing or unreadable file gives an empty set (Valid() false).
     TBinnedLines(const std::string& FileName, TKind Kind);
+    TBinnedLines(std::unique_ptr<TBinnedSource> Source, TKind Kind);
     ~TBinnedLines();
     TBinnedLines(const TBinnedLines&) = delete;
     TBinnedLines& operator=(const TBinnedLines&) = delete;
 
-    bool Valid() const { return ncid_ >= 0; }
+    bool Valid() const { return source_ != nullptr; }
     double BinSizeDeg() const { return binSizeDeg_; }
     int BinsAcross() const { return binsAcross_; }  // bins in 360 degrees of longitude
     int BinsDown() const { return binsDown_; }      // bins in 180 degrees of latitude
@@ -44,20 +91,49 @@ class TBinnedLines {
     // reference holds until the next call.
     const TLineBin& Bin(int Row, int Col);
 
-  private:
-    TLineBin ReadBin(int index) const;
+    // Points a set keeps in memory at most (16 bytes each), beyond the bin
+    // being read.
+    static constexpr std::size_t kMaxCachedPoints = 512 * 1024;
+    // Points one bin may have; the largest real bin has under 50,000.
+    static constexpr std::int64_t kMaxBinPoints = 1 << 20;
 
-    int ncid_ = -1;
+  private:
+    // A variable the bins are read from, and its length.
+    struct TVar {
+        const char* Name = "";
+        std::int64_t Length = -1;
+    };
+    bool Open();
+    bool Inquire(TVar& var, const char* name) const;
+    bool ReadScalar(const char* name, int& value) const;
+    template <typename T>
+    bool ReadWhole(const char* name, std::int64_t count, std::vector<T>& values) const;
+    template <typename T>
+    bool ReadRange(const TVar& var, std::int64_t start, std::int64_t count, T* out) const;
+    TLineBin ReadBin(int index) const;
+    void Evict(int keep);
+
+    std::unique_ptr<TBinnedSource> source_;
     TKind kind_;
     double binSizeDeg_ = 1.0;
     int binsAcross_ = 0;
     int binsDown_ = 0;
-    std::vector<std::int32_t> firstSegment_;   // per bin
-    std::vector<std::int16_t> segmentCount_;   // per bin
-    std::vector<std::int32_t> segmentInfo_;    // per segment (level and size)
-    std::vector<std::int16_t> segmentPoints_;  // per segment (rivers, borders)
-    std::vector<std::int16_t> segmentLevel_;   // per segment (rivers, borders)
-    std::vector<std::int32_t> firstPoint_;     // per segment
-    std::map<int, TLineBin> cache_;
+    std::vector<std::int32_t> firstSegment_;  // per bin
+    std::vector<std::int16_t> segmentCount_;  // per bin
+    std::vector<std::int16_t> nodeLevels_;    // per bin (shorelines)
+    TVar segmentInfo_;                        // shorelines: points, level and sides
+    TVar segmentPoints_;                      // rivers and borders
+    TVar segmentLevel_;                       // rivers and borders
+    TVar firstPoint_;
+    TVar lonSteps_;
+    TVar latSteps_;
+
+    struct TCached {
+        TLineBin Bin;
+        std::uint64_t LastUse = 0;
+    };
+    std::unordered_map<int, TCached> cache_;
+    std::size_t cachedPoints_ = 0;
+    std::uint64_t uses_ = 0;
     TLineBin empty_;
 };

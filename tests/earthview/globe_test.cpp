@@ -1,14 +1,22 @@
-// The globe picture: the Blue Marble around the view centre and
-// full-resolution shorelines at close range. Pictures are kept in
+// The globe picture: water and land filled from the shoreline bins, the
+// Blue Marble far out, the line layers over the map. Pictures are kept in
 // build/artifacts for a look.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
 
+#include <cstdint>
+#include <functional>
+
 #include "earthview/globe_view.h"
+#include "earthview/shore_fill.h"
+#include "shore_file_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
+
+constexpr QSize kViewSize(800, 500);
 
 TGlobeData& Data() {
     static TGlobeData data(TGlobeDataFiles::In(QUORVANE_EARTH_VIEWER_DIR));
@@ -17,48 +25,232 @@ TGlobeData& Data() {
 
 QImage Render(const TGlobeCamera& camera, const TGlobeLayers& layers = {},
               TGlobeData& data = Data()) {
-    QImage image(566, 421, QImage::Format_RGB32);
+    QImage image(kViewSize, QImage::Format_RGB32);
     RenderGlobe(image, camera, layers, data, {{"Cleveland", 41.4993, -81.6944}});
     return image;
 }
 
-bool IsLakeShore(QColor c) {
-    return c.red() < 170 && c.green() > 190 && c.blue() > 210;
+bool IsWater(QColor c) {
+    return c.blue() > c.red() + 30 && c.blue() >= c.green();
+}
+bool IsLand(QColor c) {
+    return c.green() > c.blue() + 20 && c.green() >= c.red();
 }
 
-// Whether a column holds a pixel of the lake-shore line.
-bool ColumnHasShore(const QImage& image, int x) {
-    for (int y = 0; y < image.height(); ++y) {
-        if (IsLakeShore(image.pixelColor(x, y))) {
-            return true;
+QColor ColourAt(const QImage& image, const TGlobeCamera& camera, double lat, double lon) {
+    QPointF at;
+    if (!GlobePosition(image.size(), camera, lat, lon, at) || !image.rect().contains(at.toPoint())) {
+        ADD_FAILURE() << lat << ", " << lon << " is not in the picture";
+        return {};
+    }
+    return image.pixelColor(at.toPoint());
+}
+
+// --- Filling a bin -------------------------------------------------------
+
+// The level at a place of a raster of one degree a texel from 0 E, 0 N.
+int LevelAt(const TLevelRaster& raster, double lat, double lon) {
+    const int x = static_cast<int>((lon - raster.WestDeg) / raster.DegPerTexel);
+    const int y = static_cast<int>((raster.NorthDeg - lat) / raster.DegPerTexel);
+    return raster.Levels[static_cast<std::size_t>(y * raster.Width + x)];
+}
+
+class ShoreFile : public ::testing::Test {
+  protected:
+    std::string Write(const qvtest::TShoreFile& file) {
+        const std::string path = folder / "shore.nc";
+        EXPECT_TRUE(qvtest::WriteShoreFile(file, path));
+        return path;
+    }
+    qvtest::TempFolder folder;
+};
+
+TEST_F(ShoreFile, LevelsFillTheBinFromItsSegmentsAndCorners) {
+    TBinnedLines lines(Write(qvtest::TShoreFile::Good()), TBinnedLines::TKind::Shorelines);
+    ASSERT_TRUE(lines.Valid());
+    // Rasters whose longitudes are the bins' own and 360 degrees less.
+    for (const double shift : {0.0, -360.0}) {
+        TLevelRaster raster(180, 90, shift, 0, 1.0);
+        FillBin(raster, lines.Bin(1, 0), shift);
+        FillBin(raster, lines.Bin(1, 1), 90 + shift);
+        struct Place {
+            double lat, lon;
+            int level;
+        };
+        for (const Place& p : {Place{-45, 45, 1},     // the all-land bin
+                               Place{-20, 135, 0},    // north of the coast
+                               Place{-80, 135, 1},    // south of it
+                               Place{-60, 105, 2},    // in the lake
+                               Place{-70, 116, 3},    // on its island
+                               Place{-40, 175, 0}}) {  // the coast rises to the east
+            EXPECT_EQ(LevelAt(raster, p.lat, p.lon + shift), p.level) << p.lat << ", " << p.lon;
         }
     }
-    return false;
 }
 
-TEST(Globe, TheWholeEarthFitsTheView) {
+// A file spoilt in one field: the set is empty or the bin is, and nothing
+// more is read or allocated than the file holds.
+struct Spoilt {
+    const char* what;
+    std::function<void(qvtest::TShoreFile&)> spoil;
+    bool setValid;
+    std::size_t segments;  // in the coast's bin
+};
+
+class HostileShoreFile : public ShoreFile, public ::testing::WithParamInterface<Spoilt> {};
+
+TEST_P(HostileShoreFile, GivesAnEmptySetOrBin) {
+    qvtest::TShoreFile file = qvtest::TShoreFile::Good();
+    GetParam().spoil(file);
+    TBinnedLines lines(Write(file), TBinnedLines::TKind::Shorelines);
+    EXPECT_EQ(lines.Valid(), GetParam().setValid);
+    EXPECT_EQ(lines.Bin(1, 1).Segments.size(), GetParam().segments);
+    TLevelRaster raster(16, 16, 90, 0, 90.0 / 16);
+    FillBin(raster, lines.Bin(1, 1), 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shorelines, HostileShoreFile,
+    ::testing::Values(
+        Spoilt{"the good file", [](auto&) {}, true, 3},
+        Spoilt{"65536 bins each way, whose product overflows",
+               [](auto& f) { f.Across = f.Down = 65536, f.Bins = 0; }, false, 0},
+        Spoilt{"a bin count beyond the bin arrays", [](auto& f) { f.Bins = 0x7fffffff; }, false,
+               0},
+        Spoilt{"bins that do not tile the globe", [](auto& f) { f.BinMinutes = 7; }, false, 0},
+        Spoilt{"bin arrays shorter than the bin count", [](auto& f) { f.NodeLevels.clear(); },
+               false, 0},
+        Spoilt{"a first segment beyond the segments",
+               [](auto& f) { f.FirstSegment[5] = 0x7ffffff0; }, true, 0},
+        Spoilt{"a segment count past the segments", [](auto& f) { f.SegmentCount[5] = 32767; },
+               true, 0},
+        Spoilt{"a negative segment count", [](auto& f) { f.SegmentCount[5] = -5; }, true, 0},
+        Spoilt{"a first point beyond the points", [](auto& f) { f.FirstPoint[1] = 0x7ffffffe; },
+               true, 0},
+        Spoilt{"four million points in a segment",
+               [](auto& f) { f.SegmentInfo[0] = qvtest::TShoreFile::Info(1 << 22, 1, 3, 1); },
+               true, 0},
+        Spoilt{"a segment open at one end only",
+               [](auto& f) { f.SegmentInfo[0] = qvtest::TShoreFile::Info(3, 1, 3, 4); }, true, 0},
+        Spoilt{"scalars of a hundred thousand values", [](auto& f) { f.ScalarLength = 100000; },
+               true, 3}),
+    [](const ::testing::TestParamInfo<Spoilt>& spoilt) {
+        return "Case" + std::to_string(spoilt.index);
+    });
+
+// --- The globe ------------------------------------------------------------
+
+TEST(Globe, TheWholeEarthFitsTheViewAndLooksLikeTheEarth) {
     ASSERT_FALSE(Data().Day.isNull()) << "the Blue Marble picture";
-    const QImage globe = Render({20, -30, 20000000, 0});
+    const TGlobeCamera camera{20, -30, 20000000, 0};
+    const QImage globe = Render(camera);
     EXPECT_TRUE(globe.save(QUORVANE_ARTIFACTS_DIR "/globe_whole_earth.png"));
-    const QColor corner = globe.pixelColor(2, 2);
-    EXPECT_LT(corner.value(), 30) << "space around the globe";
-    const QColor atlantic = globe.pixelColor(283, 250);  // about 10 N 30 W
-    EXPECT_GT(atlantic.blue(), atlantic.red());
+    EXPECT_LT(globe.pixelColor(2, 2).value(), 30) << "space around the globe";
+    EXPECT_TRUE(IsWater(ColourAt(globe, camera, 10, -30))) << "the Atlantic";
+    const QColor sahara = ColourAt(globe, camera, 23, 10);
+    EXPECT_GT(sahara.red(), sahara.blue() + 40) << "the picture's sand shows through";
 }
 
 TEST(Globe, TheLakeErieShoreCrossesAViewAtThreeThousandEightHundredMetres) {
     ASSERT_TRUE(Data().Shorelines.Valid()) << "the GSHHG shorelines";
     const QImage erie = Render({41.51, -81.69, 3800, 0});
     EXPECT_TRUE(erie.save(QUORVANE_ARTIFACTS_DIR "/globe_lake_erie_cleveland.png"));
-    EXPECT_TRUE(ColumnHasShore(erie, 3));
-    EXPECT_TRUE(ColumnHasShore(erie, erie.width() / 2));
-    EXPECT_TRUE(ColumnHasShore(erie, erie.width() - 4));
+    // The shore runs from the left edge to the top edge: lake to the north
+    // and west, Cleveland to the south and east.
+    for (const int x : {3, erie.width() / 2}) {
+        EXPECT_TRUE(IsWater(erie.pixelColor(x, 3))) << x;
+        EXPECT_TRUE(IsLand(erie.pixelColor(x, erie.height() - 4))) << x;
+    }
+    EXPECT_TRUE(IsLand(erie.pixelColor(erie.width() - 4, 3)));
     TGlobeLayers noShores;
     noShores.Shorelines = false;
-    EXPECT_FALSE(ColumnHasShore(Render({41.51, -81.69, 3800, 0}, noShores), erie.width() / 2));
+    EXPECT_NE(Render({41.51, -81.69, 3800, 0}, noShores), erie) << "the shore line goes";
 }
 
-TEST(Globe, RiversAndBordersShowFromAFewHundredKilometres) {
+// Water where the shorelines have water and land where they have land, at
+// the ranges an angler looks from: the middle of a lake and its shore, an
+// island in a lake, a town on a bay of the sea.
+struct WaterAndLandView {
+    const char* name;
+    TGlobeCamera camera;
+    double waterLat, waterLon;
+    double landLat, landLon;
+};
+
+class WaterAndLand : public ::testing::TestWithParam<WaterAndLandView> {};
+
+TEST_P(WaterAndLand, ShowWhereTheShorelinesHaveThem) {
+    const WaterAndLandView& v = GetParam();
+    TGlobeLayers noGrid;  // its lines would cross the places looked at
+    noGrid.Grid = false;
+    const QImage view = Render(v.camera, noGrid);
+    EXPECT_TRUE(view.save(QString(QUORVANE_ARTIFACTS_DIR "/globe_%1.png").arg(v.name)));
+    const QColor water = ColourAt(view, v.camera, v.waterLat, v.waterLon);
+    const QColor land = ColourAt(view, v.camera, v.landLat, v.landLon);
+    EXPECT_TRUE(IsWater(water)) << water.name().toStdString();
+    EXPECT_TRUE(IsLand(land)) << land.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Globe, WaterAndLand,
+    ::testing::Values(
+        WaterAndLandView{"lake_zurich_3800m", {47.27, 8.61, 3800, 0}, 47.27, 8.61, 47.27, 8.585},
+        WaterAndLandView{"lake_geneva_petit_lac_8km", {46.30, 6.22, 8000, 0}, 46.30, 6.22, 46.30,
+                         6.17},
+        WaterAndLandView{"pelee_island_in_lake_erie_8km", {41.77, -82.65, 8000, 0}, 41.77, -82.608,
+                         41.77, -82.65},
+        WaterAndLandView{"isle_royale_in_lake_superior_400km", {48.0, -88.9, 400000, 0}, 47.9,
+                         -88.9, 48.0, -88.9},
+        WaterAndLandView{"st_petersburg_florida_8km", {27.77, -82.64, 8000, 0}, 27.77, -82.61,
+                         27.77, -82.64},
+        WaterAndLandView{"chicago_8km", {41.88, -87.63, 8000, 0}, 41.88, -87.60, 41.88, -87.63}),
+    [](const ::testing::TestParamInfo<WaterAndLandView>& view) {
+        return std::string(view.param.name);
+    });
+
+// The views of the frame-time benchmark (bench/earthview), kept as pictures:
+// each shows both water and land.
+TEST(Globe, TheBenchmarkViewsShowWaterAndLand) {
+    struct View {
+        const char* name;
+        TGlobeCamera camera;
+    };
+    for (const View& v : {View{"whole_earth", {20, -30, 20000000, 0}},
+                          View{"great_lakes_400km", {42.5, -81.5, 400000, 0}},
+                          View{"finland_500km", {62.5, 26.0, 500000, 0}},
+                          View{"norway_400km", {61.5, 7.0, 400000, 0}},
+                          View{"canada_600km", {56.5, -98.0, 600000, 0}},
+                          View{"lake_erie_shore_3800m", {41.51, -81.69, 3800, 0}},
+                          View{"lake_zurich_3800m", {47.27, 8.61, 3800, 0}}}) {
+        const QImage view = Render(v.camera);
+        EXPECT_TRUE(view.save(QString(QUORVANE_ARTIFACTS_DIR "/bench_view_%1.png").arg(v.name)));
+        int water = 0, land = 0;
+        for (int y = 0; y < view.height(); y += 4) {
+            for (int x = 0; x < view.width(); x += 4) {
+                water += IsWater(view.pixelColor(x, y)) ? 1 : 0;
+                land += IsLand(view.pixelColor(x, y)) ? 1 : 0;
+            }
+        }
+        const int twentieth = view.width() * view.height() / 16 / 20;
+        EXPECT_GT(water, twentieth) << v.name;
+        EXPECT_GT(land, twentieth) << v.name;
+    }
+}
+
+TEST(Globe, EveryLayerShowsAtEveryRange) {
+    TGlobeLayers none;
+    none.Grid = none.Places = none.Shorelines = none.Rivers = none.Borders = false;
+    for (const TGlobeCamera& camera :
+         {TGlobeCamera{42.5, -81.5, 400000, 0}, TGlobeCamera{62.5, 26, 500000, 0},
+          TGlobeCamera{20, -30, 20000000, 0}}) {
+        const QImage plain = Render(camera, none);
+        for (bool TGlobeLayers::*layer :
+             {&TGlobeLayers::Rivers, &TGlobeLayers::Borders, &TGlobeLayers::Shorelines}) {
+            TGlobeLayers one = none;
+            one.*layer = true;
+            EXPECT_NE(Render(camera, one), plain) << camera.RangeM;
+        }
+    }
     const QImage lakes = Render({42.5, -81.5, 400000, 0});
     EXPECT_TRUE(lakes.save(QUORVANE_ARTIFACTS_DIR "/globe_great_lakes.png"));
     TGlobeLayers night;
@@ -68,13 +260,32 @@ TEST(Globe, RiversAndBordersShowFromAFewHundredKilometres) {
     EXPECT_NE(lights, Render({45, 5, 5000000, 0}));
 }
 
+TEST(Globe, ViewsAroundThePolesKeepTheTilesBounded) {
+    // Every longitude is in view there: the map's tiles grow coarser rather
+    // than more.
+    TGlobeData data(TGlobeDataFiles::In(QUORVANE_EARTH_VIEWER_DIR));
+    for (const TGlobeCamera& camera :
+         {TGlobeCamera{89.99, 10, 3800, 0}, TGlobeCamera{-89.99, -120, 3800, 0},
+          TGlobeCamera{88.0, 40, 400000, 0}, TGlobeCamera{78.2, 15.6, 8000, 0}}) {
+        Render(camera, {}, data);
+        EXPECT_LE(data.Levels.Count(), TLevelTiles::kMaxTiles) << camera.LatitudeDeg;
+    }
+    TGlobeLayers noGrid;  // the meridians meet at the pole
+    noGrid.Grid = false;
+    const QImage antarctica = Render({-89.99, -120, 3800, 0}, noGrid, data);
+    EXPECT_TRUE(antarctica.save(QUORVANE_ARTIFACTS_DIR "/globe_south_pole_3800m.png"));
+    EXPECT_TRUE(IsLand(antarctica.pixelColor(400, 250))) << "the South Pole is on land";
+}
+
 TEST(Globe, MissingDataLeavesItsLayerOut) {
-    TGlobeData none(
-        TGlobeDataFiles{"/no/earth.jpg", "/no/night.jpg", "/no/a.nc", "/no/b.nc", "/no/c.nc"});
+    TGlobeData none(TGlobeDataFiles{"/no/earth.jpg", "/no/night.jpg", "/no/"});
     EXPECT_FALSE(none.Shorelines.Valid());
-    const QImage plain = Render({41.51, -81.69, 3800, 0}, {}, none);
-    EXPECT_EQ(plain.size(), QSize(566, 421));
-    EXPECT_FALSE(ColumnHasShore(plain, plain.width() / 2));
+    EXPECT_EQ(none.Shorelines.For(10), nullptr);
+    TGlobeLayers noGrid;
+    noGrid.Grid = false;
+    const QImage plain = Render({41.51, -81.69, 3800, 0}, noGrid, none);
+    EXPECT_EQ(plain.size(), kViewSize);
+    EXPECT_EQ(plain.pixelColor(400, 3), plain.pixelColor(400, 496)) << "no lake, no shore";
 }
 
 }  // namespace

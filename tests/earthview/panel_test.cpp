@@ -225,8 +225,8 @@ TEST_F(Panel, FliesToAPlaceAndShowsItInTheMiddle) {
     const std::vector<Place> places = {
         {0, 0, [](QColor c) { return c.blue() > c.red() + 20 && c.blue() > c.green(); },
          "ocean blue over the Gulf of Guinea"},
-        {23, 12, [](QColor c) { return c.red() > c.blue() + 40 && c.green() > c.blue(); },
-         "sand over the Sahara"},
+        {23, 12, [](QColor c) { return c.green() > c.blue() + 20 && c.green() >= c.red(); },
+         "land over the Sahara, as the map shows it from 3,800 m"},
     };
     for (const Place& place : places) {
         TKML placemark;
@@ -249,6 +249,73 @@ TEST_F(Panel, FliesToAPlaceAndShowsItInTheMiddle) {
     panel->GotoKML("<name>Keep</name><latitude>10</latitude>");
     ASSERT_TRUE(WaitUntil([&] { return std::abs(panel->GetViewCenter().Latitude - 10) < 1e-9; }));
     EXPECT_NEAR(panel->GetViewCenter().Longitude, 12, 1e-9) << "a missing longitude is kept";
+}
+
+// Pixels of the place marker (red) and of its name (white) around the
+// middle of a grabbed map.
+struct MarkerPixels {
+    int red = 0;
+    int white = 0;
+};
+MarkerPixels CountMarker(const QImage& map) {
+    MarkerPixels n;
+    const QPoint centre(map.width() / 2, map.height() / 2);
+    for (int y = centre.y() - 10; y <= centre.y() + 10; ++y) {
+        for (int x = centre.x() - 6; x <= centre.x() + 90; ++x) {
+            const QColor c = map.pixelColor(x, y);
+            n.red += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            n.white += x > centre.x() + 6 && c.red() > 230 && c.green() > 230 && c.blue() > 230;
+        }
+    }
+    return n;
+}
+
+TEST_F(Panel, MarksThePlacesAndShowsTheLakeOfALakesidePlace) {
+    auto panel = MakePanel(PluginConnector(kViewerPlugin));
+    // Handed over before the viewer runs: sent when it is embedded, and
+    // again on every later connection.
+    const TViewerPlace horgen{"Horgen", 47.2600, 8.5980};
+    panel->SetPlaces({horgen});
+    TKML placemark;
+    placemark.Latitude = horgen.Latitude;
+    placemark.Longitude = horgen.Longitude;
+    auto grab = [&](const char* file) {
+        panel->ShowLayer("Grid", false);
+        panel->GotoPlacemark(placemark);
+        EXPECT_TRUE(WaitUntil([&] {
+            return std::abs(panel->GetViewCenter().Latitude - horgen.Latitude) < 1e-9;
+        }));
+        QImage map;
+        panel->GrabMap(map);
+        EXPECT_TRUE(map.save(QString(QUORVANE_ARTIFACTS_DIR "/%1").arg(file)));
+        return map;
+    };
+    for (const char* file : {"panel_places_horgen.png", "panel_places_horgen_reconnected.png"}) {
+        receiver.codes.clear();
+        panel->SetActive(true);
+        ASSERT_TRUE(WaitForCode(kGEStepDone));
+        const QImage map = grab(file);
+        const MarkerPixels marker = CountMarker(map);
+        EXPECT_GT(marker.red, 20) << file;
+        EXPECT_GT(marker.white, 20) << "the place's name, " << file;
+        // A map at the placemark range (as the locations grab it) shows the
+        // lake beside the town.
+        int lake = 0;
+        for (int y = 0; y < map.height(); y += 2) {
+            for (int x = 0; x < map.width(); x += 2) {
+                const QColor c = map.pixelColor(x, y);
+                lake += c.blue() > c.red() + 60 && c.green() > 190 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(lake, map.width() * map.height() / 4 / 10) << "a tenth of the map is lake";
+        panel->SetActive(false);
+        ASSERT_TRUE(WaitForCode(kGEDisconnected));
+    }
+    receiver.codes.clear();
+    panel->SetActive(true);
+    ASSERT_TRUE(WaitForCode(kGEEmbedded));
+    panel->SetPlaces({});
+    EXPECT_EQ(CountMarker(grab("panel_places_none.png")).red, 0) << "the marker goes";
 }
 
 TEST_F(Panel, TheUserMovesTheViewWithMouseAndWheel) {
