@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/combo_items.h"
 #include "platform/datetime.h"
@@ -114,6 +115,17 @@ class TdmQuorvane {
     int AddLocation(std::string& Name, const std::string& City, int IDState, double Lat, double Lon,
                     int Offset);
     void SetLocationWeatherOK(int ID, bool OK);
+    // A stored location's name and position in degrees (north and east
+    // positive).
+    struct TLocationPoint {
+        std::string Name;
+        double Latitude = 0;
+        double Longitude = 0;
+    };
+    // Every stored location with a usable position (set, finite, within
+    // +-90 / +-180), in record order. Read through a cursor of its own: the
+    // pages' current rows and pending edits stay as they are.
+    std::vector<TLocationPoint> LocationPoints();
     // On the current row of tblLocations: latitude/longitude unset or 1000;
     // zone unset, -1, or naming no tblTZ row.
     bool LocationLatMissing();

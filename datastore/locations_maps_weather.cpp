@@ -1,6 +1,8 @@
 // Locations, their maps, the stored weather kinds and the result cells.
 
 #include "datastore/data_module.h"
+
+#include <cmath>
 #include "platform/text_fold.h"
 #include "row_access.h"
 #include "vocabulary/display_names.h"
@@ -163,6 +165,24 @@ int TdmQuorvane::GetLocationMapID(int IDLocation) {
         return tblLocationMaps.FieldByName("IDMap").AsInteger();
     }
     return -1;
+}
+
+std::vector<TdmQuorvane::TLocationPoint> TdmQuorvane::LocationPoints() {
+    qv::Table rows("tblLocations");
+    rows.SetDatabase(DB.get());
+    rows.Open();
+    const auto usable = [](const qv::Field& f, double LimitDeg) {
+        return !f.IsNull() && std::isfinite(f.AsFloat()) && std::fabs(f.AsFloat()) <= LimitDeg;
+    };
+    std::vector<TLocationPoint> points;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const qv::Field& lat = rows.FieldByName("Lat");
+        const qv::Field& lon = rows.FieldByName("Lon");
+        if (usable(lat, 90) && usable(lon, 180)) {
+            points.push_back({rows.FieldByName("Name").AsString(), lat.AsFloat(), lon.AsFloat()});
+        }
+    }
+    return points;
 }
 
 void TdmQuorvane::FillLocationsCombo(qv::ComboItems& Combo) {

@@ -61,6 +61,7 @@ TfrmQuorvane6::TfrmQuorvane6(TFrameServices Services, QWidget* Parent)
 TfrmQuorvane6::~TfrmQuorvane6() {
     // The data module outlives the window.
     S.dm.tblLocations.AfterPost = nullptr;
+    S.dm.tblLocations.AfterDelete = nullptr;
     SetBusyCursor(false);
 }
 

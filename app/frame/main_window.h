@@ -152,6 +152,12 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void ShowCountriesSheet();
     // "Connect to Google Earth" of a result row's pop-up menu.
     void ConnectGoogleEarth();
+    // A location was stored or deleted: the results page's list and the
+    // earth view's place markers follow.
+    void LocationsChanged();
+    // Hands the earth-view panel the stored places; it keeps them and sends
+    // them to the viewer whenever the view is embedded.
+    void HandPlacesToViewer();
     void SetBusyCursor(bool Busy);
 
     TFrameServices S;

@@ -290,10 +290,12 @@ void TfrmQuorvane6::InitPersistence() {
 
 void TfrmQuorvane6::InitDatabase() {
     // The time-zone editor is hooked to its tables, the next new country
-    // gets its name, and every stored location refills the results page's
-    // location list.
+    // gets its name, and every stored or deleted location refills the
+    // results page's location list and the earth view's places.
     System_->InitDatabase();
-    S.dm.tblLocations.AfterPost = [this](qv::Table&) { Results_->FillLocationsCombo(); };
+    S.dm.tblLocations.AfterPost = [this](qv::Table&) { LocationsChanged(); };
+    S.dm.tblLocations.AfterDelete = [this](qv::Table&) { LocationsChanged(); };
+    HandPlacesToViewer();
 }
 
 void TfrmQuorvane6::DownloadProgress() {

@@ -117,8 +117,7 @@ void TfrmQuorvane6::ComposePages() {
         [this] { return GE_->Active(); }, S.Dialogs);
     connect(Locations_, &TLocationsPage::CountriesRequested, this,
             [this] { ShowCountriesSheet(); });
-    connect(Locations_, &TLocationsPage::LocationsPosted, this,
-            [this] { Results_->FillLocationsCombo(); });
+    connect(Locations_, &TLocationsPage::LocationsPosted, this, [this] { LocationsChanged(); });
     // The panel reports inside its connection step; the window answers once
     // that step has ended, in the order of the reports.
     connect(
@@ -293,4 +292,17 @@ void TfrmQuorvane6::StoreWindowState() {
     dm.SetOptBool("AutoGE", options.chkGEAuto->isChecked());
     dm.SetOptBool("Upgrade", options.chkUpgrade->isChecked());
     Options_->chk24Click(nullptr);
+}
+
+void TfrmQuorvane6::LocationsChanged() {
+    Results_->FillLocationsCombo();
+    HandPlacesToViewer();
+}
+
+void TfrmQuorvane6::HandPlacesToViewer() {
+    std::vector<TViewerPlace> places;
+    for (const TdmQuorvane::TLocationPoint& point : S.dm.LocationPoints()) {
+        places.push_back({QString::fromStdString(point.Name), point.Latitude, point.Longitude});
+    }
+    GE_->SetPlaces(std::move(places));
 }

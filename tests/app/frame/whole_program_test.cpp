@@ -564,6 +564,23 @@ TEST_F(WholeProgram, ADoubleClickOnAPlaceFliesTheView) {
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(WaitForCentre(48.6, -93.2, 10000))
         << "the view stayed at " << Centre().Latitude << ", " << Centre().Longitude;
+
+    // The viewer was handed the stored places: the place's red marker sits
+    // in the middle of the view it flew to.
+    const auto markerAtCentre = [this] {
+        const QImage view = W().GE().grab().toImage();
+        const QPoint middle(view.width() / 2, view.height() / 2);
+        int red = 0;
+        for (int dy = -3; dy <= 3; ++dy) {
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QColor c = view.pixelColor(middle + QPoint(dx, dy));
+                red += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            }
+        }
+        return red > 10;
+    };
+    EXPECT_TRUE(WaitUntil(markerAtCentre, 10000)) << "no marker of the place";
+    SavePicture(W().GE().grab().toImage(), "whole_program_place_marker");
 }
 
 TEST_F(WholeProgram, SortCategoryKeepsThePlaceSelected) {
