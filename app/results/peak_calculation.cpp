@@ -13,6 +13,7 @@
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
 #include "platform/exception.h"
+#include "platform/vector_state.h"
 #include "solunar/calculation_data.h"
 #include "solunar/day_info.h"
 #include "ui_results_page.h"
@@ -149,6 +150,9 @@ void TResultsPage::RunCalculation(int IDLocation, TDateTime From, TDateTime Till
             for (int d = first; d <= last; ++d) {
                 Host_.SetProgress((d - first + 1) * 100 / count);
                 QCoreApplication::processEvents();
+                // The event loop's library code may leave the upper vector
+                // state dirty, which slows the day's SSE arithmetic.
+                qv::ClearUpperVectorState();
                 // 0 = Monday .. 6 = Sunday.
                 const int weekday = (DayOfWeek(d) + 5) % 7;
                 if (!dialog.Included(weekday)) {
