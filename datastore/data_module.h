@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "datastore/clock_format.h"
 #include "platform/combo_items.h"
 #include "platform/datetime.h"
 #include "platform/graphic.h"
@@ -151,6 +152,8 @@ class TdmQuorvane {
     std::string FormatDisplayTime(TDateTime Time);
     // "S - F", or over midnight "- F, S - ".
     std::string FormatTimeSpan(TDateTime Start, TDateTime Finish);
+    // The three above with the options as they are now, for many values.
+    TDisplayFormat DisplayFormat();
     // Morning from, morning till, afternoon from, afternoon till as times of
     // day, from the hour options.
     void GetWorkdayHours(std::array<TTimeOfDay, 4>& Hours);

@@ -41,24 +41,43 @@ std::string FormatClockDate(TDateTime Date, bool DayFirst) {
     return text;
 }
 
+std::string TDisplayFormat::Time(TDateTime Value) const {
+    if (Value == -1) {
+        return "--:--";
+    }
+    return FormatClockTime(Value, Hour24);
+}
+
+std::string TDisplayFormat::Span(TDateTime Start, TDateTime Finish) const {
+    const std::string s = Time(Start);
+    const std::string f = Time(Finish);
+    if (Finish >= Start) {
+        return s + " - " + f;
+    }
+    return "- " + f + ", " + s + " - ";  // over midnight
+}
+
+TDisplayFormat TdmQuorvane::DisplayFormat() {
+    TDisplayFormat format;
+    format.DayFirst = GetOptBool("EUDate", false);
+    format.Hour24 = GetOptBool("Hr24", false);
+    return format;
+}
+
 std::string TdmQuorvane::FormatDisplayDate(TDateTime Date) {
     return FormatClockDate(Date, GetOptBool("EUDate", false));
 }
 
 std::string TdmQuorvane::FormatDisplayTime(TDateTime Time) {
-    if (Time == -1) {
-        return "--:--";
-    }
-    return FormatClockTime(Time, GetOptBool("Hr24", false));
+    TDisplayFormat format;
+    format.Hour24 = GetOptBool("Hr24", false);
+    return format.Time(Time);
 }
 
 std::string TdmQuorvane::FormatTimeSpan(TDateTime Start, TDateTime Finish) {
-    const std::string s = FormatDisplayTime(Start);
-    const std::string f = FormatDisplayTime(Finish);
-    if (Finish >= Start) {
-        return s + " - " + f;
-    }
-    return "- " + f + ", " + s + " - ";  // over midnight
+    TDisplayFormat format;
+    format.Hour24 = GetOptBool("Hr24", false);
+    return format.Span(Start, Finish);
 }
 
 void TdmQuorvane::HourWindows(const char* const Keys[4], const int Defaults[4],
