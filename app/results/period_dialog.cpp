@@ -123,6 +123,21 @@ bool TfrmPeriod::ClearPrevious() const {
     return ui_->chkReplace->isChecked();
 }
 
+TPeriod TfrmPeriod::TakePeriod() {
+    const TDateTime a = FromDate();
+    const TDateTime b = TillDate();
+    SetFromDate(std::min(a, b));
+    SetTillDate(std::max(a, b));
+    TPeriod period;
+    period.From = FromDate();
+    period.Till = TillDate();
+    for (int i = 0; i < 7; ++i) {
+        period.Weekdays[static_cast<std::size_t>(i)] = Included(i);
+    }
+    period.ClearFirst = ClearPrevious();
+    return period;
+}
+
 void TfrmPeriod::calFromClick() {
     if (!FTillTouched) {
         ui_->calTill->setSelectedDate(ui_->calFrom->selectedDate());

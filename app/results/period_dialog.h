@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "platform/datetime.h"
+#include "storeddays/peak_run.h"
 
 class TdmQuorvane;
 
@@ -35,6 +36,10 @@ class TfrmPeriod : public QDialog {
     void SetTillDate(TDateTime Date);
     bool Included(int Weekday) const;  // 0 = Monday .. 6 = Sunday
     bool ClearPrevious() const;
+    // The chosen days as a plain value, after putting the earlier date into
+    // the From calendar and the later into the Till calendar (a period given
+    // backwards is turned round in the dialog itself).
+    TPeriod TakePeriod();
 
     void calFromClick();
     void calTillClick();

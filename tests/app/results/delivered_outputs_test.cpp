@@ -83,8 +83,7 @@ std::string Number(double Value) {
 }
 
 std::string Rect(const QRectF& R) {
-    return Number(R.x()) + "," + Number(R.y()) + "," + Number(R.width()) + "," +
-           Number(R.height());
+    return Number(R.x()) + "," + Number(R.y()) + "," + Number(R.width()) + "," + Number(R.height());
 }
 
 // One line per primitive, images by their pixels' digest.
@@ -98,20 +97,19 @@ std::string Dump(const qv::report::TPreparedReport& Report) {
             if (const auto* t = std::get_if<TTextPrimitive>(&p)) {
                 out << "text " << t->Name << " " << Rect(t->Rect) << " [" << t->Text << "] "
                     << t->Font.Family << " " << t->Font.PointSize << (t->Font.Bold ? " bold" : "")
-                    << " " << std::hex << t->Color << std::dec << " "
-                    << static_cast<int>(t->Align) << "\n";
+                    << " " << std::hex << t->Color << std::dec << " " << static_cast<int>(t->Align)
+                    << "\n";
             } else if (const auto* l = std::get_if<TLinePrimitive>(&p)) {
                 out << "line " << l->Name << " " << Number(l->From.x()) << ","
-                    << Number(l->From.y()) << " " << Number(l->To.x()) << ","
-                    << Number(l->To.y()) << " " << std::hex << l->Color << std::dec << " "
-                    << l->Width << "\n";
+                    << Number(l->From.y()) << " " << Number(l->To.x()) << "," << Number(l->To.y())
+                    << " " << std::hex << l->Color << std::dec << " " << l->Width << "\n";
             } else if (const auto* r = std::get_if<TRectPrimitive>(&p)) {
                 out << "rect " << r->Name << " " << Rect(r->Rect) << " " << r->Filled << " "
                     << std::hex << r->FillColor << " " << r->Framed << " " << r->FrameColor
                     << std::dec << " " << r->FrameWidth << "\n";
             } else if (const auto* i = std::get_if<TImagePrimitive>(&p)) {
-                out << "image " << i->Name << " " << Rect(i->Rect) << " " << i->Image.width()
-                    << "x" << i->Image.height() << " " << PixelDigest(i->Image) << "\n";
+                out << "image " << i->Name << " " << Rect(i->Rect) << " " << i->Image.width() << "x"
+                    << i->Image.height() << " " << PixelDigest(i->Image) << "\n";
             }
         }
     }
@@ -247,10 +245,10 @@ TEST_P(DeliveredOutputs, RowsTextAndReportAreUnchanged) {
             if (width == 563 && i % 8 == 0) {
                 const std::filesystem::path artifacts(QUORVANE_ARTIFACTS_DIR);
                 std::filesystem::create_directories(artifacts);
-                image.save(QString::fromStdString(
-                    (artifacts / ("delivered_" + std::string(c.name) + "_row" +
-                                  std::to_string(i) + ".png"))
-                        .string()));
+                image.save(
+                    QString::fromStdString((artifacts / ("delivered_" + std::string(c.name) +
+                                                         "_row" + std::to_string(i) + ".png"))
+                                               .string()));
             }
         }
     }
