@@ -3,12 +3,13 @@
 #include <string>
 
 class TdmQuorvane;
+class TOptions;
 namespace qv {
 class DialogService;
 }
 
 // What a page of the main window may ask of the window around it: the data
-// module, the dialog service, the status bar, the page control's enabled
+// module and its options, the dialog service, the status bar, the page control's enabled
 // state and the help window. The main window implements it; a page's tests
 // pass a small fake of their own.
 class TPageHost {
@@ -16,6 +17,9 @@ class TPageHost {
     virtual ~TPageHost() = default;
 
     virtual TdmQuorvane& DataModule() = 0;
+    // The typed options over the data module, one for the whole window, so
+    // that every page hears of a change.
+    virtual TOptions& Options() = 0;
     virtual qv::DialogService& Dialogs() = 0;
 
     // The status text left of the progress bar ("Idle" while nothing runs).

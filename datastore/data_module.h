@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datastore/clock_format.h"
+#include "datastore/option_table.h"
 #include "platform/combo_items.h"
 #include "platform/datetime.h"
 #include "platform/graphic.h"
@@ -219,6 +220,5 @@ class TdmQuorvane {
                           bool CaseInsensitive, const std::function<void()>& Read);
     bool LocateLocation(int ID);
     int DeleteResultsWhere(const char* Condition, const qv::Value& Value);
-    void HourWindows(const char* const Keys[4], const int Defaults[4],
-                     std::array<TTimeOfDay, 4>& Hours);
+    void HourWindows(const TIntOption (&Keys)[4], std::array<TTimeOfDay, 4>& Hours);
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "platform/dialogs.h"
 #include "services/log.h"
 #include "ui_main_window.h"
@@ -56,6 +57,7 @@ void Run(const std::function<void()>& Hook) {
 TfrmQuorvane6::TfrmQuorvane6(TFrameServices Services, QWidget* Parent)
     : QMainWindow(Parent),
       S(std::move(Services)),
+      Options_(std::make_unique<TOptions>(S.dm)),
       Ui_(std::make_unique<Ui::TfrmQuorvane6>()),
       tmStart_(new QTimer(this)) {
     Ui_->setupUi(this);
@@ -173,6 +175,9 @@ QTabWidget* TfrmQuorvane6::SubPages(const char* Name) const {
 
 TdmQuorvane& TfrmQuorvane6::DataModule() {
     return S.dm;
+}
+TOptions& TfrmQuorvane6::Options() {
+    return *Options_;
 }
 qv::DialogService& TfrmQuorvane6::Dialogs() {
     return S.Dialogs;

@@ -18,6 +18,7 @@ class QTabWidget;
 class QTimer;
 class TdmApp;
 class TdmQuorvane;
+class TOptions;
 class TdmRemoteOpt;
 class THTTP;
 class TTaskItem;
@@ -66,6 +67,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
 
     // ---- TPageHost
     TdmQuorvane& DataModule() override;
+    TOptions& Options() override;
     qv::DialogService& Dialogs() override;
     void SetStatus(const std::string& Text) override;
     void EnablePages(bool Enabled) override;
@@ -149,6 +151,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     QTabWidget* SubPages(const char* Name) const;
 
     TFrameServices S;
+    std::unique_ptr<TOptions> Options_;
     std::unique_ptr<Ui::TfrmQuorvane6> Ui_;
     TPageAreaHooks FHooks;
     QTimer* tmStart_;

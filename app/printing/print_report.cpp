@@ -45,7 +45,7 @@ void TfrmPrint::SetChoices(const TPrintChoices& Choices) {
 void TfrmPrint::frMainBeginDoc() {
     frMain.Title = TAppInfo().GetTitle("") + " Report";
     Format_ = dm_.DisplayFormat();
-    MinorPeaks_ = dm_.GetOptBool("MinorPeaks", false);
+    MinorPeaks_ = ReadOption(dm_, TBoolOption::MinorPeaks, TOptionSite::Report);
     FDateText = Format_.Date(Today_());
     const int n = Days_.Count();
     // The report holds eight days a page, and at least the one page that

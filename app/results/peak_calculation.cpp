@@ -17,7 +17,7 @@
 
 TfrmPeriod& TResultsPage::frmPeriod() {
     if (!frmPeriod_) {
-        frmPeriod_ = std::make_unique<TfrmPeriod>(Host_.DataModule(), Today(), window());
+        frmPeriod_ = std::make_unique<TfrmPeriod>(Host_.Options(), Today(), window());
     }
     return *frmPeriod_;
 }

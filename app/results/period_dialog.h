@@ -7,7 +7,7 @@
 #include "platform/datetime.h"
 #include "storeddays/peak_run.h"
 
-class TdmQuorvane;
+class TOptions;
 
 namespace Ui {
 class TfrmPeriod;
@@ -22,7 +22,7 @@ class TfrmPeriod : public QDialog {
 
   public:
     // Today: the date both calendars start with.
-    TfrmPeriod(TdmQuorvane& dm, TDateTime Today, QWidget* parent = nullptr);
+    TfrmPeriod(TOptions& Options, TDateTime Today, QWidget* parent = nullptr);
     ~TfrmPeriod() override;
 
     Ui::TfrmPeriod& ui() { return *ui_; }
@@ -55,6 +55,6 @@ class TfrmPeriod : public QDialog {
     void FormCreate(TDateTime Today);
     void LayOut();
 
-    TdmQuorvane& dm_;
+    TOptions& Options_;
     std::unique_ptr<Ui::TfrmPeriod> ui_;
 };

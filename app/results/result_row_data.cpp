@@ -1,6 +1,6 @@
 #include "app/results/result_row_data.h"
 
-#include "datastore/data_module.h"
+#include "datastore/options.h"
 
 TResultRowData RowData(const TStoredDay& Day, const TDisplayFormat& Format, int Weather) {
     TResultRowData d;
@@ -27,15 +27,17 @@ TResultRowData RowData(const TStoredDay& Day, const TDisplayFormat& Format, int 
     return d;
 }
 
-TRowOptions ReadRowOptions(TdmQuorvane& dm, int Activity) {
+TRowOptions ReadRowOptions(const TOptions& Options, int Activity) {
     TRowOptions o;
-    o.Background = dm.GetOptBool("Background", true);
-    o.Hr24 = dm.GetOptBool("Hr24", false);
-    o.Grid = dm.GetOptBool("Grid", false);
-    o.MoonTimes = dm.GetOptBool("MoonTimes", false);
+    o.Background = Options.Get(TBoolOption::Background);
+    o.Hr24 = Options.Get(TBoolOption::Hr24);
+    o.Grid = Options.Get(TBoolOption::Grid);
+    o.MoonTimes = Options.Get(TBoolOption::MoonTimes);
     if (Activity != 0) {
-        o.NightPeaks = dm.GetOptBool("NightPeaks", false);
-        o.MinorPeaks = dm.GetOptBool("MinorPeaks", Activity != 1);
+        o.NightPeaks = Options.Get(TBoolOption::NightPeaks);
+        o.MinorPeaks =
+            Options.Get(TBoolOption::MinorPeaks, Activity == 1 ? TOptionSite::RowPictureBigGame
+                                                               : TOptionSite::RowPictureSmallGame);
     }
     return o;
 }

@@ -12,6 +12,7 @@
 #include "app/results/result_row_data.h"
 #include "astronomy/moon_picture.h"
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "ui_results_page.h"
 #include "widgets/app_module.h"
 #include "widgets/combo_box_items.h"
@@ -93,6 +94,14 @@ TResultsPage::TResultsPage(TPageHost& Host, QWidget* parent)
     connect(ui_->scrResult, &QScrollBar::valueChanged, this,
             [this](int Value) { scrResultScroll(Value); });
     ui_->panResultImg->installEventFilter(this);
+
+    // A changed preference shows in the rows at once.
+    connect(&Host_.Options(), &TOptions::Changed, this, [this] {
+        PaintOptionsRead_ = false;
+        for (QWidget* row : FRows) {
+            row->update();
+        }
+    });
 }
 
 TResultsPage::~TResultsPage() = default;
@@ -156,7 +165,14 @@ int TResultsPage::WholeRows() const {
     return std::max(1, ui_->panResultImg->height() / FRowHeight);
 }
 
+void TResultsPage::ReadPaintOptions() {
+    RowOptions_ = ReadRowOptions(Host_.Options(), Choice().Activity);
+    Format_ = Host_.Options().DisplayFormat();
+    PaintOptionsRead_ = true;
+}
+
 void TResultsPage::UpdateResults() {
+    PaintOptionsRead_ = false;
     UpdateScrollBar();
     const int n = Days_.Count();
     Host_.SetResultTotal(n);
@@ -191,10 +207,11 @@ bool TResultsPage::pbResultPaint(int RowIndex, QImage& Target) {
     if (!day) {
         return false;
     }
-    TdmQuorvane& dm = Host_.DataModule();
-    const TRowOptions options = ReadRowOptions(dm, choice.Activity);
-    Painter_->DrawResultRow(Target, RowData(*day, dm.DisplayFormat(), choice.Weather),
-                            choice.Activity, options);
+    if (!PaintOptionsRead_) {
+        ReadPaintOptions();
+    }
+    Painter_->DrawResultRow(Target, RowData(*day, Format_, choice.Weather), choice.Activity,
+                            RowOptions_);
     return true;
 }
 

@@ -135,6 +135,9 @@ class TResultsPage : public QWidget {
     void BuildTaskBand();
     void BuildImages();
     void ShowRowMenu(int RowIndex, const QPoint& GlobalPos);
+    // The rows' options and display forms, read once for many rows: at each
+    // refresh, at a change of the options and at the first paint.
+    void ReadPaintOptions();
     void RunCalculation(int IDLocation, const TPeriod& Period);
     TDateTime Today() const;
 
@@ -151,6 +154,9 @@ class TResultsPage : public QWidget {
     TMoon* Moon_ = nullptr;  // hidden, carries the moon's picture
     TRowPictures Pictures_;
     std::unique_ptr<TResultRowPainter> Painter_;
+    bool PaintOptionsRead_ = false;
+    TRowOptions RowOptions_;
+    TDisplayFormat Format_;
     std::array<QWidget*, kRowCount> FRows{};
     int FRowHeight = 1;
     std::array<TTaskItem*, 6> FTaskItems{};

@@ -5,7 +5,7 @@
 #include <QSaveFile>
 
 #include "app/results/results_page.h"
-#include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "platform/dialogs.h"
 #include "services/app_info.h"
 #include "ui_results_page.h"
@@ -36,16 +36,16 @@ bool WriteLines(const std::string& FileName, const std::vector<std::string>& Lin
 }  // namespace
 
 TTextReportChoices TResultsPage::TextReportChoices() {
-    TdmQuorvane& dm = Host_.DataModule();
+    const TOptions& options = Host_.Options();
     TTextReportChoices c;
     c.Rating = Choice();
     c.FishingText = ui_->cbFishing->currentText().toStdString();
     c.HoursText = ui_->cbHours->currentText().toStdString();
     c.SortingText = ui_->cbSorting->currentText().toStdString();
     c.Reverse = ui_->chkReverse->isChecked();
-    c.MoonTimes = dm.GetOptBool("MoonTimes", true);
-    c.MinorPeaks = dm.GetOptBool("MinorPeaks", false);
-    c.Format = dm.DisplayFormat();
+    c.MoonTimes = options.Get(TBoolOption::MoonTimes, TOptionSite::TextExport);
+    c.MinorPeaks = options.Get(TBoolOption::MinorPeaks, TOptionSite::TextExport);
+    c.Format = options.DisplayFormat();
     c.Title = TAppInfo().GetTitle("");
     c.Today = Today();
     return c;

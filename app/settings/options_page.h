@@ -7,7 +7,7 @@
 #include "app/page_host.h"
 
 class QObject;
-class TdmQuorvane;
+class TOptions;
 class TSystemPage;
 
 namespace Ui {
@@ -44,7 +44,7 @@ class TOptionsPage : public QWidget {
 
   private:
     TPageHost& Host;
-    TdmQuorvane& dm;
+    TOptions& Options;
     std::unique_ptr<Ui::TOptionsPage> ui;
     TSystemPage* SystemPage = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "app/results/results_page.h"
 #include "astronomy/sun_moon.h"
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "platform/dialogs.h"
 #include "ui_period_dialog.h"
 #include "ui_results_page.h"
@@ -23,8 +24,9 @@ namespace {
 
 class Host final : public TPageHost {
   public:
-    explicit Host(TdmQuorvane& dm) : dm_(dm) {}
+    explicit Host(TdmQuorvane& dm) : dm_(dm), options_(dm) {}
     TdmQuorvane& DataModule() override { return dm_; }
+    TOptions& Options() override { return options_; }
     qv::DialogService& Dialogs() override { return dialogs_; }
     void SetStatus(const std::string&) override {}
     void EnablePages(bool) override {}
@@ -40,6 +42,7 @@ class Host final : public TPageHost {
         }
     };
     TdmQuorvane& dm_;
+    TOptions options_;
     Silent dialogs_;
 };
 

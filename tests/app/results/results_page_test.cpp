@@ -196,6 +196,16 @@ TEST_F(ResultsPageTest, DeleteOnARowDeletesThatRowsResultAndRefreshes) {
     EXPECT_EQ(Ids().size(), 4u);
 }
 
+TEST_F(ResultsPageTest, APreferenceChangeShowsInTheRowsAtOnce) {
+    AddRows(1);
+    QImage row(563, 152, QImage::Format_RGB32);
+    ASSERT_TRUE(page_->pbResultPaint(0, row));
+    EXPECT_NE(row.pixel(1, 1), rowcolors::SkyBlue) << "the background picture";
+    host_->Options().Set(TBoolOption::Background, false);
+    ASSERT_TRUE(page_->pbResultPaint(0, row));
+    EXPECT_EQ(row.pixel(1, 1), rowcolors::SkyBlue) << "the plain sky";
+}
+
 // ------------------------------------------------------------ maintenance
 
 TEST_F(ResultsPageTest, CutsRefreshOnlyWhenTheyChangeSomething) {
