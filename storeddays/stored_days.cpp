@@ -118,7 +118,8 @@ void TStoredDays::ForEach(const TRatingChoice& Choice,
 std::int32_t TStoredDays::Store(const TDayInfo& Day, const TRatingChoice& Choice) {
     qv::Table& t = Rows();
     const std::int64_t idLocation = Day.Place.ID;
-    if (t.Locate("IDLocation;Date", {qv::Value{idLocation}, qv::Value{Day.Date}})) {
+    const bool stored = t.Locate("IDLocation;Date", {qv::Value{idLocation}, qv::Value{Day.Date}});
+    if (stored) {
         t.Edit();
     } else {
         t.Append();
@@ -152,8 +153,11 @@ std::int32_t TStoredDays::Store(const TDayInfo& Day, const TRatingChoice& Choice
         }
     }
     t.FieldByName("Chance").SetAsInteger(t.FieldByName(Choice.FieldName()).AsInteger());
+    // Read from the row being written: a field read after the post would
+    // make the cursor read all rows anew, once per stored day.
+    const std::int64_t id = stored ? t.FieldByName("ID").AsInteger() : 0;
     t.Post();
-    return t.FieldByName("ID").AsInteger();
+    return static_cast<std::int32_t>(stored ? id : t.LastInsertRowId());
 }
 
 void TStoredDays::Clear() {
