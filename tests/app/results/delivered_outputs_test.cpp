@@ -126,6 +126,10 @@ struct Choices {
     std::vector<std::pair<const char*, const char*>> options;
 };
 
+void PrintTo(const Choices& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const Choices kCases[] = {
     {"fishing_workday_weather", 0, 0, true, 0, false, {}},
     {"biggame_allday_location_order",
