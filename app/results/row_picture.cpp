@@ -9,6 +9,7 @@
 #include "astronomy/moon_picture.h"
 #include "datastore/clock_format.h"
 #include "datastore/data_module.h"
+#include "platform/vector_state.h"
 #include "solunar/chance_rating.h"
 
 int RoundEven(double Value) {
@@ -397,6 +398,9 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
     if (Target.format() != QImage::Format_RGB32) {
         Target = Target.convertToFormat(QImage::Format_RGB32);
     }
+    // The row's blends and Qt's text shaping run many SSE instructions; the
+    // event loop's library code may have left the upper vector state dirty.
+    qv::ClearUpperVectorState();
     const int width = Target.width();
     const int height = Target.height();
     gScale = width / kGridWidth;
