@@ -3,20 +3,24 @@
 #include <string>
 
 class TdmQuorvane;
+class TOptions;
 namespace qv {
 class DialogService;
 }
 
 // What a page of the main window may ask of the window around it: the data
-// module, the dialog service, the status bar, the page control's enabled
-// state, the help window and the earth view's state. The main window
-// implements it; a page's tests pass a small fake of their own. What a page
-// asks the window to do beyond this, it says by a Qt signal.
+// module and its options, the dialog service, the status bar, the page
+// control's enabled state, the help window and the earth view's state. The
+// main window implements it; a page's tests pass a small fake of their own.
+// What a page asks the window to do beyond this, it says by a Qt signal.
 class TPageHost {
   public:
     virtual ~TPageHost() = default;
 
     virtual TdmQuorvane& DataModule() = 0;
+    // The typed options over the data module, one for the whole window, so
+    // that every page hears of a change.
+    virtual TOptions& Options() = 0;
     virtual qv::DialogService& Dialogs() = 0;
 
     // The status text left of the progress bar ("Idle" while nothing runs).

@@ -140,39 +140,39 @@ bool IsPrincipal(TMoonPhase phase) {
            phase == mpLastQuarter;
 }
 
-struct SunAndMoon {
-    TCelestialPosition sun;
-    TCelestialPosition moon;
-};
-
-SunAndMoon SunAndMoonPositions(TDateTime instant) {
-    const NutationValue nutation = ComputeNutation(instant);
-    return {SunPositionWith(instant, nutation), MoonPositionWith(instant, nutation)};
-}
-
 }  // namespace
 
-Extended AgeOfMoon(TDateTime instant) {
-    const SunAndMoon p = SunAndMoonPositions(instant);
-    return Normalize360(p.moon.LongitudeDeg - p.sun.LongitudeDeg) / 360 * kSynodicMonthDays;
-}
-
-// Meeus formulae 48.2 and 48.3.
-Extended MoonPhaseAngle(TDateTime instant) {
-    const SunAndMoon p = SunAndMoonPositions(instant);
-    const Extended elongation = p.moon.LongitudeDeg - p.sun.LongitudeDeg;
-    const Extended psi = ArcCosRadians(CosDeg(p.moon.LatitudeDeg) * CosDeg(elongation));
-    const Extended R = p.sun.DistanceKm;
+// Meeus formulae 48.2 and 48.3 for the phase angle.
+TMoonPhaseState MoonPhaseState(TDateTime instant) {
+    const TCelestialPosition sun = PlaceAt(rbSun, instant).position;
+    const TCelestialPosition moon = PlaceAt(rbMoon, instant).position;
+    const Extended elongation = moon.LongitudeDeg - sun.LongitudeDeg;
+    const Extended reduced = Normalize360(elongation);
+    TMoonPhaseState state;
+    state.AgeDays = reduced / 360 * kSynodicMonthDays;
+    const Extended psi = ArcCosRadians(CosDeg(moon.LatitudeDeg) * CosDeg(elongation));
+    const Extended R = sun.DistanceKm;
     Extended i =
-        RadiansToDegrees(std::atan(R * std::sin(psi) / (p.moon.DistanceKm - R * std::cos(psi))));
+        RadiansToDegrees(std::atan(R * std::sin(psi) / (moon.DistanceKm - R * std::cos(psi))));
     if (i < 0) {
         i += 180;
     }
-    return Normalize360(elongation) > 180 ? -i : i;
+    state.Waxing = reduced <= 180;
+    state.PhaseAngleDeg = state.Waxing ? i : -i;
+    state.Illumination = (1 + CosDeg(state.PhaseAngleDeg)) / 2;
+    return state;
+}
+
+Extended AgeOfMoon(TDateTime instant) {
+    return MoonPhaseState(instant).AgeDays;
+}
+
+Extended MoonPhaseAngle(TDateTime instant) {
+    return MoonPhaseState(instant).PhaseAngleDeg;
 }
 
 Extended MoonIllumination(TDateTime instant) {
-    return (1 + CosDeg(MoonPhaseAngle(instant))) / 2;
+    return MoonPhaseState(instant).Illumination;
 }
 
 // Meeus formulae 49.1 to 49.3 and the arguments that follow them.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "astronomy/angles.h"
 #include "astronomy/vsop87.h"
@@ -234,6 +235,46 @@ TCelestialPosition MoonPositionWith(TDateTime instant, const NutationValue& nuta
     position.DistanceKm = 385000.56L + sumR / 1000;
     EclipticToEquatorialWith(position, nutation);
     return position;
+}
+
+namespace {
+
+class PlaceCache {
+  public:
+    BodyPlace Get(TRiseSetBody body, TDateTime instant) {
+        for (const Entry& entry : entries_) {
+            if (entry.instant == instant && entry.body == body) {
+                return entry.place;
+            }
+        }
+        Entry& slot = entries_[next_];
+        next_ = (next_ + 1) % kSize;
+        const NutationValue nutation = ComputeNutation(instant);
+        slot.place.position = body == rbSun ? SunPositionWith(instant, nutation)
+                                            : MoonPositionWith(instant, nutation);
+        slot.place.siderealDeg = SiderealTimeWith(instant, nutation);
+        slot.instant = instant;
+        slot.body = body;
+        return slot.place;
+    }
+
+  private:
+    // A run over days needs the 0h places of six days of each body at once.
+    static constexpr std::size_t kSize = 24;
+    struct Entry {
+        TDateTime instant = std::numeric_limits<TDateTime>::quiet_NaN();  // never equal: empty
+        TRiseSetBody body = rbSun;
+        BodyPlace place;
+    };
+    Entry entries_[kSize];
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+BodyPlace PlaceAt(TRiseSetBody body, TDateTime instant) {
+    thread_local PlaceCache cache;
+    return cache.Get(body, instant);
 }
 
 }  // namespace moon_internal

@@ -63,14 +63,15 @@ struct DayNode {
     Extended theta0Deg = 0;
 };
 
+// The places themselves come from PlaceAt, which the moon's phase of the day
+// shares.
 DayNode ComputeDayNode(TRiseSetBody body, TDateTime day) {
-    const NutationValue nutation = ComputeNutation(day);
+    const BodyPlace place = PlaceAt(body, day);
     DayNode result;
     result.day = day;
     result.body = body;
-    result.node =
-        MakeNode(body == rbSun ? SunPositionWith(day, nutation) : MoonPositionWith(day, nutation));
-    result.theta0Deg = SiderealTimeWith(day, nutation);
+    result.node = MakeNode(place.position);
+    result.theta0Deg = place.siderealDeg;
     return result;
 }
 

@@ -177,6 +177,18 @@ struct TPhaseArguments {
     Extended E = 0;  // eccentricity factor of the instant itself
 };
 
+// The moon's age, phase angle, lit fraction and direction at an instant,
+// all from one computation of the sun's and the moon's places (which the
+// rise, set and transit searches of the same instant share).
+struct TMoonPhaseState {
+    Extended AgeDays = 0;        // as AgeOfMoon
+    Extended PhaseAngleDeg = 0;  // as MoonPhaseAngle
+    Extended Illumination = 0;   // as MoonIllumination
+    // The elongation is at most 180 degrees: from the new moon to the full.
+    bool Waxing = true;
+};
+TMoonPhaseState MoonPhaseState(TDateTime instant);
+
 // Days since the last new moon by elongation, in [0, 29.530589).
 Extended AgeOfMoon(TDateTime instant);
 // Phase angle in degrees: positive while waxing, negative while waning; 0 at

@@ -44,4 +44,17 @@ Extended SiderealTimeWith(TDateTime instant, const NutationValue& nutation);
 TCelestialPosition SunPositionWith(TDateTime instant, const NutationValue& nutation);
 TCelestialPosition MoonPositionWith(TDateTime instant, const NutationValue& nutation);
 
+// The apparent place of the sun or the moon at an instant, with the apparent
+// sidereal time of that instant.
+struct BodyPlace {
+    TCelestialPosition position;
+    Extended siderealDeg = 0;
+};
+
+// BodyPlace of an instant, the last ones computed kept per thread: the day
+// calculation asks for the 0h places of the same few days over and over, for
+// the rises, sets and transits of several days and for the moon's phase. A
+// kept place is exactly what computing it again gives.
+BodyPlace PlaceAt(TRiseSetBody body, TDateTime instant);
+
 }  // namespace moon_internal

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "astronomy/angles.h"
+#include "platform/vector_state.h"
 #include "series_tables.h"
 
 namespace {
@@ -145,6 +146,9 @@ std::span<const TVSOPRow> TVSOPEarth::SeriesRows(TTermAccessor accessor, std::in
 
 void HeliocentricPosition(TVSOPClass vsopClass, TDateTime instant, Extended& L, Extended& B,
                           Extended& R) {
+    // Thousands of SSE operations follow: a caller's GUI library may have
+    // left the upper vector state dirty, which would slow each of them.
+    qv::ClearUpperVectorState();
     const std::unique_ptr<TVSOP> body = vsopClass();
     body->SetDate(instant);
     R = body->GetRadius();

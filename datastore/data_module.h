@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "datastore/clock_format.h"
+#include "datastore/option_table.h"
 #include "platform/combo_items.h"
 #include "platform/datetime.h"
 #include "platform/graphic.h"
@@ -163,6 +165,8 @@ class TdmQuorvane {
     std::string FormatDisplayTime(TDateTime Time);
     // "S - F", or over midnight "- F, S - ".
     std::string FormatTimeSpan(TDateTime Start, TDateTime Finish);
+    // The three above with the options as they are now, for many values.
+    TDisplayFormat DisplayFormat();
     // Morning from, morning till, afternoon from, afternoon till as times of
     // day, from the hour options.
     void GetWorkdayHours(std::array<TTimeOfDay, 4>& Hours);
@@ -228,6 +232,5 @@ class TdmQuorvane {
                           bool CaseInsensitive, const std::function<void()>& Read);
     bool LocateLocation(int ID);
     int DeleteResultsWhere(const char* Condition, const qv::Value& Value);
-    void HourWindows(const char* const Keys[4], const int Defaults[4],
-                     std::array<TTimeOfDay, 4>& Hours);
+    void HourWindows(const TIntOption (&Keys)[4], std::array<TTimeOfDay, 4>& Hours);
 };

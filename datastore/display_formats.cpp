@@ -6,6 +6,7 @@
 
 #include "datastore/clock_format.h"
 #include "datastore/data_module.h"
+#include "datastore/option_table.h"
 
 std::string FormatClockTime(TDateTime Time, bool Hour24) {
     // The time of day counted forward from the start of the value's own day:
@@ -41,43 +42,63 @@ std::string FormatClockDate(TDateTime Date, bool DayFirst) {
     return text;
 }
 
-std::string TdmQuorvane::FormatDisplayDate(TDateTime Date) {
-    return FormatClockDate(Date, GetOptBool("EUDate", false));
-}
-
-std::string TdmQuorvane::FormatDisplayTime(TDateTime Time) {
-    if (Time == -1) {
+std::string TDisplayFormat::Time(TDateTime Value) const {
+    if (Value == -1) {
         return "--:--";
     }
-    return FormatClockTime(Time, GetOptBool("Hr24", false));
+    return FormatClockTime(Value, Hour24);
 }
 
-std::string TdmQuorvane::FormatTimeSpan(TDateTime Start, TDateTime Finish) {
-    const std::string s = FormatDisplayTime(Start);
-    const std::string f = FormatDisplayTime(Finish);
+std::string TDisplayFormat::Span(TDateTime Start, TDateTime Finish) const {
+    const std::string s = Time(Start);
+    const std::string f = Time(Finish);
     if (Finish >= Start) {
         return s + " - " + f;
     }
     return "- " + f + ", " + s + " - ";  // over midnight
 }
 
-void TdmQuorvane::HourWindows(const char* const Keys[4], const int Defaults[4],
-                              std::array<TTimeOfDay, 4>& Hours) {
+TDisplayFormat TdmQuorvane::DisplayFormat() {
+    TDisplayFormat format;
+    format.DayFirst = ReadOption(*this, TBoolOption::EUDate);
+    format.Hour24 = ReadOption(*this, TBoolOption::Hr24);
+    return format;
+}
+
+std::string TdmQuorvane::FormatDisplayDate(TDateTime Date) {
+    return FormatClockDate(Date, ReadOption(*this, TBoolOption::EUDate));
+}
+
+std::string TdmQuorvane::FormatDisplayTime(TDateTime Time) {
+    TDisplayFormat format;
+    format.Hour24 = ReadOption(*this, TBoolOption::Hr24);
+    return format.Time(Time);
+}
+
+std::string TdmQuorvane::FormatTimeSpan(TDateTime Start, TDateTime Finish) {
+    TDisplayFormat format;
+    format.Hour24 = ReadOption(*this, TBoolOption::Hr24);
+    return format.Span(Start, Finish);
+}
+
+void TdmQuorvane::HourWindows(const TIntOption (&Keys)[4], std::array<TTimeOfDay, 4>& Hours) {
+    const auto hour = [this](TIntOption Key) {
+        return ReadOption(*this, Key, TOptionSite::HourOperations);
+    };
     // Morning values are hours 0..12, afternoon values hours after noon.
-    Hours[0] = GetOptInt(Keys[0], Defaults[0]) / 24.0;
-    Hours[1] = GetOptInt(Keys[1], Defaults[1]) / 24.0;
-    Hours[2] = (12 + GetOptInt(Keys[2], Defaults[2])) / 24.0;
-    Hours[3] = (12 + GetOptInt(Keys[3], Defaults[3])) / 24.0;
+    Hours[0] = hour(Keys[0]) / 24.0;
+    Hours[1] = hour(Keys[1]) / 24.0;
+    Hours[2] = (12 + hour(Keys[2])) / 24.0;
+    Hours[3] = (12 + hour(Keys[3])) / 24.0;
 }
 
 void TdmQuorvane::GetWorkdayHours(std::array<TTimeOfDay, 4>& Hours) {
-    static const char* const kKeys[4] = {"WrkAM", "WrkAMTill", "WrkPM", "WrkPMTill"};
-    static const int kDefaults[4] = {7, 8, 6, 9};
-    HourWindows(kKeys, kDefaults, Hours);
+    HourWindows(
+        {TIntOption::WrkAM, TIntOption::WrkAMTill, TIntOption::WrkPM, TIntOption::WrkPMTill},
+        Hours);
 }
 
 void TdmQuorvane::GetHolidayHours(std::array<TTimeOfDay, 4>& Hours) {
-    static const char* const kKeys[4] = {"HDAM", "HDAMTill", "HDPM", "HDPMTill"};
-    static const int kDefaults[4] = {7, 12, 12, 9};
-    HourWindows(kKeys, kDefaults, Hours);
+    HourWindows({TIntOption::HDAM, TIntOption::HDAMTill, TIntOption::HDPM, TIntOption::HDPMTill},
+                Hours);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "datastore/data_module.h"
+#include "datastore/option_table.h"
 #include "platform/exception.h"
 #include "platform/table.h"
 
@@ -134,8 +135,8 @@ bool LoadPlace(TdmQuorvane& dm, TDayInfo& DayInfo, int LocationID) {
 
 TRatingOptions ReadRatingOptions(TdmQuorvane& dm) {
     TRatingOptions options;
-    options.NightPeaks = dm.GetOptBool("NightPeaks", false);
-    options.MinorPeaks = dm.GetOptBool("MinorPeaks", true);
+    options.NightPeaks = ReadOption(dm, TBoolOption::NightPeaks, TOptionSite::ChanceRatings);
+    options.MinorPeaks = ReadOption(dm, TBoolOption::MinorPeaks, TOptionSite::ChanceRatings);
     dm.GetWorkdayHours(options.WorkdayHours);
     dm.GetHolidayHours(options.HolidayHours);
     return options;

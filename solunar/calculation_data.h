@@ -23,6 +23,6 @@ class TdmQuorvane;
 // range (the daylight-saving fields only when the zone uses daylight saving).
 bool LoadPlace(TdmQuorvane& dm, TDayInfo& DayInfo, int LocationID);
 
-// "NightPeaks" (default false), "MinorPeaks" (default true) and the workday
-// and holiday hour windows, as the options hold them now.
+// "NightPeaks", "MinorPeaks" and the workday and holiday hour windows as
+// the options hold them now, with the chance ratings' defaults (option_table.h).
 TRatingOptions ReadRatingOptions(TdmQuorvane& dm);

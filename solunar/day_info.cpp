@@ -192,11 +192,14 @@ void TDayInfo::Calculate() {
         MoonUp = false;
     }
 
-    // The phase is that of 00:00 of the day's date taken as Universal Time.
-    MoonAge = static_cast<double>(AgeOfMoon(Date));
-    const double f = static_cast<double>(MoonIllumination(Date));
-    const bool waxing = NextMoonPhase(mpNewMoon, Date) > NextMoonPhase(mpFullMoon, Date);
-    MoonIndex = MoonPhaseIndex(f, waxing);
+    // The phase is that of 00:00 of the day's date taken as Universal Time,
+    // from the places that the day's rises and sets already computed. The
+    // direction is the elongation's: it differs from "the next full moon
+    // comes before the next new moon" only within minutes of a new or full
+    // moon, where the lit fraction alone decides the index.
+    const TMoonPhaseState phase = MoonPhaseState(Date);
+    MoonAge = static_cast<double>(phase.AgeDays);
+    MoonIndex = MoonPhaseIndex(static_cast<double>(phase.Illumination), phase.Waxing);
 
     if (!MoonUp) {
         Chances.Clear();

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "ui_main_window.h"
 #include "widgets/app_module.h"
 #include "widgets/help.h"
@@ -20,6 +21,7 @@
 TfrmQuorvane6::TfrmQuorvane6(TFrameServices Services, QWidget* Parent)
     : QMainWindow(Parent),
       S(std::move(Services)),
+      Options_(std::make_unique<TOptions>(S.dm)),
       Ui_(std::make_unique<Ui::TfrmQuorvane6>()),
       tmStart_(new QTimer(this)) {
     Ui_->setupUi(this);
@@ -69,6 +71,9 @@ TfrmQuorvane6::~TfrmQuorvane6() {
 
 TdmQuorvane& TfrmQuorvane6::DataModule() {
     return S.dm;
+}
+TOptions& TfrmQuorvane6::Options() {
+    return *Options_;
 }
 qv::DialogService& TfrmQuorvane6::Dialogs() {
     return S.Dialogs;

@@ -15,6 +15,7 @@ class QTimer;
 class TdmApp;
 class TdmGESearch;
 class TdmQuorvane;
+class TOptions;
 class TdmRemoteOpt;
 class TdmWeather;
 class TGEPanel;
@@ -73,13 +74,14 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     // The pages.
     TResultsPage& Results() { return *Results_; }
     TLocationsPage& Locations() { return *Locations_; }
-    TOptionsPage& Options() { return *Options_; }
+    TOptionsPage& OptionsPage() { return *OptionsPage_; }
     TSystemPage& System() { return *System_; }
     TGEPanel& GE() { return *GE_; }
     TLayersTree& LayersTree() { return *Layers_; }
 
     // ---- TPageHost
     TdmQuorvane& DataModule() override;
+    TOptions& Options() override;
     qv::DialogService& Dialogs() override;
     void SetStatus(const std::string& Text) override;
     void EnablePages(bool Enabled) override;
@@ -161,12 +163,13 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void SetBusyCursor(bool Busy);
 
     TFrameServices S;
+    std::unique_ptr<TOptions> Options_;
     std::unique_ptr<Ui::TfrmQuorvane6> Ui_;
     QTimer* tmStart_;
     // The pages, owned by their sheets; the panel by the map area.
     TResultsPage* Results_ = nullptr;
     TLocationsPage* Locations_ = nullptr;
-    TOptionsPage* Options_ = nullptr;
+    TOptionsPage* OptionsPage_ = nullptr;
     TSystemPage* System_ = nullptr;
     TGEPanel* GE_ = nullptr;
     TLayersTree* Layers_ = nullptr;  // owned by the layers tree widget

@@ -103,7 +103,7 @@ void TfrmQuorvane6::tmStartTimer() {
         const bool yes =
             AskQuorvane(S.Dialogs, "Shall Quorvane check if a newer version is available?") ==
             qv::DialogAnswer::Yes;
-        ::SetCheckedSilently(Options_->Form().chkUpgrade, yes);
+        ::SetCheckedSilently(OptionsPage_->Form().chkUpgrade, yes);
     }
     show();
     raise();
@@ -116,7 +116,7 @@ void TfrmQuorvane6::tmStartTimer() {
     SetBusyCursor(true);
     EnablePages(false);
     bool upgraded = false;
-    if (upgradeConfigured && Options_->Form().chkUpgrade->isChecked()) {
+    if (upgradeConfigured && OptionsPage_->Form().chkUpgrade->isChecked()) {
         TUpgradeContext context{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
         context.AppDir = S.ProgramDir;
         upgraded = ExecuteUpgrade(context, [this](THTTP&) { DownloadProgress(); });
@@ -134,7 +134,7 @@ void TfrmQuorvane6::tmStartTimer() {
     // What the start cannot do for want of a site is said in the log and the
     // status bar, in place of a question or a network message.
     std::string notConfigured;
-    if (!upgradeConfigured && (firstStart || Options_->Form().chkUpgrade->isChecked())) {
+    if (!upgradeConfigured && (firstStart || OptionsPage_->Form().chkUpgrade->isChecked())) {
         Log(kUpgradeNotConfiguredText);
         notConfigured = kUpgradeNotConfiguredText;
         SetStatus(notConfigured);
@@ -176,7 +176,7 @@ void TfrmQuorvane6::tmStartTimer() {
     }
 
     // "Checking GEInstalled"
-    CheckGEInstalledAtStart(S.RemoteOpt, *Locations_->Form().chkGE, *Options_->Form().chkGEAuto,
+    CheckGEInstalledAtStart(S.RemoteOpt, *Locations_->Form().chkGE, *OptionsPage_->Form().chkGEAuto,
                             [this] { Locations_->chkGEClick(); });
 
     Log("pgMainChange");
@@ -223,8 +223,8 @@ void TfrmQuorvane6::BuildTrees() {
 }
 
 void TfrmQuorvane6::InitOptions() {
-    Options_->InitOptions();
-    ::SetCheckedSilently(Locations_->Form().chkGE, Options_->Form().chkGEAuto->isChecked());
+    OptionsPage_->InitOptions();
+    ::SetCheckedSilently(Locations_->Form().chkGE, OptionsPage_->Form().chkGEAuto->isChecked());
 
     // A missing key keeps the component's own value.
     THTTP& h = S.HTTP;
@@ -273,7 +273,7 @@ void TfrmQuorvane6::InitPersistence() {
     comboIndex(locations.cbCountry, "CountryCode", 0);
     Locations_->cbCountryChange();
     comboIndex(locations.cbStates, "StateIndex", 0);
-    pageIndex(Options_->Form().pgOpt, "pgOpt");
+    pageIndex(OptionsPage_->Form().pgOpt, "pgOpt");
     pageIndex(System_->Form().pgSystem, "pgSystem");
     {
         // The Help tab and the hidden Monitor page are never restored.

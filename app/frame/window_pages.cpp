@@ -133,9 +133,9 @@ void TfrmQuorvane6::ComposePages() {
     // ---- preferences and countries pages
     System_ = new TSystemPage(*this);
     Ui_->laySystemArea->addWidget(System_);
-    Options_ = new TOptionsPage(*this);
-    Ui_->layOptionsArea->addWidget(Options_);
-    connect(Options_, &TOptionsPage::HourFormatChanged, System_, &TSystemPage::SetHourLists);
+    OptionsPage_ = new TOptionsPage(*this);
+    Ui_->layOptionsArea->addWidget(OptionsPage_);
+    connect(OptionsPage_, &TOptionsPage::HourFormatChanged, System_, &TSystemPage::SetHourLists);
 }
 
 bool TfrmQuorvane6::GoogleEarthConnectable() {
@@ -179,14 +179,14 @@ void TfrmQuorvane6::pgMainChange() {
             Ui_->pgMain->setCurrentWidget(back);
         }
         FCurrentPage = back;
-        HelpShow(HelpTopic(Ui_->pgMain->indexOf(back), Options_->Form().pgOpt->currentIndex(),
+        HelpShow(HelpTopic(Ui_->pgMain->indexOf(back), OptionsPage_->Form().pgOpt->currentIndex(),
                            System_->Form().pgSystem->currentIndex()));
     }
 }
 
 void TfrmQuorvane6::tbOptItemClick(TTaskItem* Item) {
     if (Item != nullptr) {
-        Options_->tbOptItemClick(Item->Tag());
+        OptionsPage_->tbOptItemClick(Item->Tag());
     }
 }
 
@@ -276,7 +276,7 @@ void TfrmQuorvane6::StoreWindowState() {
     trees.SaveTree(*Locations_->Form().tvLocations);
     const Ui::TResultsPage& results = Results_->ui();
     const Ui::TLocationsPage& locations = Locations_->Form();
-    const Ui::TOptionsPage& options = Options_->Form();
+    const Ui::TOptionsPage& options = OptionsPage_->Form();
     dm.SetOptInt("CountryCode", locations.cbCountry->currentIndex());
     dm.SetOptInt("StateIndex", locations.cbStates->currentIndex());
     dm.SetOptInt("cbFishing", results.cbFishing->currentIndex());
@@ -291,7 +291,7 @@ void TfrmQuorvane6::StoreWindowState() {
     dm.SetOptInt("cbSortStateTZ", System_->Form().cbSortStateTZ->currentIndex());
     dm.SetOptBool("AutoGE", options.chkGEAuto->isChecked());
     dm.SetOptBool("Upgrade", options.chkUpgrade->isChecked());
-    Options_->chk24Click(nullptr);
+    OptionsPage_->chk24Click(nullptr);
 }
 
 void TfrmQuorvane6::LocationsChanged() {

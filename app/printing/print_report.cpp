@@ -18,7 +18,7 @@ std::string PeakMarks(int Count) {
 }
 
 TfrmPrint::TfrmPrint(TdmQuorvane& DataModule, TClock Today)
-    : dm_(DataModule), Today_(std::move(Today)) {
+    : dm_(DataModule), Days_(DataModule), Today_(std::move(Today)) {
     Moon.SetShowApollo11(true);
     Moon.SetMoonStyle(TMoonStyle::msColor);
     Moon.SetRotation(TRotate::rot_none);
@@ -36,9 +36,7 @@ TfrmPrint::TfrmPrint(TdmQuorvane& DataModule, TClock Today)
 }
 
 void TfrmPrint::SetChoices(const TPrintChoices& Choices) {
-    FKind = Choices.FishingIndex;
-    FHours = Choices.HoursIndex + 1;
-    FWeather = Choices.Weather ? 2 : 1;
+    Choice_ = TRatingChoice::FromItems(Choices.FishingIndex, Choices.HoursIndex, Choices.Weather);
     FFishingText = Choices.FishingText;
     FHoursText = Choices.HoursText;
     FSortingText = Choices.SortingText;
@@ -46,8 +44,10 @@ void TfrmPrint::SetChoices(const TPrintChoices& Choices) {
 
 void TfrmPrint::frMainBeginDoc() {
     frMain.Title = TAppInfo().GetTitle("") + " Report";
-    FDateText = dm_.FormatDisplayDate(Today_());
-    const int n = dm_.tblResults.RecordCount();
+    Format_ = dm_.DisplayFormat();
+    MinorPeaks_ = ReadOption(dm_, TBoolOption::MinorPeaks, TOptionSite::Report);
+    FDateText = Format_.Date(Today_());
+    const int n = Days_.Count();
     // The report holds eight days a page, and at least the one page that
     // carries title, header and footer.
     FTotalPagesText = std::to_string(std::max(1, (n + kDaysPerPage - 1) / kDaysPerPage));
@@ -56,10 +56,6 @@ void TfrmPrint::frMainBeginDoc() {
 }
 
 std::optional<std::string> TfrmPrint::frMainGetValue(const std::string& ParName) {
-    qv::Table& r = dm_.tblResults;
-    const auto time = [&](const char* Field) {
-        return dm_.FormatDisplayTime(r.FieldByName(Field).AsDateTime());
-    };
     if (ParName == "vRepKind") {
         return "Velmora " + TAppInfo().GetTitle("") + " " + FFishingText + " Report";
     }
@@ -75,90 +71,84 @@ std::optional<std::string> TfrmPrint::frMainGetValue(const std::string& ParName)
     if (ParName == "vSortMode") {
         return "Options: " + FHoursText + "; " + FSortingText + ";";
     }
+    if (!Day_) {
+        return std::nullopt;  // the day variables have no value outside a day
+    }
+    const TStoredDay& d = *Day_;
     if (ParName == "vDate") {
-        return dm_.FormatDisplayDate(r.FieldByName("Date").AsDateTime());
+        return Format_.Date(d.Date);
     }
     if (ParName == "vLocation") {
-        return r.FieldByName("LocationName").AsString();
+        return d.LocationName;
     }
     if (ParName == "vMoonPhase") {
-        const int index = r.FieldByName("MoonIndex").AsInteger();
-        const std::string name = index >= 1 && index <= static_cast<int>(MoonPhaseNames.size())
-                                     ? MoonPhaseNames[static_cast<std::size_t>(index - 1)]
-                                     : std::string();
-        return name + " moon,";
+        return d.PhaseName() + " moon,";
     }
-    // The rating is a byte 0..4; anything else has no name.
-    const int chance = dm_.GetResultCell(FKind, FHours, FWeather) & 0xff;
     if (ParName == "vEval") {
-        const std::string name = chance < static_cast<int>(ChanceNames.size())
-                                     ? ChanceNames[static_cast<std::size_t>(chance)]
-                                     : std::string();
-        return name + " day";
+        return d.ChanceName() + " day";
     }
     if (ParName == "vWeather") {
-        return FWeather == 2 ? "Weather: " + dm_.GetResultWeatherName() : std::string();
+        return Choice_.Weather == 2 ? "Weather: " + d.WeatherName : std::string();
     }
     if (ParName == "vSR") {
-        return time("SunRise");
+        return Format_.Time(d.SunRise);
     }
     if (ParName == "vSS") {
-        return time("SunSet");
+        return Format_.Time(d.SunSet);
     }
     if (ParName == "vMR") {
-        return time("MoonRise");
+        return Format_.Time(d.MoonRise);
     }
     if (ParName == "vMS") {
-        return time("MoonSet");
+        return Format_.Time(d.MoonSet);
     }
     if (ParName == "vMj1") {
-        return time("Major1");
+        return Format_.Time(d.Major1);
     }
-    return PeriodValue(ParName, chance);
+    return PeriodValue(ParName, d);
 }
 
-std::optional<std::string> TfrmPrint::PeriodValue(const std::string& ParName, int Chance) {
-    qv::Table& r = dm_.tblResults;
-    const auto has = [&](const char* Field) { return r.FieldByName(Field).AsDateTime() != -1; };
-    const auto time = [&](const char* Field) {
-        return dm_.FormatDisplayTime(r.FieldByName(Field).AsDateTime());
-    };
-    if (FKind <= 0) {
+std::optional<std::string> TfrmPrint::PeriodValue(const std::string& ParName,
+                                                  const TStoredDay& Day) {
+    const int chance = Day.Chance;
+    if (Choice_.Activity == 0) {
+        const auto marks = [](TDateTime Period, int Count) {
+            return Period != -1 ? PeakMarks(Count) : std::string();
+        };
         if (ParName == "vPk1") {
-            return has("Major1") ? PeakMarks(Chance + 1) : std::string();
+            return marks(Day.Major1, chance + 1);
         }
         if (ParName == "vMj2") {
-            return time("Major2");
+            return Format_.Time(Day.Major2);
         }
         if (ParName == "vPk2") {
-            return has("Major2") ? PeakMarks(Chance + 1) : std::string();
+            return marks(Day.Major2, chance + 1);
         }
         if (ParName == "vMn1") {
-            return time("Minor1");
+            return Format_.Time(Day.Minor1);
         }
         if (ParName == "vPk3") {
-            return has("Minor1") ? PeakMarks(Chance) : std::string();
+            return marks(Day.Minor1, chance);
         }
         if (ParName == "vMn2") {
-            return time("Minor2");
+            return Format_.Time(Day.Minor2);
         }
         if (ParName == "vPk4") {
-            return has("Minor2") ? PeakMarks(Chance) : std::string();
+            return marks(Day.Minor2, chance);
         }
         return std::nullopt;
     }
     // Hunting: the minor periods do not count, the second major only with
     // the option "MinorPeaks".
-    const int k = Chance > 0 ? Chance + 1 : 0;
-    const bool minorPeaks = dm_.GetOptBool("MinorPeaks", false);
+    const int k = chance > 0 ? chance + 1 : 0;
     if (ParName == "vPk1") {
         return PeakMarks(k);
     }
     if (ParName == "vMj2") {
-        return minorPeaks ? time("Major2") : std::string("--:--");
+        return MinorPeaks_ ? Format_.Time(Day.Major2) : std::string("--:--");
     }
     if (ParName == "vPk2") {
-        return minorPeaks ? PeakMarks(std::max(1, k - 1)) : std::string();
+        return MinorPeaks_ ? PeakMarks(std::max(1, k - 1)) : std::string();
     }
     if (ParName == "vMn1" || ParName == "vMn2") {
         return std::string("--:--");
@@ -171,18 +161,28 @@ std::optional<std::string> TfrmPrint::PeriodValue(const std::string& ParName, in
 
 void TfrmPrint::frMainEnterRect(const std::vector<std::string>& Memo,
                                 qv::report::TReportView& View) {
-    if (!Memo.empty() && Memo.front() == "[vMoonIndex]") {
-        Moon.SetDate(dm_.tblResults.FieldByName("Date").AsDateTime());
+    if (!Memo.empty() && Memo.front() == "[vMoonIndex]" && Day_) {
+        Moon.SetDate(Day_->Date);
         View.Picture = Moon.Picture();
     }
 }
 
+void TfrmPrint::ReadDay() {
+    if (Days_.Rows().Eof()) {
+        Day_.reset();
+    } else {
+        Day_ = Days_.Read(Choice_);
+    }
+}
+
 void TfrmPrint::udsMainFirst() {
-    dm_.tblResults.First();
+    Days_.Rows().First();
+    ReadDay();
 }
 
 void TfrmPrint::udsMainNext() {
-    dm_.tblResults.Next();
+    Days_.Rows().Next();
+    ReadDay();
 }
 
 void PrintReport(TdmQuorvane& DataModule, qv::DialogService& Dialogs, const TPrintChoices& Choices,

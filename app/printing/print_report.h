@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "astronomy/moon_picture.h"
+#include "datastore/clock_format.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "report/prepared_report.h"
 #include "report/preview_dialogs.h"
 #include "report/report_builder.h"
+#include "storeddays/stored_days.h"
 
 class QWidget;
 class TdmQuorvane;
@@ -27,9 +29,9 @@ struct TPrintChoices {
     std::string SortingText;  // cbSorting
 };
 
-// The results page's "Print..." operation: builds the report of every row of
-// DataModule.tblResults, in the table's current index and filter (the order
-// the results page shows), and shows it in the report preview, modal over
+// The results page's "Print..." operation: builds the report of every stored
+// day of DataModule.tblResults, in the table's current index and filter (the
+// order the results page shows), and shows it in the report preview, modal over
 // Parent, from which the user prints, saves, exports to PDF or loads
 // reports. Moves the current row of tblResults. An error while the report is
 // built is shown as an error message through Dialogs and nothing is shown.
@@ -66,16 +68,20 @@ class TfrmPrint {
   private:
     // Fishing: marks by chance for the four periods; hunting: by the hunting
     // rule with the option "MinorPeaks".
-    std::optional<std::string> PeriodValue(const std::string& ParName, int Chance);
+    std::optional<std::string> PeriodValue(const std::string& ParName, const TStoredDay& Day);
+    // The day of the dataset's current row, read when the dataset moves.
+    void ReadDay();
 
     TdmQuorvane& dm_;
+    TStoredDays Days_;
     TClock Today_;
+    TRatingChoice Choice_;
+    TDisplayFormat Format_;
+    bool MinorPeaks_ = false;
+    std::optional<TStoredDay> Day_;
     std::string FDateText;
     std::string FTotalPagesText;
     std::string FTotalDaysText;
-    int FKind = 0;
-    int FHours = 1;
-    int FWeather = 1;
     std::string FFishingText;
     std::string FSortingText;
     std::string FHoursText;

@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QListWidgetItem>
 
-#include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "services/app_info.h"
 #include "ui_period_dialog.h"
 
@@ -34,8 +34,8 @@ int Bottom(const QWidget* w) {
 
 }  // namespace
 
-TfrmPeriod::TfrmPeriod(TdmQuorvane& dm, TDateTime Today, QWidget* parent)
-    : QDialog(parent), dm_(dm), ui_(std::make_unique<Ui::TfrmPeriod>()) {
+TfrmPeriod::TfrmPeriod(TOptions& Options, TDateTime Today, QWidget* parent)
+    : QDialog(parent), Options_(Options), ui_(std::make_unique<Ui::TfrmPeriod>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -64,10 +64,9 @@ void TfrmPeriod::FormCreate(TDateTime Today) {
     for (int i = 0; i < 7; ++i) {
         QListWidgetItem* item = ui_->lbInclude->item(i);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(dm_.GetOptBool("Include" + std::to_string(i), true) ? Qt::Checked
-                                                                                : Qt::Unchecked);
+        item->setCheckState(Options_.Get(IncludeOption(i)) ? Qt::Checked : Qt::Unchecked);
     }
-    ui_->chkReplace->setChecked(dm_.GetOptBool("chkReplace", false));
+    ui_->chkReplace->setChecked(Options_.Get(TBoolOption::chkReplace));
     LayOut();  // with the check boxes in place, the list's rows have their height
 }
 
@@ -123,6 +122,21 @@ bool TfrmPeriod::ClearPrevious() const {
     return ui_->chkReplace->isChecked();
 }
 
+TPeriod TfrmPeriod::TakePeriod() {
+    const TDateTime a = FromDate();
+    const TDateTime b = TillDate();
+    SetFromDate(std::min(a, b));
+    SetTillDate(std::max(a, b));
+    TPeriod period;
+    period.From = FromDate();
+    period.Till = TillDate();
+    for (int i = 0; i < 7; ++i) {
+        period.Weekdays[static_cast<std::size_t>(i)] = Included(i);
+    }
+    period.ClearFirst = ClearPrevious();
+    return period;
+}
+
 void TfrmPeriod::calFromClick() {
     if (!FTillTouched) {
         ui_->calTill->setSelectedDate(ui_->calFrom->selectedDate());
@@ -142,10 +156,12 @@ void TfrmPeriod::btnCancelClick() {
 }
 
 void TfrmPeriod::FormCloseQuery() {
-    for (int i = 0; i < 7; ++i) {
-        dm_.SetOptBool("Include" + std::to_string(i), Included(i));
-    }
-    dm_.SetOptBool("chkReplace", ClearPrevious());
+    Options_.Store([this](TOptions& Options) {
+        for (int i = 0; i < 7; ++i) {
+            Options.Set(IncludeOption(i), Included(i));
+        }
+        Options.Set(TBoolOption::chkReplace, ClearPrevious());
+    });
 }
 
 void TfrmPeriod::done(int result) {

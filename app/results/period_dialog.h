@@ -5,8 +5,9 @@
 #include <QDialog>
 
 #include "platform/datetime.h"
+#include "storeddays/peak_run.h"
 
-class TdmQuorvane;
+class TOptions;
 
 namespace Ui {
 class TfrmPeriod;
@@ -21,7 +22,7 @@ class TfrmPeriod : public QDialog {
 
   public:
     // Today: the date both calendars start with.
-    TfrmPeriod(TdmQuorvane& dm, TDateTime Today, QWidget* parent = nullptr);
+    TfrmPeriod(TOptions& Options, TDateTime Today, QWidget* parent = nullptr);
     ~TfrmPeriod() override;
 
     Ui::TfrmPeriod& ui() { return *ui_; }
@@ -35,6 +36,10 @@ class TfrmPeriod : public QDialog {
     void SetTillDate(TDateTime Date);
     bool Included(int Weekday) const;  // 0 = Monday .. 6 = Sunday
     bool ClearPrevious() const;
+    // The chosen days as a plain value, after putting the earlier date into
+    // the From calendar and the later into the Till calendar (a period given
+    // backwards is turned round in the dialog itself).
+    TPeriod TakePeriod();
 
     void calFromClick();
     void calTillClick();
@@ -50,6 +55,6 @@ class TfrmPeriod : public QDialog {
     void FormCreate(TDateTime Today);
     void LayOut();
 
-    TdmQuorvane& dm_;
+    TOptions& Options_;
     std::unique_ptr<Ui::TfrmPeriod> ui_;
 };

@@ -15,6 +15,7 @@
 #include "app/results/result_row_data.h"
 #include "astronomy/moon_picture.h"
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "ui_results_page.h"
 #include "widgets/app_module.h"
 #include "widgets/combo_box_items.h"
@@ -54,7 +55,10 @@ class TResultsPage::TResultRow : public QWidget {
 };
 
 TResultsPage::TResultsPage(TPageHost& Host, QWidget* parent)
-    : QWidget(parent), Host_(Host), ui_(std::make_unique<Ui::TResultsPage>()) {
+    : QWidget(parent),
+      Days_(Host.DataModule()),
+      Host_(Host),
+      ui_(std::make_unique<Ui::TResultsPage>()) {
     ui_->setupUi(this);
     Now = [] { return ::Now(); };
     ShowPeriodDialog = [](TfrmPeriod& Dialog) { return Dialog.exec(); };
@@ -97,6 +101,14 @@ TResultsPage::TResultsPage(TPageHost& Host, QWidget* parent)
     // scroll them, instead of leaving it in the choice boxes above.
     ui_->panResultImg->setFocusPolicy(Qt::StrongFocus);
     ui_->panResultImg->installEventFilter(this);
+
+    // A changed preference shows in the rows at once.
+    connect(&Host_.Options(), &TOptions::Changed, this, [this] {
+        PaintOptionsRead_ = false;
+        for (QWidget* row : FRows) {
+            row->update();
+        }
+    });
 }
 
 TResultsPage::~TResultsPage() = default;
@@ -210,10 +222,16 @@ int TResultsPage::WholeRows() const {
     return std::max(1, ui_->panResultImg->height() / FRowHeight);
 }
 
+void TResultsPage::ReadPaintOptions() {
+    RowOptions_ = ReadRowOptions(Host_.Options(), Choice().Activity);
+    Format_ = Host_.Options().DisplayFormat();
+    PaintOptionsRead_ = true;
+}
+
 void TResultsPage::UpdateResults() {
+    PaintOptionsRead_ = false;
     UpdateScrollBar();
-    qv::Table& t = Host_.DataModule().tblResults;
-    const int n = t.RecordCount();
+    const int n = Days_.Count();
     Host_.SetResultTotal(n);
     for (TTaskItem* item : FTaskItems) {
         item->setEnabled(n > 0);
@@ -226,8 +244,7 @@ void TResultsPage::UpdateResults() {
 }
 
 void TResultsPage::UpdateScrollBar() {
-    qv::Table& t = Host_.DataModule().tblResults;
-    const int n = t.RecordCount();
+    const int n = Days_.Count();
     const int v = WholeRows();
     QScrollBar* bar = ui_->scrResult;
     const QSignalBlocker quiet(bar);
@@ -237,52 +254,36 @@ void TResultsPage::UpdateScrollBar() {
         bar->setRange(1, n - v + 1);
         bar->setPageStep(v);
         bar->setSingleStep(1);
-        // A top result that is gone gives way to the first, as at the next paint.
-        if (!t.Locate("ID", qv::Value{std::int64_t{FTopResultID}})) {
-            t.First();
-        }
-        bar->setValue(t.RecNo());
+        bar->setValue(Days_.TopRecNo());
     }
 }
 
 bool TResultsPage::pbResultPaint(int RowIndex, QImage& Target) {
-    TdmQuorvane& dm = Host_.DataModule();
-    qv::Table& t = dm.tblResults;
-    if (t.IsEmpty()) {
+    const TRatingChoice choice = Choice();
+    const std::optional<TStoredDay> day = Days_.ShownDay(RowIndex, choice);
+    if (!day) {
         return false;
     }
-    if (!t.Locate("ID", qv::Value{std::int64_t{FTopResultID}})) {
-        t.First();
-        FTopResultID = t.FieldByName("ID").AsInteger();
+    if (!PaintOptionsRead_) {
+        ReadPaintOptions();
     }
-    if (t.MoveBy(RowIndex) != RowIndex) {
-        return false;
-    }
-    const TResultRowData day = ReadResultRow(dm, Activity(), Hours(), Weather());
-    const TRowOptions options = ReadRowOptions(dm, Activity());
-    Painter_->DrawResultRow(Target, day, Activity(), options);
-    t.Locate("ID", qv::Value{std::int64_t{FTopResultID}});
+    Painter_->DrawResultRow(Target, RowData(*day, Format_, choice.Weather), choice.Activity,
+                            RowOptions_);
     return true;
 }
 
 void TResultsPage::scrResultScroll(int ScrollPos) {
-    qv::Table& t = Host_.DataModule().tblResults;
-    if (t.IsEmpty()) {
+    if (Days_.IsEmpty()) {
         return;
     }
-    t.MoveBy(ScrollPos - t.RecNo());
-    FTopResultID = t.FieldByName("ID").AsInteger();
+    Days_.ScrollTo(ScrollPos);
     for (QWidget* row : FRows) {
         row->update();
     }
 }
 
 bool TResultsPage::GotoRow(int RowIndex) {
-    qv::Table& t = Host_.DataModule().tblResults;
-    if (t.IsEmpty() || !t.Locate("ID", qv::Value{std::int64_t{FTopResultID}})) {
-        return false;
-    }
-    return t.MoveBy(RowIndex) == RowIndex;
+    return Days_.GotoRow(RowIndex);
 }
 
 TTaskItem* TResultsPage::TaskItem(TResultTask Item) const {
@@ -323,7 +324,7 @@ void TResultsPage::tbResultsItemClick(TResultTask Item) {
 
 void TResultsPage::ppmImgPopup() {
     miGE_->setEnabled(Host_.GoogleEarthConnectable());
-    miDelImg_->setEnabled(Host_.DataModule().tblResults.RecordCount() > 0);
+    miDelImg_->setEnabled(Days_.Count() > 0);
 }
 
 void TResultsPage::ShowRowMenu(int RowIndex, const QPoint& GlobalPos) {
@@ -337,9 +338,7 @@ void TResultsPage::miGEClick() {
 }
 
 void TResultsPage::miDelImgClick(int RowIndex) {
-    if (RowIndex >= 0 && GotoRow(RowIndex)) {
-        Host_.DataModule().tblResults.Delete();
-    }
+    Days_.DeleteRow(RowIndex);
     UpdateResults();
 }
 
@@ -348,16 +347,9 @@ void TResultsPage::FillLocationsCombo() {
     Host_.DataModule().FillLocationsCombo(combo);
 }
 
-int TResultsPage::Activity() const {
-    return std::clamp(ui_->cbFishing->currentIndex(), 0, 2);
-}
-
-int TResultsPage::Hours() const {
-    return std::clamp(ui_->cbHours->currentIndex(), 0, 2) + 1;
-}
-
-int TResultsPage::Weather() const {
-    return ui_->chkWeather->isChecked() ? 2 : 1;
+TRatingChoice TResultsPage::Choice() const {
+    return TRatingChoice::FromItems(ui_->cbFishing->currentIndex(), ui_->cbHours->currentIndex(),
+                                    ui_->chkWeather->isChecked());
 }
 
 TDateTime TResultsPage::Today() const {

@@ -14,6 +14,9 @@
 #include "app/results/period_dialog.h"
 #include "app/results/row_picture.h"
 #include "platform/datetime.h"
+#include "storeddays/peak_run.h"
+#include "storeddays/stored_days.h"
+#include "storeddays/text_report.h"
 
 class TDayInfo;
 class TMoon;
@@ -28,9 +31,14 @@ class TResultsPage;
 // The results page of the main window: the location and rating choices, the
 // Calculate Peaks action, 30 painted day rows over the stored results with
 // their scroll bar, the task band's organising and file actions and the
-// rows' pop-up menu. It reaches the window only through its TPageHost.
+// rows' pop-up menu. The stored days (storeddays/) do the work; the page
+// turns its controls into their calls and repaints. It reaches the window
+// only through its TPageHost.
 class TResultsPage : public QWidget {
     Q_OBJECT
+
+    // Before the references into it below.
+    TStoredDays Days_;
 
   public:
     static constexpr int kRowCount = 30;
@@ -58,8 +66,12 @@ class TResultsPage : public QWidget {
     // The local date and time now (today for the cuts, the export's date).
     std::function<TDateTime()> Now;
 
-    // `ID` of the result shown in the top row.
-    std::int32_t FTopResultID = 0;
+    // The stored days the page shows.
+    TStoredDays& Days() { return Days_; }
+    // `ID` of the result shown in the top row (the stored days' top).
+    std::int32_t& FTopResultID = Days_.TopID;
+    // The rating chosen by cbFishing, cbHours and chkWeather.
+    TRatingChoice Choice() const;
 
     // ------------------------------------------------------- the view
     void ResizeRows();
@@ -108,6 +120,7 @@ class TResultsPage : public QWidget {
     void SaveAsText();
     // The report's lines for the current choices and results.
     std::vector<std::string> ReportLines();
+    TTextReportChoices TextReportChoices();
 
   signals:
     // "Connect to Google Earth" was chosen in a row's pop-up menu.
@@ -125,12 +138,10 @@ class TResultsPage : public QWidget {
     // other events.
     bool RowsWheel(QEvent* Event);
     bool RowsKey(QEvent* Event);
-    void RunCalculation(int IDLocation, TDateTime From, TDateTime Till);
-    void EmptyResults();
-    void SetTopToFirst();
-    int Activity() const;
-    int Hours() const;    // 1..3
-    int Weather() const;  // 1 without, 2 with
+    // The rows' options and display forms, read once for many rows: at each
+    // refresh, at a change of the options and at the first paint.
+    void ReadPaintOptions();
+    void RunCalculation(int IDLocation, const TPeriod& Period);
     TDateTime Today() const;
 
     void ShowCalculating();
@@ -146,6 +157,9 @@ class TResultsPage : public QWidget {
     TMoon* Moon_ = nullptr;  // hidden, carries the moon's picture
     TRowPictures Pictures_;
     std::unique_ptr<TResultRowPainter> Painter_;
+    bool PaintOptionsRead_ = false;
+    TRowOptions RowOptions_;
+    TDisplayFormat Format_;
     std::array<QWidget*, kRowCount> FRows{};
     int FRowHeight = 1;
     std::array<TTaskItem*, 6> FTaskItems{};

@@ -9,6 +9,7 @@
 #include "astronomy/moon_picture.h"
 #include "datastore/clock_format.h"
 #include "datastore/data_module.h"
+#include "platform/vector_state.h"
 #include "solunar/chance_rating.h"
 
 int RoundEven(double Value) {
@@ -35,16 +36,25 @@ void BlendRect(QImage& Target, int L, int T, int W, int H, QRgb Color, int Alpha
     const int y0 = std::max(T, 0);
     const int x1 = std::min(L + W - 1, Target.width());
     const int y1 = std::min(T + H - 1, Target.height());
-    const int r = qRed(Color) * Alpha;
-    const int g = qGreen(Color) * Alpha;
-    const int b = qBlue(Color) * Alpha;
-    const int keep = 255 - Alpha;
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    // With the colour and alpha fixed, each channel's new value depends on
+    // its old one alone: one table per channel, made by the rule itself.
+    std::array<std::uint8_t, 256> red{}, green{}, blue{};
+    for (int old = 0; old < 256; ++old) {
+        const auto i = static_cast<std::size_t>(old);
+        red[i] = static_cast<std::uint8_t>(BlendChannel(old, qRed(Color), Alpha));
+        green[i] = static_cast<std::uint8_t>(BlendChannel(old, qGreen(Color), Alpha));
+        blue[i] = static_cast<std::uint8_t>(BlendChannel(old, qBlue(Color), Alpha));
+    }
     for (int y = y0; y < y1; ++y) {
         auto* line = reinterpret_cast<QRgb*>(Target.scanLine(y));
         for (int x = x0; x < x1; ++x) {
             const QRgb old = line[x];
-            line[x] = qRgb((qRed(old) * keep + r) / 255, (qGreen(old) * keep + g) / 255,
-                           (qBlue(old) * keep + b) / 255);
+            line[x] = qRgb(red[static_cast<std::size_t>(qRed(old))],
+                           green[static_cast<std::size_t>(qGreen(old))],
+                           blue[static_cast<std::size_t>(qBlue(old))]);
         }
     }
 }
@@ -118,16 +128,6 @@ std::string HourLabel(int Hour, bool Hr24) {
         return Hr24 ? "24" : "12";
     }
     return std::to_string(Hr24 ? Hour : Hour / 13 + Hour % 13);
-}
-
-void DrawText(QImage& Target, const QFont& Font, QRgb Color, int X, int Y,
-              const std::string& Text) {
-    QPainter p(&Target);
-    p.setFont(Font);
-    p.setPen(QColor::fromRgb(Color));
-    p.setBrush(Qt::NoBrush);
-    const QFontMetrics fm(Font);
-    p.drawText(QPoint(X, Y + fm.ascent()), QString::fromStdString(Text));
 }
 
 // The picture stretched over the affected pixels of its rectangle, blended;
@@ -208,7 +208,6 @@ TResultRowPainter::TResultRowPainter(const TRowPictures& Pictures)
       abMoonSet(MakeMoonMark(110)) {
     Font_.setFamily(QStringLiteral("Arial"));
     Font_.setStyleHint(QFont::SansSerif);
-    Font_.setPixelSize(11);
     lblPeak.Alpha = 50;
     lblPeak.Centered = true;
     lblPeak.Above = true;
@@ -279,15 +278,54 @@ void TResultRowPainter::DrawAlphaBmp(QImage& Target, const TAlphaBmp& Bmp) {
                Bmp.KeyColor);
 }
 
+TResultRowPainter::TCanvasFont& TResultRowPainter::CanvasFont() {
+    const auto key = std::make_pair(FontPixelSize_, FontUnderline_);
+    auto it = Fonts_.find(key);
+    if (it == Fonts_.end()) {
+        if (Fonts_.size() > 16) {
+            Fonts_.clear();  // sizes of widths no longer shown
+            PainterFont_ = nullptr;
+        }
+        QFont font = Font_;
+        font.setPixelSize(FontPixelSize_);
+        font.setUnderline(FontUnderline_);
+        it = Fonts_.emplace(key, TCanvasFont(font)).first;
+    }
+    return it->second;
+}
+
+int TResultRowPainter::TextWidth(const std::string& Text) {
+    TCanvasFont& font = CanvasFont();
+    auto it = font.Widths.find(Text);
+    if (it == font.Widths.end()) {
+        if (font.Widths.size() > 2000) {
+            font.Widths.clear();
+        }
+        it = font.Widths.emplace(Text, font.Metrics.horizontalAdvance(QString::fromStdString(Text)))
+                 .first;
+    }
+    return it->second;
+}
+
+void TResultRowPainter::DrawText(int X, int Y, QRgb Color, const std::string& Text) {
+    const TCanvasFont& font = CanvasFont();
+    if (PainterFont_ != &font) {  // setting a font makes the painter look for it anew
+        Painter_->setFont(font.Font);
+        PainterFont_ = &font;
+    }
+    Painter_->setPen(QColor::fromRgb(Color));
+    Painter_->setBrush(Qt::NoBrush);
+    Painter_->drawText(QPoint(X, Y + font.Metrics.ascent()), QString::fromStdString(Text));
+}
+
 void TResultRowPainter::DrawLabel(QImage& Target, const TSmokyLabel& Label) {
     int X = Label.Absolute ? Label.X : Scaled(Label.X, gScale);
     int Y = Label.Absolute ? Label.Y : Scaled(Label.Y, gScale);
-    Font_.setPixelSize(std::max(1, Scaled(11, gScale)));
-    Font_.setUnderline(Label.Underline);
-    const QString s = QString::fromStdString(Label.Prefix + Label.Text);
-    const QFontMetrics fm(Font_);
-    const int w = fm.horizontalAdvance(s);
-    const int h = fm.height();
+    FontPixelSize_ = std::max(1, Scaled(11, gScale));
+    FontUnderline_ = Label.Underline;
+    const std::string text = Label.Prefix + Label.Text;
+    const int w = TextWidth(text);
+    const int h = CanvasFont().Metrics.height();
     if (Label.Centered) {
         X = X - w / 2 - 4;
     }
@@ -299,15 +337,12 @@ void TResultRowPainter::DrawLabel(QImage& Target, const TSmokyLabel& Label) {
         Y = Y - h - 1;
     }
     BlendRect(Target, X, Y, w + 8, h + 4, rowcolors::LabelBox, Label.Alpha);
-    DrawText(Target, Font_, Label.Color, X + 4, Y + 2, Label.Prefix + Label.Text);
+    DrawText(X + 4, Y + 2, Label.Color, text);
 }
 
-void TResultRowPainter::DrawHourLabel(QImage& Target, int X, int Y, int Hour, bool Hr24,
-                                      QRgb Color) {
+void TResultRowPainter::DrawHourLabel(int X, int Y, int Hour, bool Hr24, QRgb Color) {
     const std::string text = HourLabel(Hour, Hr24);
-    const QFontMetrics fm(Font_);
-    DrawText(Target, Font_, Color, X - fm.horizontalAdvance(QString::fromStdString(text)) / 2, Y,
-             text);
+    DrawText(X - TextWidth(text) / 2, Y, Color, text);
 }
 
 void TResultRowPainter::DrawPeak(QImage& Target, QRgb Color, int Chance, TDateTime Time, int Kind,
@@ -343,7 +378,7 @@ void TResultRowPainter::DrawPeak(QImage& Target, QRgb Color, int Chance, TDateTi
         const int x = gHourX[static_cast<std::size_t>(i)];
         if (x >= x1 && x <= x2) {
             Line(Target, x, y, x, y2, Color);
-            DrawHourLabel(Target, x, y2 + 1, i, Hr24, Color);
+            DrawHourLabel(x, y2 + 1, i, Hr24, Color);
         }
     }
 
@@ -363,9 +398,21 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
     if (Target.format() != QImage::Format_RGB32) {
         Target = Target.convertToFormat(QImage::Format_RGB32);
     }
+    // The row's blends and Qt's text shaping run many SSE instructions; the
+    // event loop's library code may have left the upper vector state dirty.
+    qv::ClearUpperVectorState();
     const int width = Target.width();
     const int height = Target.height();
     gScale = width / kGridWidth;
+    // One painter writes the texts and the moon; the blends write the
+    // pixels between its calls.
+    QPainter painter(&Target);
+    Painter_ = &painter;
+    PainterFont_ = nullptr;
+    const struct TEnd {
+        TResultRowPainter& Self;
+        ~TEnd() { Self.Painter_ = nullptr; }
+    } end{*this};
 
     // Background.
     if (Options.Background && !Pictures_.Background.isNull()) {
@@ -405,9 +452,10 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
     if (Pictures_.Moon != nullptr) {
         const int m = Scaled(4, gScale);
         const int s = Scaled(32, gScale);
-        QPainter p(&Target);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        p.drawImage(QRect(width - m - s, m, s, s), MoonPicture(Day.Date, Day.ReverseMoon));
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRect(width - m - s, m, s, s), MoonPicture(Day.Date, Day.ReverseMoon));
+        painter.restore();
     }
 
     // Axis and hour ticks.
@@ -423,12 +471,12 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
         const int x = TimeToX(t);
         gHourX[static_cast<std::size_t>(h)] = x;
         Line(Target, x, yA, x, yT, tickColor);
-        DrawHourLabel(Target, x, yT + 1, h, Options.Hr24, tickColor);
+        DrawHourLabel(x, yT + 1, h, Options.Hr24, tickColor);
     }
     const int xLast = TimeToX(1 - 1.0 / 2400);
     gHourX[24] = xLast;
     Line(Target, xLast, yA, xLast, yT, tickColor);
-    DrawHourLabel(Target, xLast, yT + 1, 24, Options.Hr24, tickColor);
+    DrawHourLabel(xLast, yT + 1, 24, Options.Hr24, tickColor);
 
     // Daylight bar.
     if (abSunBar.Bitmap == nullptr) {

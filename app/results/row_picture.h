@@ -7,11 +7,13 @@
 #include <tuple>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRgb>
 
 #include "platform/datetime.h"
 
+class QPainter;
 class TMoon;
 
 // The day chart of one stored result: a 520 x 140 unit grid scaled to the
@@ -143,10 +145,24 @@ class TResultRowPainter {
     std::array<int, 25> gHourX{};
 
   private:
+    // The canvas font of a pixel size and underline with its metrics and the
+    // widths measured with it: finding fonts and shaping texts are the costly
+    // part of a row, and the rows repeat their hour labels.
+    struct TCanvasFont {
+        explicit TCanvasFont(const QFont& F) : Font(F), Metrics(F) {}
+        QFont Font;
+        QFontMetrics Metrics;
+        std::map<std::string, int> Widths;
+    };
+    // The font as the last label left it.
+    TCanvasFont& CanvasFont();
+    int TextWidth(const std::string& Text);
+    // Text with its top at Y, through the row's painter.
+    void DrawText(int X, int Y, QRgb Color, const std::string& Text);
     void DrawLabel(QImage& Target, const TSmokyLabel& Label);
     // Kind 0 first major, 1 second major, 2 minor.
     void DrawPeak(QImage& Target, QRgb Color, int Chance, TDateTime Time, int Kind, bool Hr24);
-    void DrawHourLabel(QImage& Target, int X, int Y, int Hour, bool Hr24, QRgb Color);
+    void DrawHourLabel(int X, int Y, int Hour, bool Hr24, QRgb Color);
     void DrawAlphaBmp(QImage& Target, const TAlphaBmp& Bmp);
     const QImage& Stretched(const QImage& Source, int Width, int Height, bool Smooth);
     // The moon component's picture of a date and turn; redrawing it decodes
@@ -154,7 +170,12 @@ class TResultRowPainter {
     const QImage& MoonPicture(TDateTime Date, bool Reverse);
 
     const TRowPictures& Pictures_;
-    QFont Font_;  // the canvas font, as the last label left it
+    QFont Font_;  // family and style of the canvas font
+    int FontPixelSize_ = 11;
+    bool FontUnderline_ = false;
+    std::map<std::pair<int, bool>, TCanvasFont> Fonts_;
+    QPainter* Painter_ = nullptr;               // while DrawResultRow runs
+    const TCanvasFont* PainterFont_ = nullptr;  // the font set on it
 
     TSmokyLabel lblLocation, lblEvaluation, lblSunUp, lblMoonUp, lblPeak;
     TAlphaBmp abSunBar, abMoonRise, abMoonSet, abPeak;

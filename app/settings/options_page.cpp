@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "ui_options_page.h"
 #include "widgets/control_helpers.h"
 #include "widgets/hour_lists.h"
@@ -12,46 +12,44 @@
 namespace {
 
 struct TBoolPreference {
-    const char* Key;
+    TBoolOption Option;
     QCheckBox* Ui::TOptionsPage::*Box;
-    bool Default;
 };
 
 struct THourPreference {
-    const char* Key;
+    TIntOption Option;
     QComboBox* Ui::TOptionsPage::*Box;
-    int Default;
     bool Morning;  // a midnight-to-noon list, else noon-to-midnight
 };
 
-// In the order they are stored.
+// In the order they are stored; the defaults are the start's (option_table.h).
 constexpr std::array<TBoolPreference, 9> kBoolPreferences{{
-    {"Hr24", &Ui::TOptionsPage::chk24, false},
-    {"Miles", &Ui::TOptionsPage::chkMiles, true},
-    {"Background", &Ui::TOptionsPage::chkBackground, true},
-    {"Grid", &Ui::TOptionsPage::chkGrid, false},
-    {"ConfirmExit", &Ui::TOptionsPage::chkConfirmExit, true},
-    {"EUDate", &Ui::TOptionsPage::chkEU, false},
-    {"MoonTimes", &Ui::TOptionsPage::chkMoonTimes, false},
-    {"NightPeaks", &Ui::TOptionsPage::chkNight, false},
-    {"MinorPeaks", &Ui::TOptionsPage::chkMinor, false},
+    {TBoolOption::Hr24, &Ui::TOptionsPage::chk24},
+    {TBoolOption::Miles, &Ui::TOptionsPage::chkMiles},
+    {TBoolOption::Background, &Ui::TOptionsPage::chkBackground},
+    {TBoolOption::Grid, &Ui::TOptionsPage::chkGrid},
+    {TBoolOption::ConfirmExit, &Ui::TOptionsPage::chkConfirmExit},
+    {TBoolOption::EUDate, &Ui::TOptionsPage::chkEU},
+    {TBoolOption::MoonTimes, &Ui::TOptionsPage::chkMoonTimes},
+    {TBoolOption::NightPeaks, &Ui::TOptionsPage::chkNight},
+    {TBoolOption::MinorPeaks, &Ui::TOptionsPage::chkMinor},
 }};
 
 constexpr std::array<THourPreference, 8> kHourPreferences{{
-    {"WrkAM", &Ui::TOptionsPage::cbWorkDayAM, 6, true},
-    {"WrkAMTill", &Ui::TOptionsPage::cbWorkdayAMTill, 7, true},
-    {"WrkPM", &Ui::TOptionsPage::cbWorkDayPM, 6, false},
-    {"WrkPMTill", &Ui::TOptionsPage::cbWorkdayPMTill, 9, false},
-    {"HDAM", &Ui::TOptionsPage::cbHolidayAM, 10, true},
-    {"HDAMTill", &Ui::TOptionsPage::cbHolidayAMTill, 12, true},
-    {"HDPM", &Ui::TOptionsPage::cbHolidayPM, 0, false},
-    {"HDPMTill", &Ui::TOptionsPage::cbHolidayPMTill, 10, false},
+    {TIntOption::WrkAM, &Ui::TOptionsPage::cbWorkDayAM, true},
+    {TIntOption::WrkAMTill, &Ui::TOptionsPage::cbWorkdayAMTill, true},
+    {TIntOption::WrkPM, &Ui::TOptionsPage::cbWorkDayPM, false},
+    {TIntOption::WrkPMTill, &Ui::TOptionsPage::cbWorkdayPMTill, false},
+    {TIntOption::HDAM, &Ui::TOptionsPage::cbHolidayAM, true},
+    {TIntOption::HDAMTill, &Ui::TOptionsPage::cbHolidayAMTill, true},
+    {TIntOption::HDPM, &Ui::TOptionsPage::cbHolidayPM, false},
+    {TIntOption::HDPMTill, &Ui::TOptionsPage::cbHolidayPMTill, false},
 }};
 
 // Stored only when the window closes; loaded with the others.
 constexpr std::array<TBoolPreference, 2> kStartupSwitches{{
-    {"AutoGE", &Ui::TOptionsPage::chkGEAuto, true},
-    {"Upgrade", &Ui::TOptionsPage::chkUpgrade, true},
+    {TBoolOption::AutoGE, &Ui::TOptionsPage::chkGEAuto},
+    {TBoolOption::Upgrade, &Ui::TOptionsPage::chkUpgrade},
 }};
 
 template <typename Action>
@@ -69,7 +67,7 @@ void ForEachCheckBox(const Action& Do) {
 TOptionsPage::TOptionsPage(TPageHost& PageHost, QWidget* Parent)
     : QWidget(Parent),
       Host(PageHost),
-      dm(PageHost.DataModule()),
+      Options(PageHost.Options()),
       ui(std::make_unique<Ui::TOptionsPage>()) {
     ui->setupUi(this);
     ui->pgOpt->tabBar()->hide();
@@ -95,12 +93,12 @@ void TOptionsPage::InitOptions() {
 
 void TOptionsPage::LoadOptions() {
     ForEachCheckBox([this](const TBoolPreference& p) {
-        SetCheckedSilently((*ui).*p.Box, dm.GetOptBool(p.Key, p.Default));
+        SetCheckedSilently((*ui).*p.Box, Options.Get(p.Option, TOptionSite::Start));
     });
     for (const THourPreference& p : kHourPreferences) {
         // An index outside the list leaves the box without a selection.
         QComboBox* box = (*ui).*p.Box;
-        const int index = dm.GetOptInt(p.Key, p.Default);
+        const int index = Options.Get(p.Option, TOptionSite::Start);
         box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
     }
 }
@@ -117,12 +115,12 @@ void TOptionsPage::chk24Click(QObject* Sender) {
         emit HourFormatChanged(hr24);
     }
     try {
-        dm.StoreOptions([this](TdmQuorvane& Module) {
+        Options.Store([this](TOptions& Store) {
             for (const TBoolPreference& p : kBoolPreferences) {
-                Module.SetOptBool(p.Key, ((*ui).*p.Box)->isChecked());
+                Store.Set(p.Option, ((*ui).*p.Box)->isChecked());
             }
             for (const THourPreference& p : kHourPreferences) {
-                Module.SetOptInt(p.Key, ((*ui).*p.Box)->currentIndex());
+                Store.Set(p.Option, ((*ui).*p.Box)->currentIndex());
             }
         });
     } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 #include "app/page_host.h"
 
 class QObject;
-class TdmQuorvane;
+class TOptions;
 
 namespace Ui {
 class TOptionsPage;
@@ -46,6 +46,6 @@ class TOptionsPage : public QWidget {
 
   private:
     TPageHost& Host;
-    TdmQuorvane& dm;
+    TOptions& Options;
     std::unique_ptr<Ui::TOptionsPage> ui;
 };

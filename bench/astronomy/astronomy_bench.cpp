@@ -38,6 +38,35 @@ void BM_NextMoonPhase(benchmark::State& state) {
 }
 BENCHMARK(BM_NextMoonPhase)->Name("NextMoonPhase/phase")->Arg(mpFullMoon)->Arg(mpWaxingCrescent);
 
+// The moon's age and lit fraction for each date of a year, as two calls
+// (the second finds the places of the first) and as the one state the day
+// calculation takes. The dates are a year apart from one iteration to the
+// next, so no place is kept from an iteration before.
+void BM_YearOfAgeAndIllumination(benchmark::State& state) {
+    TDateTime first = EncodeDate(1990, 1, 1);
+    for (auto _ : state) {
+        for (int day = 0; day < 365; ++day) {
+            benchmark::DoNotOptimize(AgeOfMoon(first + day));
+            benchmark::DoNotOptimize(MoonIllumination(first + day));
+        }
+        first += 365;
+    }
+    state.SetLabel("AgeOfMoon + MoonIllumination x 365");
+}
+BENCHMARK(BM_YearOfAgeAndIllumination)->Unit(benchmark::kMillisecond);
+
+void BM_YearOfMoonPhaseStates(benchmark::State& state) {
+    TDateTime first = EncodeDate(1990, 1, 1);
+    for (auto _ : state) {
+        for (int day = 0; day < 365; ++day) {
+            benchmark::DoNotOptimize(MoonPhaseState(first + day));
+        }
+        first += 365;
+    }
+    state.SetLabel("MoonPhaseState x 365");
+}
+BENCHMARK(BM_YearOfMoonPhaseStates)->Unit(benchmark::kMillisecond);
+
 // A year of the five events asked the way the day calculation asks: for each
 // event of each day, the UT days before, of and after it.
 void BM_YearOfEvents(benchmark::State& state) {

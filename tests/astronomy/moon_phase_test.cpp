@@ -37,6 +37,24 @@ TEST(MoonPhaseAngle, AtFullAndNewMoonFollowsTheLatitude) {
     ExpectDigits(MoonPhaseAngle(NextMoonPhase(mpNewMoon, 36526.0)), 178.37, 2, "new moon");
 }
 
+// One state carries what the three operations give, and the direction.
+TEST(MoonPhaseState, CarriesAgeAngleIlluminationAndDirection) {
+    const TMoonPhaseState waxing = MoonPhaseState(33706.0);
+    ExpectDigits(waxing.PhaseAngleDeg, 69.0756, 4, "phase angle 1992-04-12");
+    ExpectDigits(waxing.Illumination, 0.6786, 4, "illumination");
+    ExpectDigits(waxing.AgeDays, 9.0911, 4, "age");
+    EXPECT_TRUE(waxing.Waxing);
+    const TMoonPhaseState waning = MoonPhaseState(At(2000, 1, 25));
+    ExpectDigits(waning.PhaseAngleDeg, -50.57, 2, "2000-01-25");
+    EXPECT_FALSE(waning.Waxing);
+    for (const TDateTime t : {33706.0, At(2000, 1, 25), At(2000, 1, 6, 18), At(2000, 1, 21, 5)}) {
+        const TMoonPhaseState s = MoonPhaseState(t);
+        EXPECT_EQ(s.AgeDays, AgeOfMoon(t));
+        EXPECT_EQ(s.PhaseAngleDeg, MoonPhaseAngle(t));
+        EXPECT_EQ(s.Illumination, MoonIllumination(t));
+    }
+}
+
 struct PhaseCase {
     TMoonPhase phase;
     TDateTime from;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "astronomy/sun_moon.h"
 #include "platform/exception.h"
 #include "solunar/day_info.h"
 #include "solunar_test_util.h"
@@ -176,6 +177,23 @@ INSTANTIATE_TEST_SUITE_P(March2025, MoonIndexOfTheDay,
                                            PhaseCase{"2025-03-22", 7, "last quarter"},
                                            PhaseCase{"2025-03-26", 8, "morning crescent"},
                                            PhaseCase{"2025-03-29", 1, "new"}));
+
+// The direction comes from the elongation of the day's places; the index
+// is the one that "the next full moon comes before the next new moon" gives,
+// day after day over two years.
+TEST(Calculate, MoonIndexAgreesWithTheNextPhasesOrder) {
+    TDayInfo day;
+    day.Place = NewYork();
+    for (int i = 0; i < 731; ++i) {
+        day.Date = At("2024-01-01") + i;
+        day.Calculate();
+        const bool waxing =
+            NextMoonPhase(mpNewMoon, day.Date) > NextMoonPhase(mpFullMoon, day.Date);
+        const auto f = static_cast<double>(MoonIllumination(day.Date));
+        ASSERT_EQ(day.MoonIndex, MoonPhaseIndex(f, waxing)) << qvtest::Text(day.Date);
+        ASSERT_EQ(day.MoonAge, static_cast<double>(AgeOfMoon(day.Date)));
+    }
+}
 
 TEST(Calculate, TheAgeIsThatOfTheDateAtZeroHoursUT) {
     TDayInfo day;

@@ -5,18 +5,20 @@
 #include <vector>
 
 #include "app/page_host.h"
+#include "datastore/options.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace qvtest {
 
-// The main window as a page sees it: records status, progress and the
-// enabled state; dialogs answer from a script; the earth view's state is
-// what the test sets.
+// The main window as a page sees it: the options over the data module;
+// records status, progress and the enabled state; dialogs answer from a
+// script; the earth view's state is what the test sets.
 class FakeHost final : public TPageHost {
   public:
-    explicit FakeHost(TdmQuorvane& dm) : dm_(dm) {}
+    explicit FakeHost(TdmQuorvane& dm) : dm_(dm), options_(dm) {}
 
     TdmQuorvane& DataModule() override { return dm_; }
+    TOptions& Options() override { return options_; }
     qv::DialogService& Dialogs() override { return dialogs; }
     void SetStatus(const std::string& Text) override { statuses.push_back(Text); }
     void EnablePages(bool Enabled) override { pagesEnabled = Enabled; }
@@ -40,6 +42,7 @@ class FakeHost final : public TPageHost {
 
   private:
     TdmQuorvane& dm_;
+    TOptions options_;
 };
 
 }  // namespace qvtest

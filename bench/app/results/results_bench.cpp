@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QImage>
 #include <QListWidget>
 
@@ -12,7 +13,9 @@
 
 #include "app/page_host.h"
 #include "app/results/results_page.h"
+#include "astronomy/sun_moon.h"
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "platform/dialogs.h"
 #include "ui_period_dialog.h"
 #include "ui_results_page.h"
@@ -21,8 +24,9 @@ namespace {
 
 class Host final : public TPageHost {
   public:
-    explicit Host(TdmQuorvane& dm) : dm_(dm) {}
+    explicit Host(TdmQuorvane& dm) : dm_(dm), options_(dm) {}
     TdmQuorvane& DataModule() override { return dm_; }
+    TOptions& Options() override { return options_; }
     qv::DialogService& Dialogs() override { return dialogs_; }
     void SetStatus(const std::string&) override {}
     void EnablePages(bool) override {}
@@ -38,6 +42,7 @@ class Host final : public TPageHost {
         }
     };
     TdmQuorvane& dm_;
+    TOptions options_;
     Silent dialogs_;
 };
 
@@ -109,6 +114,25 @@ void BM_PaintThirtyRows563(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintThirtyRows563)->Unit(benchmark::kMillisecond);
+
+// The moon's age and lit fraction for each date of a year, inside the GUI
+// process, each date after Qt has hashed a string of 40 characters as its
+// hash tables do all the time (on CPUs with VAES, Qt 6.4's string hashing
+// leaves the upper vector state dirty). To compare with the same benchmark of
+// astronomy_bench, which runs without Qt.
+void BM_YearOfAgeAndIlluminationAfterStringHashes(benchmark::State& state) {
+    const QString key = QString(40, QLatin1Char('k'));
+    TDateTime first = EncodeDate(1990, 1, 1);
+    for (auto _ : state) {
+        for (int day = 0; day < 365; ++day) {
+            benchmark::DoNotOptimize(qHash(key, 1));
+            benchmark::DoNotOptimize(AgeOfMoon(first + day));
+            benchmark::DoNotOptimize(MoonIllumination(first + day));
+        }
+        first += 365;
+    }
+}
+BENCHMARK(BM_YearOfAgeAndIlluminationAfterStringHashes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,7 +36,7 @@ TEST_F(FrameTest, TheHelpTabOpensThePagesTopicAndStaysOnThePage) {
     ClickTab(pgMain(), TfrmQuorvane6::pgOptions);
     TTaskItem* times = w.ui().tbOpt->Groups()[0]->Items()[2];
     QTest::mouseClick(times, Qt::LeftButton);
-    EXPECT_EQ(w.Options().Form().pgOpt->currentIndex(), 2);
+    EXPECT_EQ(w.OptionsPage().Form().pgOpt->currentIndex(), 2);
     ClickTab(pgMain(), TfrmQuorvane6::pgHelp);
     EXPECT_EQ(help_.ShownTopic(), "Times.html");
     EXPECT_EQ(pgMain().currentWidget(), w.ui().tsOptions);
@@ -78,7 +78,7 @@ TEST_F(FrameTest, TheCountriesPageStaysWhileTheEditedZoneCannotBePosted) {
 TEST_F(FrameTest, TheExitQuestionNoStoresNothingYesStoresEverything) {
     TfrmQuorvane6& w = StartedAgain();
     ClickTab(pgMain(), TfrmQuorvane6::pgOptions);
-    w.Options().Form().chkGrid->click();  // a preference stores itself at once
+    w.OptionsPage().Form().chkGrid->click();  // a preference stores itself at once
     dm().SetOpt("Grid", "was stored");    // so only the close can store it again
 
     EXPECT_FALSE(w.close());  // the script answers No

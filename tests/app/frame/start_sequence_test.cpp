@@ -71,7 +71,7 @@ TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
     EXPECT_EQ(help_.ShownTopic(), "QuickStart.html");
     EXPECT_EQ(pgMain().currentWidget(), w.ui().tsLocations);
     EXPECT_TRUE(dm().GetOptBool("HasRun", false));
-    EXPECT_FALSE(w.Options().Form().chkUpgrade->isChecked());
+    EXPECT_FALSE(w.OptionsPage().Form().chkUpgrade->isChecked());
     EXPECT_EQ(w.windowTitle().toStdString(), TAppInfo().GetTitle(""));
     EXPECT_EQ(w.ui().labProgress->text(), "Idle.");
     EXPECT_TRUE(pgMain().isEnabled());
@@ -92,7 +92,7 @@ TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].text, kGEInstallQuestion);
     EXPECT_EQ(pgMain().currentWidget(), again.ui().tsLocations);
-    EXPECT_FALSE(again.Options().Form().chkUpgrade->isChecked());
+    EXPECT_FALSE(again.OptionsPage().Form().chkUpgrade->isChecked());
     EXPECT_EQ(maker.requestCount(), 0u);
 }
 
@@ -121,7 +121,7 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
     EXPECT_EQ(w.ui().labProgress->text().toStdString(), told);
     EXPECT_EQ(Only(LogLines(), {kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}),
               (std::vector<std::string>{kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}));
-    EXPECT_TRUE(w.Options().Form().chkUpgrade->isChecked()) << "not asked: the stored choice stays";
+    EXPECT_TRUE(w.OptionsPage().Form().chkUpgrade->isChecked()) << "not asked: the stored choice stays";
     EXPECT_TRUE(dm().GetOptBool("HasRun", false));
     QApplication::processEvents();
     EXPECT_LE(w.frameGeometry().width(), 1280) << "the whole text, on a 1280 pixel screen";
@@ -262,10 +262,10 @@ TEST_F(FrameTest, RestoresTheStoredStateIntoThePages) {
     EXPECT_EQ(f.tvLayers->topLevelItem(0)->child(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(f.labState->text(), "Country:") << "the country's change ran";
     EXPECT_EQ(f.cbStates->currentText(), "Norway");
-    EXPECT_TRUE(w.Options().Form().chk24->isChecked());
+    EXPECT_TRUE(w.OptionsPage().Form().chk24->isChecked());
     EXPECT_EQ(w.System().Form().cbDSTHour->itemText(14).trimmed(), "14")
         << "the countries page's hour lists follow the clock";
-    EXPECT_EQ(w.Options().Form().pgOpt->currentIndex(), 1);
+    EXPECT_EQ(w.OptionsPage().Form().pgOpt->currentIndex(), 1);
     EXPECT_EQ(w.System().Form().pgSystem->currentIndex(), 2);
     EXPECT_EQ(w.Results().ui().cbLocation->currentText(), "Oslofjord");
     EXPECT_EQ(w.Results().ui().cbHours->currentIndex(), 1);

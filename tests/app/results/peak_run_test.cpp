@@ -1,23 +1,13 @@
 // Calculate Peaks on a copy of the delivered database, through the page's
-// real controls and period dialog, the dialog's answers scripted.
+// real controls and period dialog, the dialog's answers scripted: the wiring
+// of the page to the peak run (whose own tests are in tests/storeddays).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QListWidget>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <thread>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
@@ -32,11 +22,7 @@
 #include "web/weather.h"
 #include "web/weather_data.h"
 
-extern char** environ;
-
 namespace {
-
-constexpr const char* kChildEnv = "QUORVANE_RESULTS_KILL_FOLDER";
 
 // A program folder with a copy of the delivered database.
 void CopyDelivered(const qvtest::TempFolder& folder) {
@@ -46,7 +32,8 @@ void CopyDelivered(const qvtest::TempFolder& folder) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-struct TPeriod {
+// What the scripted period dialog answers.
+struct DialogAnswer {
     TDateTime from, till;
     std::vector<int> excluded;  // 0 = Monday .. 6 = Sunday
     bool clear = false;
@@ -91,7 +78,7 @@ class PeakRun {
         combo->setCurrentIndex(combo->findData(idLocation));
     }
 
-    void Run(int idLocation, TPeriod p) {
+    void Run(int idLocation, DialogAnswer p) {
         Select(idLocation);
         period = std::move(p);
         page->btnPeriodClick();
@@ -112,7 +99,7 @@ class PeakRun {
     std::unique_ptr<TdmQuorvane> dm;
     std::unique_ptr<qvtest::FakeHost> host;
     std::unique_ptr<TResultsPage> page;
-    TPeriod period;
+    DialogAnswer period;
     int dialogShown = 0;
 };
 
@@ -201,46 +188,17 @@ TEST_F(PeakRunTest, AConfiguredWeatherSourceThatFailsShowsTheNetworkMessage) {
     EXPECT_EQ(run_->Rows(), 1);
 }
 
-TEST_F(PeakRunTest, RecalculatedDayKeepsItsRowAndID) {
-    run_->Run(lake_, {EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 12), {}});
-    const int id = run_->ResultField(lake_, EncodeDate(2024, 3, 12), "ID");
-    EXPECT_EQ(run_->page->FTopResultID, id);
-    run_->Run(lake_, {EncodeDate(2024, 3, 11), EncodeDate(2024, 3, 13), {}});
-    EXPECT_EQ(run_->Rows(), 3);
-    EXPECT_EQ(run_->ResultField(lake_, EncodeDate(2024, 3, 12), "ID"), id);
-    EXPECT_EQ(run_->page->FTopResultID, run_->ResultField(lake_, EncodeDate(2024, 3, 11), "ID"));
-}
-
-TEST_F(PeakRunTest, SouthernPlaceStoresReverseMoon) {
-    const int sydney = run_->AddPlace("Sydney Harbour", "New South Wales", -33.86, 151.21);
-    const int equator = run_->AddPlace("Equator Point", "Minnesota", 0.0, -93.0);
-    const TDateTime d = EncodeDate(2024, 3, 12);
-    for (const int id : {lake_, sydney, equator}) {
-        run_->Run(id, {d, d, {}});
-    }
-    EXPECT_EQ(run_->ResultField(sydney, d, "ReverseMoon"), 1);
-    EXPECT_EQ(run_->ResultField(lake_, d, "ReverseMoon"), 0);
-    EXPECT_EQ(run_->ResultField(equator, d, "ReverseMoon"), 0);
-    qv::Table& t = run_->dm->tblResults;
-    ASSERT_TRUE(t.Locate("IDLocation", qv::Value{std::int64_t{sydney}}));
-    EXPECT_EQ(t.FieldByName("LocationName").AsString(), "Sydney Harbour");
-    EXPECT_GT(t.FieldByName("SunSet").AsDateTime(), t.FieldByName("SunRise").AsDateTime());
-}
-
-TEST_F(PeakRunTest, ChanceHoldsTheChosenColumn) {
+TEST_F(PeakRunTest, TheFirstDayBecomesTheTopRowAndChanceTheChosenColumn) {
     run_->page->ui().cbFishing->setCurrentIndex(2);
     run_->page->ui().cbHours->setCurrentIndex(1);
     run_->page->ui().chkWeather->setChecked(true);
-    run_->Run(lake_, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), {}});
+    run_->Run(lake_, {EncodeDate(2024, 3, 11), EncodeDate(2024, 3, 13), {}});
+    EXPECT_EQ(run_->Rows(), 3);
+    EXPECT_EQ(run_->page->FTopResultID, run_->ResultField(lake_, EncodeDate(2024, 3, 11), "ID"));
     qv::Table& t = run_->dm->tblResults;
-    int rows = 0;
-    std::set<int> seen;
-    for (t.First(); !t.Eof(); t.Next(), ++rows) {
+    for (t.First(); !t.Eof(); t.Next()) {
         EXPECT_EQ(t.FieldByName("Chance").AsInteger(), t.FieldByName("222").AsInteger());
-        seen.insert(t.FieldByName("011").AsInteger());
     }
-    EXPECT_EQ(rows, 31);
-    EXPECT_GT(seen.size(), 1u) << "a month of days is not rated alike";
 }
 
 TEST_F(PeakRunTest, FailingLoadLeavesStoredResultsUntouched) {
@@ -369,76 +327,6 @@ TEST_F(PeakRunTest, PageWithAFewDaysAsArtifact) {
     const std::filesystem::path dir = QUORVANE_ARTIFACTS_DIR;
     std::filesystem::create_directories(dir);
     shot.save(QString::fromStdString((dir / "results_page.png").string()));
-}
-
-// ------------------------------------------------ a run killed midway
-
-// Run only as the child of the test below: calculates a long period and
-// waits, killed, in the middle of it.
-TEST(PeakRunKillChild, CalculateUntilKilled) {
-    const char* folder = std::getenv(kChildEnv);
-    if (folder == nullptr) {
-        GTEST_SKIP() << "runs only as the child of KilledRunLeavesEarlierResults";
-    }
-    PeakRun run(folder);
-    run.host->OnProgress = [folder](int percent) {
-        if (percent >= 50) {
-            std::ofstream(std::string(folder) + "/halfway").put('1');
-            for (;;) {
-                ::pause();  // until SIGKILL
-            }
-        }
-    };
-    run.page->FillLocationsCombo();
-    const int id = run.dm->GetLocationIDByName("Lake Harriet");
-    run.Run(id, {EncodeDate(2025, 1, 1), EncodeDate(2026, 12, 31), {}, true});
-    FAIL() << "the run ended";
-}
-
-TEST(PeakRunKill, KilledRunLeavesEarlierResults) {
-    qvtest::TempFolder folder("/dev/shm");
-    CopyDelivered(folder);
-    const std::string programDir = folder.Path().string() + "/";
-    int before = 0;
-    {
-        PeakRun run(programDir);
-        const int id = run.AddPlace("Lake Harriet", "Minnesota", 44.92, -93.31);
-        run.Run(id, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 10), {}});
-        before = run.Rows();
-        ASSERT_EQ(before, 10);
-    }
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string filter = "--gtest_filter=PeakRunKillChild.CalculateUntilKilled";
-    const std::string env = std::string(kChildEnv) + "=" + programDir;
-    std::vector<std::string> envs;
-    for (char** e = environ; *e != nullptr; ++e) {
-        envs.emplace_back(*e);
-    }
-    envs.push_back(env);
-    std::vector<char*> envp;
-    for (std::string& e : envs) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                               nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-    const std::filesystem::path marker = folder.Path() / "halfway";
-    for (int i = 0; i < 1200 && !std::filesystem::exists(marker); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const bool halfway = std::filesystem::exists(marker);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(halfway) << "the child never reached the middle of its run";
-    EXPECT_TRUE(WIFSIGNALED(status));
-
-    TdmQuorvane dm(programDir, [] { return EncodeDate(2024, 3, 1); });
-    dm.DataModuleCreate();
-    EXPECT_EQ(dm.tblResults.RecordCount(), before);
-    EXPECT_FALSE(dm.tblResults.Locate("Date", qv::Value{EncodeDate(2025, 1, 1)}));
 }
 
 }  // namespace

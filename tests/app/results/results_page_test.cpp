@@ -1,5 +1,6 @@
-// The results page over a schema-only database: rows, scroll bar, task
-// items, the pop-up menu, the maintenance operations and the text export.
+// The results page over a schema-only database: its rows, scroll bar, task
+// items and pop-up menu, and the wiring of its controls to the stored days
+// (whose own tests are in tests/storeddays).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -128,20 +129,6 @@ TEST_F(ResultsPageTest, FiveResultsOnTwoRowsScrollToTheLastPage) {
     EXPECT_FALSE(Paints(2)) << "below the last result";
 }
 
-TEST_F(ResultsPageTest, ScrollingToThreeMakesTheThirdResultTheTopRow) {
-    const std::vector<int> ids = AddRows(5);
-    dm_->tblResults.Last();  // wherever the cursor was before
-    page_->scrResultScroll(3);
-    EXPECT_EQ(page_->FTopResultID, ids[2]);
-}
-
-TEST_F(ResultsPageTest, AMissingTopResultFallsBackToTheFirst) {
-    const std::vector<int> ids = AddRows(3);
-    page_->FTopResultID = 9999;
-    EXPECT_TRUE(Paints(0));
-    EXPECT_EQ(page_->FTopResultID, ids[0]);
-}
-
 TEST_F(ResultsPageTest, EmptyTableDisablesEverything) {
     page_->UpdateResults();
     EXPECT_EQ(host_->resultTotal, 0);
@@ -187,93 +174,54 @@ TEST_F(ResultsPageTest, PopupOffersGoogleEarthOnlyWhenItCanConnect) {
     EXPECT_FALSE(page_->miGE().isEnabled());
 }
 
-TEST_F(ResultsPageTest, DeleteOnARowDeletesThatRowsResult) {
+TEST_F(ResultsPageTest, DeleteOnARowDeletesThatRowsResultAndRefreshes) {
     const std::vector<int> ids = AddRows(5);
-    page_->miDelImgClick(7);  // below the last result: nothing
-    EXPECT_EQ(Ids(), ids);
     page_->miDelImgClick(2);
     EXPECT_EQ(Ids(), (std::vector<int>{ids[0], ids[1], ids[3], ids[4]}));
     EXPECT_EQ(host_->resultTotal, 4);
-    // The third row now shows the next result.
-    ASSERT_TRUE(page_->GotoRow(2));
-    EXPECT_EQ(dm_->tblResults.FieldByName("ID").AsInteger(), ids[3]);
+    page_->miDelImgClick(7);  // below the last result: nothing, but refreshed
+    EXPECT_EQ(Ids().size(), 4u);
+}
+
+TEST_F(ResultsPageTest, APreferenceChangeShowsInTheRowsAtOnce) {
+    AddRows(1);
+    QImage row(563, 152, QImage::Format_RGB32);
+    ASSERT_TRUE(page_->pbResultPaint(0, row));
+    EXPECT_NE(row.pixel(1, 1), rowcolors::SkyBlue) << "the background picture";
+    host_->Options().Set(TBoolOption::Background, false);
+    ASSERT_TRUE(page_->pbResultPaint(0, row));
+    EXPECT_EQ(row.pixel(1, 1), rowcolors::SkyBlue) << "the plain sky";
 }
 
 // ------------------------------------------------------------ maintenance
 
-struct CutCase {
-    std::vector<int> ratings;
-    std::vector<int> afterBest;
-    std::vector<int> afterWorst;
-};
-
-class CutTest : public ResultsPageTest, public ::testing::WithParamInterface<CutCase> {
-  protected:
-    std::vector<int> Ratings() {
-        std::vector<int> r;
-        qv::Table& t = dm_->tblResults;
-        t.First();
-        while (!t.Eof()) {
-            r.push_back(t.FieldByName("Chance").AsInteger());
-            t.Next();
-        }
-        return r;
-    }
-    void Fill() {
-        int day = 0;
-        for (const int rating : GetParam().ratings) {
-            AddRow(EncodeDate(2024, 3, 10 + day++), rating);
-        }
-        page_->UpdateResults();
-        page_->FTopResultID = 4242;
-        host_->resultTotal = -1;
-    }
-};
-
-TEST_P(CutTest, CutToBestAndCutWorst) {
-    const CutCase& c = GetParam();
-    const bool alike = c.afterBest == c.ratings;
-    Fill();
+TEST_F(ResultsPageTest, CutsRefreshOnlyWhenTheyChangeSomething) {
+    AddRow(EncodeDate(2024, 3, 10), 2);
+    AddRow(EncodeDate(2024, 3, 11), 2);
+    page_->FTopResultID = 4242;
+    host_->resultTotal = -1;
     page_->CutToBest();
-    EXPECT_EQ(Ratings(), c.afterBest);
-    if (alike) {
-        EXPECT_EQ(host_->resultTotal, -1) << "no refresh";
-        EXPECT_EQ(page_->FTopResultID, 4242);
-    } else {
-        EXPECT_EQ(page_->FTopResultID, Ids().front());
-    }
-    dm_->tblResults.EmptyTable();
-    Fill();
     page_->CutWorst();
-    EXPECT_EQ(Ratings(), c.afterWorst);
-}
-
-INSTANTIATE_TEST_SUITE_P(Ratings, CutTest,
-                         ::testing::Values(CutCase{{1, 3, 3}, {3, 3}, {3, 3}},
-                                           CutCase{{1, 1, 3}, {3}, {3}},
-                                           CutCase{{2, 2, 2}, {2, 2, 2}, {2, 2, 2}},
-                                           CutCase{{0, 4, 2, 4, 0}, {4, 4}, {4, 2, 4}}));
-
-TEST_F(ResultsPageTest, CutOnAnEmptyTableRefreshesAndResetsTheTop) {
-    page_->FTopResultID = 12;
+    EXPECT_EQ(host_->resultTotal, -1) << "all rated alike: no refresh";
+    EXPECT_EQ(page_->FTopResultID, 4242);
+    const int best = AddRow(EncodeDate(2024, 3, 12), 3);
     page_->CutToBest();
+    EXPECT_EQ(Ids(), std::vector<int>{best});
+    EXPECT_EQ(host_->resultTotal, 1);
+    EXPECT_EQ(page_->FTopResultID, best);
+    dm_->tblResults.EmptyTable();
+    page_->CutWorst();
+    EXPECT_EQ(host_->resultTotal, 0) << "an empty table is refreshed";
     EXPECT_EQ(page_->FTopResultID, -1);
-    EXPECT_EQ(host_->resultTotal, 0);
 }
 
-TEST_F(ResultsPageTest, CutOutdatedKeepsTodayAndLater) {
+TEST_F(ResultsPageTest, CutOutdatedCutsBeforeTheClocksDayAndClearKeepsTheTop) {
     const TDateTime today = DateOf(now_);
-    AddRow(today - 2, 1);
     AddRow(today - 1, 1);
-    const int keptToday = AddRow(today, 1);
-    const int keptLater = AddRow(today + 3, 1);
+    const int kept = AddRow(today, 1);
     page_->CutOutdated();
-    EXPECT_EQ(Ids(), (std::vector<int>{keptToday, keptLater}));
-    EXPECT_EQ(page_->FTopResultID, keptToday);
-}
-
-TEST_F(ResultsPageTest, ClearKeepsTheTopResultID) {
-    AddRows(3);
+    EXPECT_EQ(Ids(), std::vector<int>{kept});
+    EXPECT_EQ(host_->resultTotal, 1);
     page_->FTopResultID = 2;
     page_->ClearResults();
     EXPECT_TRUE(dm_->tblResults.IsEmpty());
@@ -281,10 +229,7 @@ TEST_F(ResultsPageTest, ClearKeepsTheTopResultID) {
     EXPECT_EQ(host_->resultTotal, 0);
 }
 
-TEST_F(ResultsPageTest, SortChoicesSelectTheirIndexes) {
-    const int a = AddRow(EncodeDate(2024, 3, 12), 1, "Alpha");
-    const int b = AddRow(EncodeDate(2024, 3, 10), 3, "Beta");
-    const int c = AddRow(EncodeDate(2024, 3, 11), 2, "Gamma");
+TEST_F(ResultsPageTest, SortControlsChooseTheOrder) {
     const auto sort = [&](int item, bool reverse) {
         page_->ui().cbSorting->setCurrentIndex(item);
         page_->ui().chkReverse->setChecked(reverse);
@@ -292,115 +237,61 @@ TEST_F(ResultsPageTest, SortChoicesSelectTheirIndexes) {
         return dm_->tblResults.IndexName();
     };
     EXPECT_EQ(sort(0, true), qv::kSequentialAccessIndex);
-    EXPECT_EQ(Ids(), (std::vector<int>{a, b, c}));
-    EXPECT_EQ(sort(1, false), "IdxDLC");
-    EXPECT_EQ(Ids(), (std::vector<int>{b, c, a}));
     EXPECT_EQ(sort(1, true), "RDLC");
-    EXPECT_EQ(Ids(), (std::vector<int>{a, c, b}));
-    EXPECT_EQ(sort(6, true), "RCLD");
-    EXPECT_EQ(Ids(), (std::vector<int>{b, c, a}));
-    EXPECT_EQ(sort(3, false), "IdxLDC");
+    EXPECT_EQ(sort(6, false), "IdxCLD");
     EXPECT_EQ(sort(-1, false), "");
+    EXPECT_EQ(host_->resultTotal, 0) << "each change refreshes";
 }
 
-TEST_F(ResultsPageTest, RatingChoiceRewritesChanceOfEveryRow) {
+TEST_F(ResultsPageTest, RatingControlsChooseTheColumnAndRewriteChance) {
     page_->cbFishingChange();  // empty: nothing, no refresh
     EXPECT_EQ(host_->resultTotal, -1);
-
-    // Under an index holding Chance, rewriting moves rows under a cursor.
-    for (int i = 0; i < 6; ++i) {
-        AddRow(EncodeDate(2024, 3, 10 + i), i % 3);
-        qv::Table& t = dm_->tblResults;
-        t.Edit();
-        t.FieldByName("132").SetAsInteger(4 - i % 5);
-        t.Post();
-    }
-    page_->ui().cbSorting->setCurrentIndex(5);
-    page_->cbSortingChange();
+    const int id = AddRow(EncodeDate(2024, 3, 10), 0);
+    qv::Table& t = dm_->tblResults;
+    ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{id}}));
+    t.Edit();
+    t.FieldByName("132").SetAsInteger(3);
+    t.Post();
     page_->ui().cbFishing->setCurrentIndex(1);
     page_->ui().cbHours->setCurrentIndex(2);
     page_->ui().chkWeather->setChecked(true);
     EXPECT_EQ(page_->ChanceFieldName(), "132");
     page_->cbFishingChange();
-    qv::Table& t = dm_->tblResults;
-    int rows = 0;
-    for (t.First(); !t.Eof(); t.Next(), ++rows) {
-        EXPECT_EQ(t.FieldByName("Chance").AsInteger(), t.FieldByName("132").AsInteger());
-    }
-    EXPECT_EQ(rows, 6);
-}
-
-TEST_F(ResultsPageTest, ChanceFieldNameNeverLeavesTheEighteenColumns) {
+    ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{id}}));
+    EXPECT_EQ(t.FieldByName("Chance").AsInteger(), 3);
+    EXPECT_EQ(host_->resultTotal, 1);
     page_->ui().cbFishing->setCurrentIndex(-1);
     page_->ui().cbHours->setCurrentIndex(-1);
-    EXPECT_EQ(page_->ChanceFieldName(), "011");
+    EXPECT_EQ(page_->ChanceFieldName(), "012") << "no selection counts as the first item";
 }
 
 // ------------------------------------------------------------ text export
 
-class TextExportTest : public ResultsPageTest {
-  protected:
-    void AddFishingDay(TDateTime date, int rating011) {
-        AddRow(date, rating011);
-        qv::Table& t = dm_->tblResults;
-        t.Edit();
-        t.FieldByName("011").SetAsInteger(rating011);
-        t.FieldByName("Major1").SetAsDateTime(date + 0.5);
-        t.FieldByName("Major2").SetAsDateTime(date + 0.0);
-        t.FieldByName("Minor2").SetAsDateTime(date + 0.25);
-        t.FieldByName("MoonRise").SetAsDateTime(date + 0.75);
-        t.Post();
-    }
-    std::string Head() { return TAppInfo().GetTitle("") + " Fishing report, Sun, 03/10/2024"; }
-};
-
-TEST_F(TextExportTest, OneFishingDayWithChanceZero) {
-    AddFishingDay(EncodeDate(2024, 3, 12), 0);
-    const std::vector<std::string> expected = {Head(),
-                                               " ",
-                                               "Workday Hours",
-                                               "Unsorted",
-                                               " ",
-                                               "Lake Tue, 03/12/2024",
-                                               "    Sunrise: 06:00 am Sunset: 06:00 pm",
-                                               "    Moonrise: 06:00 pm Moonset: --:--",
-                                               "    Full moon, Bad day",
-                                               "    Moon Overhead:  12:00 pm *",
-                                               "    Moon Underfoot: 12:00 am *",
-                                               "    Minor Peak 1: --:-- ",
-                                               "    Minor Peak 2: 06:00 am ",
-                                               " ",
-                                               "1 entry."};
-    EXPECT_EQ(page_->ReportLines(), expected);
-}
-
-TEST_F(TextExportTest, ThreeHuntingDaysWithWeatherAndZeroDays) {
-    EXPECT_EQ(page_->ReportLines().back(), "0 entries.");
-    for (int i = 0; i < 3; ++i) {
-        AddFishingDay(EncodeDate(2024, 3, 12 + i), 4);
-        qv::Table& t = dm_->tblResults;
-        t.Edit();
-        t.FieldByName("112").SetAsInteger(4);
-        t.Post();
-    }
+TEST_F(ResultsPageTest, TextExportTakesItsChoicesFromTheControlsAndTheOptions) {
     page_->ui().cbFishing->setCurrentIndex(1);
     page_->ui().chkWeather->setChecked(true);
     page_->ui().cbSorting->setCurrentIndex(1);
     page_->ui().chkReverse->setChecked(true);
-    const std::vector<std::string> lines = page_->ReportLines();
-    EXPECT_EQ(lines[2], "Workday Hours with weather");
-    EXPECT_EQ(lines[3], "Order: Date, Location, Chances descending");
-    EXPECT_EQ(lines.back(), "3 entries.");
-    // Big game without "MinorPeaks": no second-major line.
-    const std::vector<std::string> block(lines.begin() + 5, lines.begin() + 12);
-    EXPECT_EQ(block, (std::vector<std::string>{
-                         "Lake Tue, 03/12/2024", "    Sunrise: 06:00 am Sunset: 06:00 pm",
-                         "    Moonrise: 06:00 pm Moonset: --:--", "    Full moon, Excellent day",
-                         "    Weather: ?", "    Moon Overhead:  12:00 pm *****", " "}));
+    dm_->SetOptBool("EUDate", true);
+    dm_->SetOptBool("MinorPeaks", true);
+    const TTextReportChoices c = page_->TextReportChoices();
+    EXPECT_EQ(c.Rating, (TRatingChoice{1, 1, 2}));
+    EXPECT_EQ(c.FishingText, "Hunting: Big Game");
+    EXPECT_EQ(c.HoursText, "Workday Hours");
+    EXPECT_EQ(c.SortingText, "Order: Date, Location, Chances");
+    EXPECT_TRUE(c.Reverse);
+    EXPECT_TRUE(c.MoonTimes) << "on in the export while never stored";
+    EXPECT_TRUE(c.MinorPeaks);
+    EXPECT_TRUE(c.Format.DayFirst);
+    EXPECT_FALSE(c.Format.Hour24);
+    EXPECT_EQ(c.Title, TAppInfo().GetTitle(""));
+    EXPECT_EQ(c.Today, DateOf(now_));
+    AddRows(3);
+    EXPECT_EQ(page_->ReportLines().back(), "3 entries.");
 }
 
-TEST_F(TextExportTest, SavesUtf8WithCrLfAndReportsAFailedSave) {
-    AddFishingDay(EncodeDate(2024, 3, 12), 2);
+TEST_F(ResultsPageTest, SavesUtf8WithCrLfAndReportsAFailedSave) {
+    AddRow(EncodeDate(2024, 3, 12), 2);
     page_->UpdateResults();
     qvtest::TempFolder folder;
     const std::string file = folder / "report.txt";

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/datetime.h"
+
+class TdmQuorvane;
+namespace qv {
+class Table;
+}
+
+// The rating a stored day is shown with: one of the eighteen rating columns.
+struct TRatingChoice {
+    int Activity = 0;  // 0 fishing, 1 big game, 2 small game
+    int Hours = 1;     // 1 workday, 2 holiday, 3 all day
+    int Weather = 1;   // 1 without, 2 with the day's weather
+
+    // From the item indexes of the activity and hours lists (none selected
+    // or out of range counts as the nearest item) and the weather box.
+    static TRatingChoice FromItems(int ActivityItem, int HoursItem, bool WithWeather);
+    // "<Activity><Hours><Weather>", e.g. "132" for big game, all day, with
+    // weather.
+    std::string FieldName() const;
+
+    bool operator==(const TRatingChoice&) const = default;
+};
+
+// One stored day, read once, as the result rows, the text export and the
+// printed report show it. Times are -1 where the day has none (a stored
+// null counts as none).
+struct TStoredDay {
+    std::int32_t ID = 0;
+    std::int32_t IDLocation = 0;
+    TDayNumber Date = 0;
+    std::string LocationName;
+    TLocalDateTime SunRise = -1, SunSet = -1, MoonRise = -1, MoonSet = -1;
+    TTimeOfDay Major1 = -1, Major2 = -1, Minor1 = -1, Minor2 = -1;
+    bool SunUp = false;
+    bool ReverseMoon = false;  // the place lies south of the equator
+    // 1..8; a stored value outside reads as the nearest.
+    int MoonIndex = 1;
+    // The rating of the chosen column taken as a byte, 0..4; a value above
+    // 4 reads as 4.
+    int Chance = 0;
+    // The day's weather name ("?" without a known kind); empty when the
+    // choice is without weather.
+    std::string WeatherName;
+
+    const std::string& PhaseName() const;   // "New" .. "Morning crescent"
+    const std::string& ChanceName() const;  // "Bad" .. "Excellent"
+};
+
+// The current row of Results (a cursor over tblResults of dm's database),
+// with the rating of Choice and, with weather, the day's weather from dm.
+TStoredDay ReadStoredDay(TdmQuorvane& dm, qv::Table& Results, const TRatingChoice& Choice);

@@ -1,0 +1,54 @@
+#include "storeddays/text_report.h"
+
+#include <algorithm>
+
+#include "storeddays/stored_days.h"
+
+namespace {
+
+std::string Stars(int Count) {
+    return std::string(static_cast<std::size_t>(std::max(Count, 0)), '*');
+}
+
+}  // namespace
+
+std::vector<std::string> TextReportLines(TStoredDays& Days, const TTextReportChoices& Choices) {
+    const TRatingChoice& rating = Choices.Rating;
+    const TDisplayFormat& f = Choices.Format;
+    std::string hoursText = Choices.HoursText;
+    if (rating.Weather == 2) {
+        hoursText += " with weather";
+    }
+    std::string sortingText = Choices.SortingText;
+    if (Choices.Reverse) {
+        sortingText += " descending";
+    }
+    std::vector<std::string> lines = {
+        Choices.Title + " " + Choices.FishingText + " report, " + f.Date(Choices.Today), " ",
+        hoursText, sortingText, " "};
+    int count = 0;
+    Days.ForEach(rating, [&](const TStoredDay& d) {
+        ++count;
+        lines.push_back(d.LocationName + " " + f.Date(d.Date));
+        lines.push_back("    Sunrise: " + f.Time(d.SunRise) + " Sunset: " + f.Time(d.SunSet));
+        if (Choices.MoonTimes) {
+            lines.push_back("    Moonrise: " + f.Time(d.MoonRise) +
+                            " Moonset: " + f.Time(d.MoonSet));
+        }
+        lines.push_back("    " + d.PhaseName() + " moon, " + d.ChanceName() + " day");
+        if (rating.Weather == 2) {
+            lines.push_back("    Weather: " + d.WeatherName);
+        }
+        lines.push_back("    Moon Overhead:  " + f.Time(d.Major1) + " " + Stars(d.Chance + 1));
+        if (rating.Activity == 0) {
+            lines.push_back("    Moon Underfoot: " + f.Time(d.Major2) + " " + Stars(d.Chance + 1));
+            lines.push_back("    Minor Peak 1: " + f.Time(d.Minor1) + " " + Stars(d.Chance));
+            lines.push_back("    Minor Peak 2: " + f.Time(d.Minor2) + " " + Stars(d.Chance));
+        } else if (Choices.MinorPeaks) {
+            lines.push_back("    Moon Underfoot: " + f.Time(d.Major2) + " " + Stars(d.Chance));
+        }
+        lines.push_back(" ");
+    });
+    lines.push_back(count == 1 ? std::string("1 entry.") : std::to_string(count) + " entries.");
+    return lines;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datastore/clock_format.h"
+#include "platform/datetime.h"
+#include "storeddays/stored_day.h"
+
+class TStoredDays;
+
+// What "Save as Text..." writes besides the stored days: the choices of the
+// results page as their texts, the options it reads and the head line's
+// program title and date.
+struct TTextReportChoices {
+    TRatingChoice Rating;
+    std::string FishingText;  // the activity list's text
+    std::string HoursText;    // the hours list's text
+    std::string SortingText;  // the sort list's text
+    bool Reverse = false;     // "Reverse Order"
+    bool MoonTimes = true;    // option "MoonTimes" as the export reads it
+    bool MinorPeaks = false;  // option "MinorPeaks" as the export reads it
+    TDisplayFormat Format;
+    std::string Title;  // the program's title
+    TDayNumber Today = 0;
+};
+
+// The lines of the text report of every stored day, first to last in the
+// current order (which leaves the cursor after the last).
+std::vector<std::string> TextReportLines(TStoredDays& Days, const TTextReportChoices& Choices);

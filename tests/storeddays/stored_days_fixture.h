@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "storeddays/stored_days.h"
+#include "tests/support/dm_fixture.h"
+
+namespace qvtest {
+
+// Stored days over a schema-only database, with rows added by hand.
+class StoredDaysTest : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        days_ = std::make_unique<TStoredDays>(*dm_);
+    }
+
+    // A result row of location 1; returns its ID.
+    int AddRow(TDateTime date, int chance, const std::string& name = "Lake") {
+        qv::Table& t = dm_->tblResults;
+        t.Append();
+        t.FieldByName("IDLocation").SetAsInteger(1);
+        t.FieldByName("Date").SetAsDateTime(date);
+        t.FieldByName("LocationName").SetAsString(name);
+        t.FieldByName("Chance").SetAsInteger(chance);
+        t.FieldByName("MoonIndex").SetAsInteger(5);
+        for (const char* f : {"MoonRise", "MoonSet", "Major1", "Major2", "Minor1", "Minor2"}) {
+            t.FieldByName(f).SetAsDateTime(-1);
+        }
+        t.FieldByName("SunRise").SetAsDateTime(date + 0.25);
+        t.FieldByName("SunSet").SetAsDateTime(date + 0.75);
+        t.Post();
+        return static_cast<int>(t.LastInsertRowId());
+    }
+
+    std::vector<int> AddRows(int n) {
+        std::vector<int> ids;
+        for (int i = 0; i < n; ++i) {
+            ids.push_back(AddRow(EncodeDate(2024, 3, 10 + i), 1));
+        }
+        days_->TopID = ids.front();
+        return ids;
+    }
+
+    // Sets fields of the row with the ID.
+    void Set(int id, const std::vector<std::pair<const char*, double>>& values) {
+        qv::Table& t = dm_->tblResults;
+        ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{id}}));
+        t.Edit();
+        for (const auto& [field, value] : values) {
+            t.FieldByName(field).SetAsFloat(value);
+        }
+        t.Post();
+    }
+
+    // A field of every row, in the current order.
+    std::vector<int> Column(const char* field) {
+        std::vector<int> values;
+        qv::Table& t = dm_->tblResults;
+        for (t.First(); !t.Eof(); t.Next()) {
+            values.push_back(t.FieldByName(field).AsInteger());
+        }
+        return values;
+    }
+    std::vector<int> Ids() { return Column("ID"); }
+
+    std::unique_ptr<TStoredDays> days_;
+};
+
+}  // namespace qvtest
