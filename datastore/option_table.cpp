@@ -63,7 +63,9 @@ constexpr TOptionDef kIntOptions[] = {
 
 // In the order of TTextOption.
 constexpr TOptionDef kTextOptions[] = {
-    {"MapDir", "C:\\"},
+    // The folder of the last map file; the reader passes the user's home
+    // folder, which is where a new user's pictures are.
+    {"MapDir", "", {}, true},
     {"HTTPProxy", "", {}, true},
     {"HTTPProxyPort", "", {}, true},
     {"HTTPProxyUserName", "", {}, true},

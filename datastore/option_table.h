@@ -60,7 +60,9 @@ enum class TIntOption : std::uint8_t {
 };
 
 enum class TTextOption : std::uint8_t {
-    MapDir,  // the last folder of a map file
+    // The last folder of a map file; its default, the home folder, is passed
+    // by the reader.
+    MapDir,
     // The twelve connection settings; their default is the current value of
     // the HTTP module's setting, which the reader passes.
     HTTPProxy,

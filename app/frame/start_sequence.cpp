@@ -16,6 +16,7 @@
 #include "app/settings/options_page.h"
 #include "app/settings/system_page.h"
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "earthview/ge_install.h"
 #include "main_window.h"
 #include "platform/dialogs.h"
@@ -97,7 +98,7 @@ void TfrmQuorvane6::tmStartTimer() {
     Results_->UpdateResults();
 
     Log("Check update on first");
-    const bool firstStart = !S.dm.GetOptBool("HasRun", false);
+    const bool firstStart = !Options_->Get(TBoolOption::HasRun);
     const bool upgradeConfigured = UpgradeConfigured(S.RemoteOpt);
     if (firstStart && upgradeConfigured) {
         const bool yes =
@@ -159,9 +160,9 @@ void TfrmQuorvane6::tmStartTimer() {
                             .DownloadProgress = [this](THTTP&) { DownloadProgress(); }};
     CheckGEAtStart(install, host);  // "Checking GE"
 
-    if (!S.dm.GetOptBool("HasRun", false)) {
+    if (!Options_->Get(TBoolOption::HasRun)) {
         Log("Showing first time help");
-        S.dm.SetOptBool("HasRun", true);
+        Options_->Set(TBoolOption::HasRun, true);
         {
             const QSignalBlocker quiet(Ui_->pgMain);
             Ui_->pgMain->setCurrentWidget(Ui_->tsLocations);
@@ -228,62 +229,62 @@ void TfrmQuorvane6::InitOptions() {
 
     // A missing key keeps the component's own value.
     THTTP& h = S.HTTP;
-    TdmQuorvane& dm = S.dm;
-    h.SetLocalAddr(dm.GetOpt("HTTPLocalAddr", h.LocalAddr()));
-    h.SetPassword(dm.GetOpt("HTTPPassword", h.Password()));
-    h.SetProxy(dm.GetOpt("HTTPProxy", h.Proxy()));
-    h.SetProxyConnection(dm.GetOpt("HTTPProxyConnection", h.ProxyConnection()));
-    h.SetProxyPassword(dm.GetOpt("HTTPProxyPassword", h.ProxyPassword()));
-    h.SetProxyPort(dm.GetOpt("HTTPProxyPort", h.ProxyPort()));
-    h.SetProxyUsername(dm.GetOpt("HTTPProxyUserName", h.ProxyUsername()));
-    h.SetSocksPassword(dm.GetOpt("HTTPSocksPassword", h.SocksPassword()));
-    h.SetSocksPort(dm.GetOpt("HTTPSocksPort", h.SocksPort()));
-    h.SetSocksServer(dm.GetOpt("HTTPSocksServer", h.SocksServer()));
-    h.SetSocksUsercode(dm.GetOpt("HTTPSocksUsercode", h.SocksUsercode()));
-    h.SetUsername(dm.GetOpt("HTTPUsername", h.Username()));
+    const TOptions& o = *Options_;
+    using enum TTextOption;
+    h.SetLocalAddr(o.Get(HTTPLocalAddr, h.LocalAddr()));
+    h.SetPassword(o.Get(HTTPPassword, h.Password()));
+    h.SetProxy(o.Get(HTTPProxy, h.Proxy()));
+    h.SetProxyConnection(o.Get(HTTPProxyConnection, h.ProxyConnection()));
+    h.SetProxyPassword(o.Get(HTTPProxyPassword, h.ProxyPassword()));
+    h.SetProxyPort(o.Get(HTTPProxyPort, h.ProxyPort()));
+    h.SetProxyUsername(o.Get(HTTPProxyUserName, h.ProxyUsername()));
+    h.SetSocksPassword(o.Get(HTTPSocksPassword, h.SocksPassword()));
+    h.SetSocksPort(o.Get(HTTPSocksPort, h.SocksPort()));
+    h.SetSocksServer(o.Get(HTTPSocksServer, h.SocksServer()));
+    h.SetSocksUsercode(o.Get(HTTPSocksUsercode, h.SocksUsercode()));
+    h.SetUsername(o.Get(HTTPUsername, h.Username()));
 }
 
 void TfrmQuorvane6::InitPersistence() {
-    TdmQuorvane& dm = S.dm;
+    const TOptions& o = *Options_;
     Ui::TResultsPage& results = Results_->ui();
     Ui::TLocationsPage& locations = Locations_->Form();
-    auto comboIndex = [&](QComboBox* Box, const char* Key, int Default) {
-        SafeSetItemIndex(Box, dm.GetOptInt(Key, Default));
-    };
+    using enum TIntOption;
+    auto comboIndex = [&](QComboBox* Box, TIntOption Key) { SafeSetItemIndex(Box, o.Get(Key)); };
     // The two check boxes run their click handlers when the stored state
     // differs from the form's.
-    auto checkState = [&](QAbstractButton* Box, const char* Key, bool Default) {
-        if (Box->isChecked() != dm.GetOptBool(Key, Default)) {
+    auto checkState = [&](QAbstractButton* Box, TBoolOption Key) {
+        if (Box->isChecked() != o.Get(Key)) {
             Box->click();
         }
     };
-    auto pageIndex = [&](auto* Pages, const char* Key) {
+    auto pageIndex = [&](auto* Pages, TIntOption Key) {
         // A damaged index shows a real page; no change handler runs.
         const QSignalBlocker quiet(Pages);
-        Pages->setCurrentIndex(std::clamp(dm.GetOptInt(Key, 0), 0, Pages->count() - 1));
+        Pages->setCurrentIndex(std::clamp(o.Get(Key), 0, Pages->count() - 1));
     };
     Results_->FillLocationsCombo();
-    comboIndex(results.cbLocation, "cbLocation", 0);
-    comboIndex(results.cbFishing, "cbFishing", 0);
-    comboIndex(results.cbHours, "cbHours", 2);
-    checkState(results.chkReverse, "chkReverse", false);
-    checkState(results.chkWeather, "chkWeather", true);
-    comboIndex(results.cbSorting, "cbSorting", 0);
+    comboIndex(results.cbLocation, cbLocation);
+    comboIndex(results.cbFishing, cbFishing);
+    comboIndex(results.cbHours, cbHours);
+    checkState(results.chkReverse, TBoolOption::chkReverse);
+    checkState(results.chkWeather, TBoolOption::chkWeather);
+    comboIndex(results.cbSorting, cbSorting);
     Results_->cbSortingChange();
-    comboIndex(locations.cbCountry, "CountryCode", 0);
+    comboIndex(locations.cbCountry, CountryCode);
     Locations_->cbCountryChange();
-    comboIndex(locations.cbStates, "StateIndex", 0);
-    pageIndex(OptionsPage_->Form().pgOpt, "pgOpt");
-    pageIndex(System_->Form().pgSystem, "pgSystem");
+    comboIndex(locations.cbStates, StateIndex);
+    pageIndex(OptionsPage_->Form().pgOpt, pgOpt);
+    pageIndex(System_->Form().pgSystem, pgSystem);
     {
         // The Help tab and the hidden Monitor page are never restored.
         const QSignalBlocker quiet(Ui_->pgMain);
         Ui_->pgMain->setCurrentIndex(
-            std::clamp(dm.GetOptInt("pgMain", 0), 0, Ui_->pgMain->indexOf(Ui_->tsSystem)));
+            std::clamp(o.Get(pgMain), 0, Ui_->pgMain->indexOf(Ui_->tsSystem)));
     }
     FCurrentPage = Ui_->pgMain->currentWidget();
     FPrevPage = FCurrentPage;
-    comboIndex(System_->Form().cbSortStateTZ, "cbSortStateTZ", 0);
+    comboIndex(System_->Form().cbSortStateTZ, cbSortStateTZ);
     // "MapDir" is read by the map file dialogs when they open.
     System_->cbSortStateTZChange();
 }

@@ -15,6 +15,7 @@
 #include "app/settings/options_page.h"
 #include "app/settings/system_page.h"
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "earthview/ge_install.h"
 #include "earthview/layers_tree.h"
 #include "main_window.h"
@@ -249,7 +250,7 @@ void TfrmQuorvane6::WMGE(int WParam) {
 
 bool TfrmQuorvane6::FormCloseQuery() {
     if (!FClosing) {
-        FClosing = S.dm.GetOptBool("ConfirmExit", true)
+        FClosing = Options_->Get(TBoolOption::ConfirmExit)
                        ? S.Dialogs.messageDialog(qv::MessageKind::Confirmation,
                                                  "Close Quorvane?") == qv::DialogAnswer::Yes
                        : true;
@@ -270,27 +271,30 @@ void TfrmQuorvane6::StoreWindowState() {
         return;
     }
     FStored = true;
-    TdmQuorvane& dm = S.dm;
     TLocationTree& trees = Locations_->Tree();
     trees.SaveTree(*Locations_->Form().tvLayers);
     trees.SaveTree(*Locations_->Form().tvLocations);
     const Ui::TResultsPage& results = Results_->ui();
     const Ui::TLocationsPage& locations = Locations_->Form();
     const Ui::TOptionsPage& options = OptionsPage_->Form();
-    dm.SetOptInt("CountryCode", locations.cbCountry->currentIndex());
-    dm.SetOptInt("StateIndex", locations.cbStates->currentIndex());
-    dm.SetOptInt("cbFishing", results.cbFishing->currentIndex());
-    dm.SetOptBool("chkReverse", results.chkReverse->isChecked());
-    dm.SetOptBool("chkWeather", results.chkWeather->isChecked());
-    dm.SetOptInt("cbSorting", results.cbSorting->currentIndex());
-    dm.SetOptInt("cbLocation", results.cbLocation->currentIndex());
-    dm.SetOptInt("cbHours", results.cbHours->currentIndex());
-    dm.SetOptInt("pgSystem", System_->Form().pgSystem->currentIndex());
-    dm.SetOptInt("pgOpt", options.pgOpt->currentIndex());
-    dm.SetOptInt("pgMain", Ui_->pgMain->indexOf(FCurrentPage));
-    dm.SetOptInt("cbSortStateTZ", System_->Form().cbSortStateTZ->currentIndex());
-    dm.SetOptBool("AutoGE", options.chkGEAuto->isChecked());
-    dm.SetOptBool("Upgrade", options.chkUpgrade->isChecked());
+    // The window's state as one change.
+    Options_->Store([&](TOptions& o) {
+        using enum TIntOption;
+        o.Set(CountryCode, locations.cbCountry->currentIndex());
+        o.Set(StateIndex, locations.cbStates->currentIndex());
+        o.Set(cbFishing, results.cbFishing->currentIndex());
+        o.Set(TBoolOption::chkReverse, results.chkReverse->isChecked());
+        o.Set(TBoolOption::chkWeather, results.chkWeather->isChecked());
+        o.Set(cbSorting, results.cbSorting->currentIndex());
+        o.Set(cbLocation, results.cbLocation->currentIndex());
+        o.Set(cbHours, results.cbHours->currentIndex());
+        o.Set(pgSystem, System_->Form().pgSystem->currentIndex());
+        o.Set(pgOpt, options.pgOpt->currentIndex());
+        o.Set(pgMain, Ui_->pgMain->indexOf(FCurrentPage));
+        o.Set(cbSortStateTZ, System_->Form().cbSortStateTZ->currentIndex());
+        o.Set(TBoolOption::AutoGE, options.chkGEAuto->isChecked());
+        o.Set(TBoolOption::Upgrade, options.chkUpgrade->isChecked());
+    });
     OptionsPage_->chk24Click(nullptr);
 }
 

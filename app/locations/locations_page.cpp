@@ -17,6 +17,7 @@
 #include "app/locations/location_tree.h"
 #include "app/page_host.h"
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "platform/dialogs.h"
 #include "platform/sqlite_db.h"
 #include "ui_locations_page.h"
@@ -134,7 +135,7 @@ QImage TLocationsPage::NoMapPicture() {
 }
 
 std::string TLocationsPage::MapDir() {
-    return Host_.DataModule().GetOpt("MapDir", QDir::homePath().toStdString());
+    return Host_.Options().Get(TTextOption::MapDir, QDir::homePath().toStdString());
 }
 
 int TLocationsPage::SelectedLocationID() const {
@@ -346,8 +347,8 @@ void TLocationsPage::miLoadMapClick() {
     if (!file) {
         return;
     }
-    Host_.DataModule().SetOpt(
-        "MapDir", QFileInfo(QString::fromStdString(*file)).absolutePath().toStdString());
+    Host_.Options().Set(TTextOption::MapDir,
+                        QFileInfo(QString::fromStdString(*file)).absolutePath().toStdString());
     TJPEGImage map;
     try {
         map.LoadFromFile(*file);

@@ -78,7 +78,8 @@ TEST_F(TypedOptions, KeysAreStoredUnderTheirNamesAndDamagedValuesReadAsTheDefaul
     dm_->SetOpt("cbHours", "two");
     EXPECT_TRUE(options_->Get(TBoolOption::ConfirmExit));
     EXPECT_EQ(options_->Get(TIntOption::cbHours), 2);
-    EXPECT_EQ(options_->Get(TTextOption::MapDir), "C:\\");
+    // The map folder defaults to the folder the reader passes (the home folder).
+    EXPECT_EQ(options_->Get(TTextOption::MapDir, std::string("/home/angler")), "/home/angler");
     // A connection setting defaults to the setting's current value.
     EXPECT_EQ(options_->Get(TTextOption::HTTPProxy, std::string("proxy.lan")), "proxy.lan");
     options_->Set(TTextOption::HTTPProxy, "");
