@@ -34,9 +34,10 @@ TfrmQuorvane6::TfrmQuorvane6(TFrameServices Services, QWidget* Parent)
     for (int i = 0; i < Ui_->pgMain->count(); ++i) {
         Ui_->pgMain->setTabIcon(i, S.dmApp.ilTabs.Icon(i));
     }
-    // The status text never widens the window: a long one is cut at its left.
-    Ui_->labProgress->setMinimumWidth(1);
+    // The status text never widens the window (a long one ends in an
+    // ellipsis, whole in its tool tip).
     Ui_->labProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Ui_->layStatus->setStretchFactor(Ui_->labProgress, 1);
     ComposePages();
     resize(kWidth, kHeight);
     FCurrentPage = Ui_->pgMain->currentWidget();

@@ -127,6 +127,12 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
     EXPECT_LE(w.frameGeometry().width(), 1280) << "the whole text, on a 1280 pixel screen";
     QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
     EXPECT_TRUE(w.grab().save(QUORVANE_ARTIFACTS_DIR "/start_without_sites.png"));
+    // Wider than the room the status bar has at the window's size: shown cut
+    // with an ellipsis, whole in the tool tip.
+    const QLabel* status = w.ui().labProgress;
+    EXPECT_GT(status->fontMetrics().horizontalAdvance(status->text()),
+              status->contentsRect().width());
+    EXPECT_EQ(status->toolTip().toStdString(), told);
 
     // The next start says it again, once: the check is still switched on.
     dialogs_.clear();

@@ -1,0 +1,25 @@
+#include "widgets/status_label.h"
+
+#include <QPainter>
+#include <QStyle>
+
+TStatusLabel::TStatusLabel(QWidget* Parent) : QLabel(Parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize TStatusLabel::minimumSizeHint() const {
+    return {1, QLabel::minimumSizeHint().height()};
+}
+
+QSize TStatusLabel::sizeHint() const {
+    return {1, QLabel::sizeHint().height()};
+}
+
+void TStatusLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect room = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+    setToolTip(shown == text() ? QString() : text());
+    style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(),
+                          shown, foregroundRole());
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLabel>
+
+// A one-line label for a status bar: a text longer than the room it has is
+// shown cut at its end with an ellipsis, the whole text as its tool tip, and
+// it never asks for more width than its minimum, so no text widens the
+// window. text() keeps the whole text.
+class TStatusLabel final : public QLabel {
+  public:
+    explicit TStatusLabel(QWidget* Parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* Event) override;
+};
