@@ -68,6 +68,8 @@ void DBEdit::Load() {
     if (text != QLineEdit::text()) {
         const QSignalBlocker quiet(this);
         setText(text);
+        // A record's value is read from its start, not scrolled to its end.
+        setCursorPosition(0);
     }
 }
 

@@ -165,7 +165,9 @@ TEST_F(DataControlsTest, BoundEditAndCheckBoxWriteTheirFieldsAndShowEachNewRow) 
     EXPECT_EQ(name.text(), "CST");
     EXPECT_EQ(name.maxLength(), 50);
     EXPECT_FALSE(dst.isChecked());
+    EXPECT_EQ(name.cursorPosition(), 0) << "a value is shown from its start";
 
+    QTest::keyClick(&name, Qt::Key_End);
     QTest::keyClicks(&name, "X");
     EXPECT_EQ(dm_->tblTZ.State(), qv::DataSetState::Edit);
     EXPECT_EQ(dm_->tblTZ.FieldByName("Name").AsString(), "CSTX");
