@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "datastore/program_database.h"
 #include "services/log.h"
 #include "services/program_paths.h"
 
@@ -61,9 +62,10 @@ void TdmQuorvane::DataModuleCreate() {
     try {
         std::error_code ec;
         if (!std::filesystem::is_directory(AliasPath_, ec)) {
-            throw qv::DatabaseError("The database folder \"" + AliasPath_ + "\" does not exist.");
+            throw qv::DatabaseError("The database folder \"" + AliasPath_ + "\" does not exist.",
+                                    qv::DatabaseProblem::Missing);
         }
-        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName);
+        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName, kSchemaVersion);
         for (qv::Table* table : TablesInComponentOrder()) {
             table->SetDatabase(DB.get());
             table->Open();

@@ -38,9 +38,10 @@ class TdmQuorvane {
 
     // Opens the database folder exclusively, opens the ten tables in
     // component order and deletes the weather rows of past days. On failure
-    // (folder, file or table missing, file damaged, folder held by another
-    // program) it raises an Exception whose text names the cause, and leaves
-    // every table closed.
+    // (folder, file or table missing, file damaged, made by a newer version,
+    // folder held by another program) it raises a qv::DatabaseError whose
+    // text names the cause, and leaves every table closed and a refused file
+    // as it was.
     void DataModuleCreate();
     bool IsOpen() const { return DB != nullptr; }
     // The database folder, without a trailing separator.

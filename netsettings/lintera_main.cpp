@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "datastore/program_database.h"
 #include "netsettings/lintera_window.h"
 #include "platform/instance_lock.h"
 #include "platform/qtdialogs.h"
@@ -31,7 +32,10 @@ int main(int argc, char** argv) {
                             .HTTP = http,
                             .AppDir = AddSlash(EnvironmentFolder("QUORVANE_PROGRAM_FOLDER",
                                                                  TAppInfo().GetAppDir(true))),
-                            .LockFolder = lockFolder});
+                            .LockFolder = lockFolder,
+                            .Sites = {},
+                            .DeliveredDatabase =
+                                TAppInfo().GetAppDir(true) + kDeliveredDatabaseFile});
     frmLintera.FormCreate();
     if (frmLintera.Refused()) {
         return 0;

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "database_start.h"
 #include "datastore/data_module.h"
+#include "datastore/program_database.h"
 #include "main_window.h"
 #include "page_areas.h"
 #include "platform/exception.h"
@@ -103,10 +105,15 @@ int RunMainProgram(int argc, char** argv) {
     Create("Creating RemoteOpt", dialogs,
            [&] { remoteOpt = std::make_unique<TdmRemoteOpt>(http, settings.ProgramDir); });
     Create("Creating dmApp", dialogs, [&] { appModule = std::make_unique<TdmApp>(); });
-    Create("Creating dm", dialogs, [&] {
-        dm = std::make_unique<TdmQuorvane>(settings.ProgramDir);
-        dm->DataModuleCreate();
-    });
+    // Without its database the program cannot work: one message, then the
+    // program ends before any window exists.
+    Log("Creating dm");
+    dm = StartDataModule(settings.ProgramDir,
+                         AppDirOf(RunningProgramPath(), true) + kDeliveredDatabaseFile, dialogs);
+    if (!dm) {
+        CloseLog();
+        return 1;
+    }
     Create("Creating Search", dialogs, [&] {
         if (remoteOpt) {
             search = std::make_unique<TdmGESearch>(*remoteOpt, http);

@@ -23,6 +23,7 @@
 #include "datastore/data_module.h"
 #include "platform/exception.h"
 #include "tests/support/fake_page_host.h"
+#include "tests/support/database_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui_period_dialog.h"
 #include "ui_results_page.h"
@@ -35,10 +36,7 @@ constexpr const char* kChildEnv = "QUORVANE_RESULTS_KILL_FOLDER";
 
 // A program folder with a copy of the delivered database.
 void CopyDelivered(const qvtest::TempFolder& folder) {
-    std::filesystem::create_directories(folder.Path() / "Data");
-    std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                               folder.Path() / "Data" / "Quorvane.db",
-                               std::filesystem::copy_options::overwrite_existing);
+    qvtest::CopyDeliveredDatabase(folder.Path());
 }
 
 struct TPeriod {
