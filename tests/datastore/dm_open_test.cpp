@@ -339,6 +339,17 @@ TEST(SchemaVersion, ANewerDatabaseIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(Bytes(program.DatabaseFile()), before);
 }
 
+TEST(TestFolders, AFolderThatCannotBeWrittenGivesWayToTheSystemTemporaryFolder) {
+    // /proc takes no new folder, not even from root (who may write a
+    // read-only folder); a container's /dev/shm may be like that.
+    const qvtest::TempFolder refused("/proc");
+    EXPECT_EQ(refused.Path().parent_path(), std::filesystem::temp_directory_path());
+    EXPECT_TRUE(std::filesystem::is_directory(refused.Path()));
+    const qvtest::TempFolder base;
+    const qvtest::TempFolder inside(base.Path().string());
+    EXPECT_EQ(inside.Path().parent_path(), base.Path());
+}
+
 // ------------------------------------------------------------ weather purge
 
 class WeatherPurge : public ::testing::Test {
