@@ -407,6 +407,31 @@ TEST_F(Orbisk, WindowScreenshot) {
     EXPECT_TRUE(image.save(QUORVANE_ARTIFACTS_DIR "/orbisk.png"));
 }
 
+// The real program with the store that QUORVANE_REGISTRY_FILE names, where a
+// new enough viewer (this test program) is registered: it ends by itself,
+// without its question (which would keep it waiting).
+TEST_F(Orbisk, TheProgramUsesTheStoreThatTheEnvironmentNames) {
+    registerViewer(QCoreApplication::applicationDirPath().toStdString());
+    localOptions({"GEFile=" + QCoreApplication::applicationName().toStdString(), "GEVersion=4"});
+    qvtest::TempFolder locks;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_PROGRAM_FOLDER", QString::fromStdString(folder()));
+    env.insert("QUORVANE_LOCK_FOLDER", QString::fromStdString(locks.Path().string()));
+    env.insert("QUORVANE_REGISTRY_FILE", QString::fromStdString(registryFile));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home / "config"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess orbisk;
+    orbisk.setProcessEnvironment(env);
+    orbisk.start(QUORVANE_ORBISK_PROGRAM, {});
+    const bool ended = orbisk.waitForFinished(20000);
+    if (!ended) {
+        orbisk.kill();
+        orbisk.waitForFinished();
+    }
+    EXPECT_TRUE(ended) << "it waits at its question: the viewer was not found";
+    EXPECT_EQ(orbisk.exitCode(), 0);
+}
+
 // Two copies of the real program: the first waits at its question.
 TEST_F(Orbisk, ASecondCopyEndsAtOnce) {
     qvtest::TempFolder locks;
