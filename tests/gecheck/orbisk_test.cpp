@@ -323,9 +323,42 @@ TEST_F(Orbisk, WithoutTheWebOptionsTheDefaultsServeAndNothingUncheckedIsFetched)
     EXPECT_EQ(form().InstallerPath(), folder() + "GoogleEarthWin.exe");
     EXPECT_TRUE(launcher.runs.empty());
     ASSERT_EQ(dialogs.shown().size(), 2u);
-    EXPECT_EQ(dialogs.shown()[1].text, kGENoChecksumText);
+    EXPECT_EQ(dialogs.shown()[1].text, kGEConnectionFailedText);
     EXPECT_EQ(terminated, 1);
 }
+
+// Offline: neither the web copy of the remote options nor the installer
+// arrives. The local file's values (its checksum among them) stay, and the
+// user is told that the connection failed.
+struct OfflineCase {
+    const char* name;
+    CannedResponse webOptions;
+};
+
+class Offline : public Orbisk, public ::testing::WithParamInterface<OfflineCase> {};
+
+TEST_P(Offline, KeepsTheLocalOptionsAndSaysTheConnectionFailed) {
+    localOptions({"GEDownload=http://127.0.0.1:1/earth/GoogleEarthWin.exe",
+                  "GESHA256=" + sha256Hex(kInstaller), "GEVersion=5"});
+    maker.route("/quorvane.txt", GetParam().webOptions);
+    answer(DialogAnswer::Yes);
+    form().tmStartTimer();
+    EXPECT_EQ(maker.requestCount(), 1u);
+    EXPECT_EQ(RemoteOptionValue(form().RemoteOpts(), "GESHA256"), sha256Hex(kInstaller));
+    EXPECT_EQ(RemoteOptionValue(form().RemoteOpts(), "GEVersion"), "5");
+    EXPECT_TRUE(launcher.runs.empty());
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].text, kGEConnectionFailedText);
+    EXPECT_EQ(dialogs.shown()[1].kind, qv::MessageKind::Warning);
+    EXPECT_EQ(terminated, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WebOptions, Offline,
+    ::testing::Values(OfflineCase{"NotThere", CannedResponse::withStatus(404)},
+                      OfflineCase{"NotOurs", CannedResponse::ok("<html>Sign in to the Wi-Fi</html>",
+                                                                "text/html")}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Orbisk, AFileThatIsNotOursGivesWayToTheDefaults) {
     localOptions({"GEVersion=9"});
