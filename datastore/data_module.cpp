@@ -106,15 +106,28 @@ void TdmQuorvane::DeleteDependants(qv::Table& Table, const char* Field, std::int
     }
 }
 
+void TdmQuorvane::DeleteLocationsOf(const char* Field, std::int64_t ID) {
+    std::vector<int> deleted;
+    tblLocations.SetFiltered(false);
+    while (tblLocations.Locate(Field, qv::Value{ID})) {
+        const int location = tblLocations.FieldByName("ID").AsInteger();
+        tblLocations.Delete();
+        deleted.push_back(location);
+    }
+    if (!deleted.empty() && LocationsDeletedByCascade) {
+        LocationsDeletedByCascade(deleted);
+    }
+}
+
 void TdmQuorvane::tblStatesBeforeDelete(qv::Table& DataSet) {
     const std::int64_t id = DataSet.FieldByName("ID").AsInteger();
-    DeleteDependants(tblLocations, "IDState", id);
+    DeleteLocationsOf("IDState", id);
     DeleteDependants(tblStateTZ, "IDState", id);
 }
 
 void TdmQuorvane::tblTZBeforeDelete(qv::Table& DataSet) {
     const std::int64_t id = DataSet.FieldByName("ID").AsInteger();
-    DeleteDependants(tblLocations, "TZ", id);
+    DeleteLocationsOf("TZ", id);
     DeleteDependants(tblStateTZ, "IDTZ", id);
 }
 

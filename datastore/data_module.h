@@ -169,6 +169,12 @@ class TdmQuorvane {
     int CountStateLocations(int IDState);
     int CountTZLocations(int IDTZ);
 
+    // Called by the cascades of a state or country and of a time zone with
+    // the IDs of the locations they deleted, inside the same transaction:
+    // the location tree drops their nodes and stores itself, so that rows and
+    // tree change together. Raising undoes the whole deletion. May be empty.
+    std::function<void(const std::vector<int>& IDs)> LocationsDeletedByCascade;
+
     // ----------------------------------------------------- table events
     void tblStatesBeforePost(qv::Table& DataSet);
     void tblStatesAfterPost(qv::Table& DataSet);
@@ -211,6 +217,8 @@ class TdmQuorvane {
     // Deletes every row of Table whose Field equals ID (each with its own
     // cascade), with the table's filter switched off.
     static void DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID);
+    // The same for the locations, whose IDs then go to LocationsDeletedByCascade.
+    void DeleteLocationsOf(const char* Field, std::int64_t ID);
     // Locates with the table's filter off, reads the row found, then
     // restores the filter. Never raises.
     bool LookupUnfiltered(qv::Table& Table, const char* Field, const qv::Value& Value,
