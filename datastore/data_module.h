@@ -224,6 +224,9 @@ class TdmQuorvane {
     bool LookupUnfiltered(qv::Table& Table, const char* Field, const qv::Value& Value,
                           bool CaseInsensitive, const std::function<void()>& Read);
     bool LocateLocation(int ID);
+    // Whether a link of the state and zone is stored in a row other than
+    // OtherThanRow (a rowid; -1 for none).
+    bool LinkExists(int IDState, int IDTZ, std::int64_t OtherThanRow);
     int DeleteResultsWhere(const char* Condition, const qv::Value& Value);
     void HourWindows(const char* const Keys[4], const int Defaults[4],
                      std::array<TTimeOfDay, 4>& Hours);

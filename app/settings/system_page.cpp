@@ -108,11 +108,23 @@ void TSystemPage::InitDatabase() {
 
 void TSystemPage::Say(const std::string& Text) {
     Host.SetStatus(Text);
+    Said_ = true;
+}
+
+void TSystemPage::Unsay() {
+    if (Said_) {
+        Host.SetStatus("Idle.");
+        Said_ = false;
+    }
 }
 
 bool TSystemPage::PostOrSay(qv::Table& DataSet) {
     const qv::DataSetState state = DataSet.State();
     if (state != qv::DataSetState::Edit && state != qv::DataSetState::Insert) {
+        return true;
+    }
+    if (state == qv::DataSetState::Insert && !DataSet.Modified()) {
+        DataSet.Cancel();  // a new row left untouched is no row
         return true;
     }
     try {
@@ -129,6 +141,7 @@ void TSystemPage::tbSystemItemClick(int Tag) {
     bool allow = true;
     pgSystemChanging(allow);
     if (allow) {
+        Unsay();
         ui->pgSystem->setCurrentIndex(Tag);
         pgSystemChange();
     }
@@ -198,7 +211,14 @@ void TSystemPage::grStateTZExit() {
 }
 
 bool TSystemPage::CanLeavePage() {
-    return PostTZ();
+    // As when the sub-page is left: a row left half made would otherwise be
+    // posted (or refused) by whatever touches its table next, on another page.
+    bool allowed = true;
+    pgSystemChanging(allowed);
+    if (allowed) {
+        Unsay();
+    }
+    return allowed;
 }
 
 std::string TSystemPage::DeleteQuestion(bool Zone) {
