@@ -198,8 +198,8 @@ bool TfrmOrbisk::DownloadGE() {
                                                                      : kGENoChecksumText);
         return false;
     }
-    const bool done = Context_.HTTP.DownloadToFile(
-        RemoteOption("GEDownload"), path, true, [this](THTTP& Sender) { HTTPProgress(Sender); });
+    const bool done = Context_.HTTP.DownloadToFile(RemoteOption("GEDownload"), path, true,
+                                                   [this](THTTP& Sender) { HTTPProgress(Sender); });
     if (!done && !Closing_) {
         Context_.Dialogs.messageDialog(qv::MessageKind::Warning, kGEConnectionFailedText);
     }

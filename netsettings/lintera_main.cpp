@@ -28,14 +28,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Lintera");
     qv::QtDialogService dialogs;
     THTTP http(dialogs, "Lintera");
-    TfrmLintera frmLintera({.Dialogs = dialogs,
-                            .HTTP = http,
-                            .AppDir = AddSlash(EnvironmentFolder("QUORVANE_PROGRAM_FOLDER",
-                                                                 TAppInfo().GetAppDir(true))),
-                            .LockFolder = lockFolder,
-                            .Sites = {},
-                            .DeliveredDatabase =
-                                TAppInfo().GetAppDir(true) + kDeliveredDatabaseFile});
+    TfrmLintera frmLintera(
+        {.Dialogs = dialogs,
+         .HTTP = http,
+         .AppDir =
+             AddSlash(EnvironmentFolder("QUORVANE_PROGRAM_FOLDER", TAppInfo().GetAppDir(true))),
+         .LockFolder = lockFolder,
+         .Sites = {},
+         .DeliveredDatabase = TAppInfo().GetAppDir(true) + kDeliveredDatabaseFile});
     frmLintera.FormCreate();
     if (frmLintera.Refused()) {
         return 0;

@@ -88,8 +88,7 @@ TEST(DeliveredDatabase, HoldsTheStatesZonesAndLinks) {
 }
 
 TEST(DeliveredDatabase, IsForItsOwnerOnly) {
-    const auto perms =
-        std::filesystem::status(QUORVANE_DELIVERED_DATABASE).permissions();
+    const auto perms = std::filesystem::status(QUORVANE_DELIVERED_DATABASE).permissions();
     using std::filesystem::perms;
     EXPECT_EQ(perms & (perms::group_all | perms::others_all), perms::none);
 }

@@ -187,11 +187,11 @@ TEST_P(RefusedLinks, StoreNothingAndSayWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, RefusedLinks,
-    ::testing::Values(
-        RefusedLink{"Atlantis", "Lost", "Choose a country and a time zone for the link."},
-        RefusedLink{"", "Central", "Choose a country and a time zone for the link."},
-        RefusedLink{"France", "", "Choose a country and a time zone for the link."},
-        RefusedLink{"france", "CENTRAL", "france is already connected to CENTRAL."}));
+    ::testing::Values(RefusedLink{"Atlantis", "Lost",
+                                  "Choose a country and a time zone for the link."},
+                      RefusedLink{"", "Central", "Choose a country and a time zone for the link."},
+                      RefusedLink{"France", "", "Choose a country and a time zone for the link."},
+                      RefusedLink{"france", "CENTRAL", "france is already connected to CENTRAL."}));
 
 TEST_F(States, ALinkEditedToItsOwnPairStaysStorable) {
     AddCountry("France");

@@ -26,8 +26,8 @@ inline std::string CopyDeliveredDatabase(const std::filesystem::path& Folder) {
     std::filesystem::create_directories(Folder / "Data");
     const std::filesystem::path file = Folder / "Data" / "Quorvane.db";
     std::filesystem::copy_file(QUORVANE_DELIVERED_DATABASE, file);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     return file.string();
 }
 

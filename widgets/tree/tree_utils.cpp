@@ -299,8 +299,8 @@ QByteArray UnescapeText(const QByteArray& Text) {
     QByteArray text;
     text.reserve(Text.size());
     for (qsizetype i = 0; i < Text.size(); ++i) {
-        if (Text[i] == kEscape && i + 2 < Text.size() &&
-            HexValue(Text[i + 1]) >= 0 && HexValue(Text[i + 2]) >= 0) {
+        if (Text[i] == kEscape && i + 2 < Text.size() && HexValue(Text[i + 1]) >= 0 &&
+            HexValue(Text[i + 2]) >= 0) {
             text += static_cast<char>(HexValue(Text[i + 1]) * 16 + HexValue(Text[i + 2]));
             i += 2;
         } else {

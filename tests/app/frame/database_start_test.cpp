@@ -73,26 +73,26 @@ TEST_P(DatabaseFailure, GivesOneMessageSayingWhatToDoAndLeavesTheFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, DatabaseFailure,
-    ::testing::Values(
-        FailureCase{"in use", {}, "in use by another program", "Close Lintera"},
-        FailureCase{"damaged",
-                    [](const std::string& File, std::string&) {
-                        std::ofstream(File, std::ios::binary | std::ios::trunc)
-                            << "SQLite format 3" << std::string(4000, '\x7f');
-                    },
-                    "is damaged", "Restore it from a backup"},
-        FailureCase{"newer",
-                    [](const std::string& File, std::string&) {
-                        qv::Database::Open(File)->ExecuteScript(
-                            "PRAGMA user_version = " + std::to_string(kSchemaVersion + 1));
-                    },
-                    "newer version", "Use the newer version"},
-        FailureCase{"nothing to make it from",
-                    [](const std::string& File, std::string& Delivered) {
-                        std::filesystem::remove(File);
-                        Delivered += ".gone";
-                    },
-                    "cannot be read", "build or install Quorvane again"}),
+    ::testing::Values(FailureCase{"in use", {}, "in use by another program", "Close Lintera"},
+                      FailureCase{"damaged",
+                                  [](const std::string& File, std::string&) {
+                                      std::ofstream(File, std::ios::binary | std::ios::trunc)
+                                          << "SQLite format 3" << std::string(4000, '\x7f');
+                                  },
+                                  "is damaged", "Restore it from a backup"},
+                      FailureCase{"newer",
+                                  [](const std::string& File, std::string&) {
+                                      qv::Database::Open(File)->ExecuteScript(
+                                          "PRAGMA user_version = " +
+                                          std::to_string(kSchemaVersion + 1));
+                                  },
+                                  "newer version", "Use the newer version"},
+                      FailureCase{"nothing to make it from",
+                                  [](const std::string& File, std::string& Delivered) {
+                                      std::filesystem::remove(File);
+                                      Delivered += ".gone";
+                                  },
+                                  "cannot be read", "build or install Quorvane again"}),
     [](const ::testing::TestParamInfo<FailureCase>& Case) {
         std::string name = Case.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

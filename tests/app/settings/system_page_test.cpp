@@ -76,6 +76,7 @@ TEST_F(SystemPageTest, OpeningTheListOfANewLinkKeepsTheRowAndStoresNothing) {
     list->showPopup();
     QApplication::processEvents();
     EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the list stays open";
+    qvtest::SaveScreenshot(*page_, "country_time_zones_new_link");
     EXPECT_EQ(grid->model()->rowCount(), rows + 1) << "the new row is still there";
     EXPECT_EQ(dm_->tblStateTZ.State(), qv::DataSetState::Insert);
     EXPECT_EQ(Links(), links);

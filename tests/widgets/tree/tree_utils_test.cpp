@@ -202,8 +202,7 @@ TEST(TreeState, EveryTextReadsBackExactlyWhateverControlCharactersItHolds) {
         AddCheckedChildNode(&tree, folder, text);
     }
     const QByteArray stream = SaveTreeState(&tree);
-    EXPECT_EQ(stream.count('\n'), 2 + static_cast<qsizetype>(texts.size()))
-        << "one line per node";
+    EXPECT_EQ(stream.count('\n'), 2 + static_cast<qsizetype>(texts.size())) << "one line per node";
 
     QTreeWidget loaded;
     LoadTreeState(&loaded, stream);
