@@ -9,6 +9,10 @@
 #include <functional>
 #include <sstream>
 
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
+
 #include "app/frame/database_start.h"
 #include "datastore/data_module.h"
 #include "datastore/program_database.h"
@@ -98,5 +102,25 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+TEST(DatabaseStart, TheMessageFitsTheScreen) {
+    // The box as the program's dialog service makes it, for the longest case.
+    qvtest::TempFolder folder;
+    const std::string file = qvtest::CopyDeliveredDatabase(folder.Path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "damaged" << std::string(5000, '?');
+    qv::test::ScriptedDialogs dialogs;
+    ASSERT_EQ(StartDataModule(folder.Path().string(), QUORVANE_DELIVERED_DATABASE, dialogs),
+              nullptr);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    QMessageBox box(QMessageBox::Critical, "Error",
+                    QString::fromStdString(dialogs.shown()[0].text).replace("\r\n", "\n"),
+                    QMessageBox::Ok);
+    box.show();
+    const QImage shot = box.grab().toImage();
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    EXPECT_TRUE(shot.save(QUORVANE_ARTIFACTS_DIR "/database_cannot_be_opened.png"));
+    EXPECT_LE(shot.width(), 1280);
+    EXPECT_LE(shot.height(), 900);
+}
 
 }  // namespace
