@@ -32,6 +32,15 @@ void RoundTrip(QTreeWidget& Tree, const QByteArray& Stream) {
 
 }  // namespace
 
+// The tree views free many small blocks per input; AddressSanitizer's default
+// quarantine of freed memory (256 MB) then grew the process towards the
+// fuzzer's 2 GB limit over a long run (about 1 GB after 175000 inputs). A
+// smaller one kept a million inputs near 600 MB. Read only by the
+// sanitizer's runtime.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=64";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Application();
     // Made after the application, so gone before it at the end of the run.
