@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "datastore/program_database.h"
 #include "services/log.h"
 #include "services/program_paths.h"
 
@@ -61,9 +62,10 @@ void TdmQuorvane::DataModuleCreate() {
     try {
         std::error_code ec;
         if (!std::filesystem::is_directory(AliasPath_, ec)) {
-            throw qv::DatabaseError("The database folder \"" + AliasPath_ + "\" does not exist.");
+            throw qv::DatabaseError("The database folder \"" + AliasPath_ + "\" does not exist.",
+                                    qv::DatabaseProblem::Missing);
         }
-        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName);
+        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName, kSchemaVersion);
         for (qv::Table* table : TablesInComponentOrder()) {
             table->SetDatabase(DB.get());
             table->Open();
@@ -104,15 +106,28 @@ void TdmQuorvane::DeleteDependants(qv::Table& Table, const char* Field, std::int
     }
 }
 
+void TdmQuorvane::DeleteLocationsOf(const char* Field, std::int64_t ID) {
+    std::vector<int> deleted;
+    tblLocations.SetFiltered(false);
+    while (tblLocations.Locate(Field, qv::Value{ID})) {
+        const int location = tblLocations.FieldByName("ID").AsInteger();
+        tblLocations.Delete();
+        deleted.push_back(location);
+    }
+    if (!deleted.empty() && LocationsDeletedByCascade) {
+        LocationsDeletedByCascade(deleted);
+    }
+}
+
 void TdmQuorvane::tblStatesBeforeDelete(qv::Table& DataSet) {
     const std::int64_t id = DataSet.FieldByName("ID").AsInteger();
-    DeleteDependants(tblLocations, "IDState", id);
+    DeleteLocationsOf("IDState", id);
     DeleteDependants(tblStateTZ, "IDState", id);
 }
 
 void TdmQuorvane::tblTZBeforeDelete(qv::Table& DataSet) {
     const std::int64_t id = DataSet.FieldByName("ID").AsInteger();
-    DeleteDependants(tblLocations, "TZ", id);
+    DeleteLocationsOf("TZ", id);
     DeleteDependants(tblStateTZ, "IDTZ", id);
 }
 

@@ -41,9 +41,10 @@ class TdmQuorvane {
 
     // Opens the database folder exclusively, opens the ten tables in
     // component order and deletes the weather rows of past days. On failure
-    // (folder, file or table missing, file damaged, folder held by another
-    // program) it raises an Exception whose text names the cause, and leaves
-    // every table closed.
+    // (folder, file or table missing, file damaged, made by a newer version,
+    // folder held by another program) it raises a qv::DatabaseError whose
+    // text names the cause, and leaves every table closed and a refused file
+    // as it was.
     void DataModuleCreate();
     bool IsOpen() const { return DB != nullptr; }
     // The database folder, without a trailing separator.
@@ -184,6 +185,12 @@ class TdmQuorvane {
     int CountStateLocations(int IDState);
     int CountTZLocations(int IDTZ);
 
+    // Called by the cascades of a state or country and of a time zone with
+    // the IDs of the locations they deleted, inside the same transaction:
+    // the location tree drops their nodes and stores itself, so that rows and
+    // tree change together. Raising undoes the whole deletion. May be empty.
+    std::function<void(const std::vector<int>& IDs)> LocationsDeletedByCascade;
+
     // ----------------------------------------------------- table events
     void tblStatesBeforePost(qv::Table& DataSet);
     void tblStatesAfterPost(qv::Table& DataSet);
@@ -226,11 +233,16 @@ class TdmQuorvane {
     // Deletes every row of Table whose Field equals ID (each with its own
     // cascade), with the table's filter switched off.
     static void DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID);
+    // The same for the locations, whose IDs then go to LocationsDeletedByCascade.
+    void DeleteLocationsOf(const char* Field, std::int64_t ID);
     // Locates with the table's filter off, reads the row found, then
     // restores the filter. Never raises.
     bool LookupUnfiltered(qv::Table& Table, const char* Field, const qv::Value& Value,
                           bool CaseInsensitive, const std::function<void()>& Read);
     bool LocateLocation(int ID);
+    // Whether a link of the state and zone is stored in a row other than
+    // OtherThanRow (a rowid; -1 for none).
+    bool LinkExists(int IDState, int IDTZ, std::int64_t OtherThanRow);
     int DeleteResultsWhere(const char* Condition, const qv::Value& Value);
     void HourWindows(const TIntOption (&Keys)[4], std::array<TTimeOfDay, 4>& Hours);
 };

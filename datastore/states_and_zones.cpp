@@ -197,11 +197,33 @@ void TdmQuorvane::tblStateTZBeforePost(qv::Table& DataSet) {
     const std::string stateName = DataSet.FieldByName("loState").AsString();
     const std::string tzName = DataSet.FieldByName("loTZ").AsString();
     const int idState = GetStateIDByName(stateName);
+    const int idTZ = GetTZIDByName(tzName);
+    // A link is a country and a zone that exist, once: a row that names
+    // neither would connect nothing, and a pair made twice would meet the
+    // table's unique index with a message of its own.
+    if (idState < 0 || idTZ < 0) {
+        throw qv::DatabaseError("Choose a country and a time zone for the link.");
+    }
+    if (LinkExists(idState, idTZ,
+                   DataSet.State() == qv::DataSetState::Edit ? DataSet.CurrentRowId() : -1)) {
+        throw qv::DatabaseError(stateName + " is already connected to " + tzName + ".");
+    }
     DataSet.FieldByName("IDState").SetAsInteger(idState);
-    DataSet.FieldByName("IDTZ").SetAsInteger(GetTZIDByName(tzName));
+    DataSet.FieldByName("IDTZ").SetAsInteger(idTZ);
     DataSet.FieldByName("StateName").SetAsString(stateName);
     DataSet.FieldByName("TZName").SetAsString(tzName);
     DataSet.FieldByName("CountryCode").SetAsInteger(GetStateCountryCode(idState));
+}
+
+bool TdmQuorvane::LinkExists(int IDState, int IDTZ, std::int64_t OtherThanRow) {
+    qv::Statement& s = DB->Cached(
+        "SELECT 1 FROM \"tblStateTZ\" WHERE \"IDState\" = ?1 AND \"IDTZ\" = ?2 AND rowid <> ?3");
+    s.Bind(1, qv::Value{std::int64_t{IDState}});
+    s.Bind(2, qv::Value{std::int64_t{IDTZ}});
+    s.Bind(3, qv::Value{OtherThanRow});
+    const bool found = s.Step();
+    s.Reset();
+    return found;
 }
 
 void TdmQuorvane::tblTZBeforeScroll(qv::Table& DataSet) {

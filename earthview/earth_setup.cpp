@@ -1,7 +1,8 @@
 // The earth viewer's setup program: copies the viewer and its pictures,
 // which it carries after its own code, into the user's data folder and
 // registers them for the current user. With "--if-missing" it does nothing
-// when the viewer is already there.
+// when the viewer is already there. The user's key/value store is the file
+// that QUORVANE_REGISTRY_FILE names when it is set, as for the programs.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "services/program_paths.h"
 #include "services/registry_store.h"
 #include "setup_payload.h"
 #include "viewer_interface.h"
@@ -87,6 +89,9 @@ bool Install(const QString& folder) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (const std::string store = EnvironmentFolder("QUORVANE_REGISTRY_FILE", ""); !store.empty()) {
+        SetCurrentUserRegistryFile(store);
+    }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            "/Velmora/Earth Viewer";
     if (app.arguments().contains("--if-missing")) {

@@ -59,15 +59,16 @@ inline void Require(bool holds) {
 class Folder {
   public:
     Folder() {
-        std::error_code ec;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string name = (base / "qvfuzzXXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr) {
-            std::abort();
+        // A container may have a /dev/shm that cannot be written.
+        for (const std::filesystem::path& base :
+             {std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path()}) {
+            std::string name = (base / "qvfuzzXXXXXX").string();
+            if (::mkdtemp(name.data()) != nullptr) {
+                path_ = name;
+                return;
+            }
         }
-        path_ = name;
+        std::abort();
     }
     ~Folder() {
         std::error_code ignored;

@@ -1,9 +1,10 @@
 // The earth-view check utility Orbisk: one copy at a time.
 //
 // Environment, for tests that start the program: QUORVANE_PROGRAM_FOLDER
-// names the program folder (default: this program's own folder) and
+// names the program folder (default: this program's own folder),
 // QUORVANE_LOCK_FOLDER the folder of the single-instance locks (default: the
-// user's runtime folder).
+// user's runtime folder) and QUORVANE_REGISTRY_FILE the per-user key/value
+// store (default: the user's own), as for the main program.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
                               .Launcher = launcher,
                               .HTTP = http,
                               .AppDir = appDir,
-                              .RegistryFile = {},
+                              .RegistryFile = EnvironmentFolder("QUORVANE_REGISTRY_FILE", ""),
                               .Terminate = [] { QCoreApplication::quit(); }});
         if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
             QRect frame = frmOrbisk.frameGeometry();

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
@@ -145,9 +146,17 @@ bool TfrmOrbisk::LoadRemoteOptions(bool FromFile) {
             }
         }
     } else if (SiteConfigured(RemoteOptionsURL(Context_.Sites))) {
-        // Over https only: the file names the installer's checksum.
-        result = Context_.HTTP.GetToStrings(RemoteOptionsURL(Context_.Sites), FRemoteOpts, true,
-                                            TSchemes::HttpsOnly);
+        // Over https only: the file names the installer's checksum. What
+        // was read before (the local file's values) serves when no copy of
+        // ours arrives.
+        std::vector<std::string> web;
+        result = Context_.HTTP.GetToStrings(RemoteOptionsURL(Context_.Sites), web, true,
+                                            TSchemes::HttpsOnly) &&
+                 RemoteOptionValue(web, "FileID") == kRemoteOptionsFileID;
+        WebOptionsFailed_ = !result;
+        if (result) {
+            FRemoteOpts = std::move(web);
+        }
     }
     if (RemoteOption("FileID") != kRemoteOptionsFileID) {
         FRemoteOpts.clear();
@@ -196,11 +205,17 @@ bool TfrmOrbisk::DownloadGE() {
     }
     if (ExpectedSHA256(RemoteOption("GESHA256")).isEmpty()) {
         // What could not be checked is not fetched.
-        Context_.Dialogs.messageDialog(qv::MessageKind::Warning, kGENoChecksumText);
+        Context_.Dialogs.messageDialog(qv::MessageKind::Warning, WebOptionsFailed_
+                                                                     ? kGEConnectionFailedText
+                                                                     : kGENoChecksumText);
         return false;
     }
-    return Context_.HTTP.DownloadToFile(RemoteOption("GEDownload"), path, true,
-                                        [this](THTTP& Sender) { HTTPProgress(Sender); });
+    const bool done = Context_.HTTP.DownloadToFile(RemoteOption("GEDownload"), path, true,
+                                                   [this](THTTP& Sender) { HTTPProgress(Sender); });
+    if (!done && !Closing_) {
+        Context_.Dialogs.messageDialog(qv::MessageKind::Warning, kGEConnectionFailedText);
+    }
+    return done;
 }
 
 void TfrmOrbisk::HTTPProgress(THTTP& Sender) {

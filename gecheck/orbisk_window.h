@@ -30,6 +30,11 @@ inline constexpr const char* kInstallGEQuestion =
 inline constexpr const char* kGENoChecksumText =
     "The Google Earth installer cannot be checked: the upgrade information gives no checksum "
     "for it.\r\nNothing was installed.";
+// Told when the installer could not be fetched (the remote options from the
+// web site neither, when they were needed for its checksum).
+inline constexpr const char* kGEConnectionFailedText =
+    "The Google Earth installer could not be downloaded: the connection failed.\r\nCheck the "
+    "internet connection, then try again. Nothing was installed.";
 // Told when the installer does not match its checksum.
 inline constexpr const char* kGEChecksumMismatchText =
     "The Google Earth installer does not match its checksum. It may be damaged or altered, so "
@@ -79,7 +84,8 @@ class TfrmOrbisk : public QWidget {
     // over https (the file is not written; without a configured maker's site
     // nothing is requested and the list stays as it is); then a list that is not ours is
     // cleared and the first ten built-in defaults fill the gaps. True when
-    // the file or the answer was read.
+    // the file or the answer was read. A web copy that fails (or is not
+    // ours) leaves the options read before as they were.
     bool LoadRemoteOptions(bool FromFile);
     // The viewer is installed, in at least the major version "GEVersion".
     bool GEOK();
@@ -87,7 +93,7 @@ class TfrmOrbisk : public QWidget {
     bool GEExists();
     // Downloads the installer into the program folder; nothing is fetched
     // without a checksum to check it against, nor from an address that names
-    // no configured site.
+    // no configured site. A failure is told, unless the window was closed.
     bool DownloadGE();
     void HTTPProgress(THTTP& Sender);
     // Runs the installer and waits for it, when it matches its checksum; an
@@ -124,4 +130,6 @@ class TfrmOrbisk : public QWidget {
     std::vector<std::string> FRemoteOpts;
     bool Ran_ = false;
     bool Closing_ = false;
+    // The last web copy of the remote options failed.
+    bool WebOptionsFailed_ = false;
 };

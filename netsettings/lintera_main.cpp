@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "datastore/program_database.h"
 #include "netsettings/lintera_window.h"
 #include "platform/instance_lock.h"
 #include "platform/qtdialogs.h"
@@ -27,11 +28,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Lintera");
     qv::QtDialogService dialogs;
     THTTP http(dialogs, "Lintera");
-    TfrmLintera frmLintera({.Dialogs = dialogs,
-                            .HTTP = http,
-                            .AppDir = AddSlash(EnvironmentFolder("QUORVANE_PROGRAM_FOLDER",
-                                                                 TAppInfo().GetAppDir(true))),
-                            .LockFolder = lockFolder});
+    TfrmLintera frmLintera(
+        {.Dialogs = dialogs,
+         .HTTP = http,
+         .AppDir =
+             AddSlash(EnvironmentFolder("QUORVANE_PROGRAM_FOLDER", TAppInfo().GetAppDir(true))),
+         .LockFolder = lockFolder,
+         .Sites = {},
+         .DeliveredDatabase = TAppInfo().GetAppDir(true) + kDeliveredDatabaseFile});
     frmLintera.FormCreate();
     if (frmLintera.Refused()) {
         return 0;

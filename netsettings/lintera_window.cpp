@@ -8,6 +8,7 @@
 #include <array>
 
 #include "datastore/data_module.h"
+#include "datastore/program_database.h"
 #include "platform/dialogs.h"
 #include "platform/exception.h"
 #include "platform/instance_lock.h"
@@ -123,7 +124,13 @@ void TfrmLintera::FormCreate() {
 }
 
 void TfrmLintera::OpenDatabase() {
-    DB_ = qv::Database::Open(Context_.AppDir + kDataFolderName + "/" + kDatabaseFileName);
+    const std::string file = Context_.AppDir + kDataFolderName + "/" + kDatabaseFileName;
+    if (!Context_.DeliveredDatabase.empty()) {
+        // Settings made before the first start of the main program are kept
+        // in the database that it will then use.
+        MakeProgramDatabase(file, Context_.DeliveredDatabase);
+    }
+    DB_ = qv::Database::Open(file, kSchemaVersion);
     tblOpt.SetDatabase(DB_.get());
     tblOpt.Open();
 }

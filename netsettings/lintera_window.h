@@ -40,6 +40,9 @@ struct TLinteraContext {
     // The folder of the programs' single-instance locks.
     std::string LockFolder;
     TRemoteSites Sites = {};
+    // The delivered database, from which the program's database is made when
+    // the program folder has none yet; empty: none is made.
+    std::string DeliveredDatabase = {};
 };
 
 // The window that edits the twelve connection settings kept in the main

@@ -40,11 +40,19 @@ void InitErrors(ErrorManager& err) {
     err.message[0] = '\0';
 }
 
-// Decodes into Out; false with Error set on failure. Only trivially
+// "50 million" for 50'000'000; smaller or odd numbers as they are.
+std::string MillionsOf(std::size_t count) {
+    return count >= 1'000'000 && count % 1'000'000 == 0
+               ? std::to_string(count / 1'000'000) + " million"
+               : std::to_string(count);
+}
+
+// Decodes into Out; false with Error set on failure, and TooLarge set when
+// the picture is sound but has more than maxPixels pixels. Only trivially
 // destructible locals live in this frame besides the out-parameters, which
 // are not touched after a jump except to report.
 bool Decode(const std::uint8_t* data, std::size_t size, std::size_t maxPixels, QImage& out,
-            std::string& error) {
+            std::string& error, bool& tooLarge) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     InitErrors(err);
@@ -59,10 +67,17 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::size_t maxPixels, Q
     jpeg_read_header(&cinfo, TRUE);
     const std::size_t pixels =
         static_cast<std::size_t>(cinfo.image_width) * static_cast<std::size_t>(cinfo.image_height);
-    if (pixels == 0 || pixels > maxPixels) {
+    if (pixels == 0) {
         jpeg_destroy_decompress(&cinfo);
-        error = "the picture is " + std::to_string(cinfo.image_width) + " x " +
-                std::to_string(cinfo.image_height) + " pixels, more than a map may have";
+        error = "the picture has no pixels";
+        return false;
+    }
+    if (pixels > maxPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        tooLarge = true;
+        error = "The picture is too large: " + std::to_string(cinfo.image_width) + " x " +
+                std::to_string(cinfo.image_height) + " pixels, and a map may have at most " +
+                MillionsOf(maxPixels) + " pixels.";
         return false;
     }
     cinfo.out_color_space = JCS_RGB;
@@ -124,10 +139,14 @@ bool Encode(const QImage& picture, int quality, std::vector<std::uint8_t>& out,
 QImage DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::size_t MaxPixels) {
     QImage image;
     std::string error;
+    bool tooLarge = false;
     if (Data == nullptr || Size == 0) {
         throw EJPEGError("The picture is empty.");
     }
-    if (!Decode(Data, Size, MaxPixels, image, error)) {
+    if (!Decode(Data, Size, MaxPixels, image, error, tooLarge)) {
+        if (tooLarge) {
+            throw EJPEGTooLarge(error);
+        }
         throw EJPEGError("The picture is not a readable JPEG picture: " + error + ".");
     }
     return image;
@@ -190,7 +209,8 @@ void TJPEGImage::LoadFromFile(const std::string& FileName) {
     // not read into memory at all.
     constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
     if (file.size() > kMaxFileBytes) {
-        throw EJPEGError("The file " + FileName + " is too big for a map.");
+        throw EJPEGTooLarge("The file is too large: " + std::to_string(file.size() >> 20) +
+                            " MiB, and a map file may have at most 256 MiB.");
     }
     const QByteArray bytes = file.readAll();
     const std::vector<std::uint8_t> stream(bytes.begin(), bytes.end());

@@ -16,6 +16,13 @@ class EJPEGError : public Exception {
     using Exception::Exception;
 };
 
+// A sound picture (or file) that is larger than a map may be; the message
+// gives its size and the limit, for the user.
+class EJPEGTooLarge : public EJPEGError {
+  public:
+    using EJPEGError::EJPEGError;
+};
+
 // A JPEG picture: its pixels and, once compressed, its file image. Maps are
 // kept as JPEG in the database and written to and read from JPEG files.
 //
@@ -47,12 +54,12 @@ class TJPEGImage final : public TGraphic {
 
     // The file image (compressed first when the pixels changed).
     void SaveToStream(std::vector<std::uint8_t>& Stream) const override;
-    // Raises EJPEGError for anything but a whole, sound JPEG within the
-    // size limit.
+    // Raises EJPEGTooLarge for a picture of more than kMaxPixels pixels,
+    // EJPEGError for anything but a whole, sound JPEG.
     void LoadFromStream(const std::vector<std::uint8_t>& Stream) override;
 
     // Raises EJPEGError naming the file when it cannot be read or is no
-    // sound JPEG.
+    // sound JPEG, EJPEGTooLarge when it is larger than a map may be.
     void LoadFromFile(const std::string& FileName);
     // Writes through a temporary file renamed over FileName only when the
     // whole picture was written; raises EJPEGError and leaves an existing
@@ -69,7 +76,8 @@ class TJPEGImage final : public TGraphic {
 };
 
 // The codec itself, for callers that hold bytes rather than a picture.
-// DecodeJPEG raises EJPEGError; EncodeJPEG takes any QImage.
+// DecodeJPEG raises EJPEGError (EJPEGTooLarge beyond MaxPixels); EncodeJPEG
+// takes any QImage.
 QImage DecodeJPEG(const std::uint8_t* Data, std::size_t Size,
                   std::size_t MaxPixels = TJPEGImage::kMaxPixels);
 std::vector<std::uint8_t> EncodeJPEG(const QImage& Picture, int Quality);

@@ -163,18 +163,21 @@ Database::~Database() {
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<Database> Database::Open(const std::string& path) {
+std::unique_ptr<Database> Database::Open(const std::string& path,
+                                         std::optional<int> newestVersion) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        throw DatabaseError("The database file \"" + path + "\" does not exist.");
+        throw DatabaseError("The database file \"" + path + "\" does not exist.",
+                            DatabaseProblem::Missing);
     }
     // SQLite would take an empty file for a new database and write one into
     // it; a database of ours is never empty.
     if (std::filesystem::file_size(path, ec) == 0 && !ec) {
-        throw DatabaseError("The database file \"" + path + "\" is damaged: the file is empty.");
+        throw DatabaseError("The database file \"" + path + "\" is damaged: the file is empty.",
+                            DatabaseProblem::Damaged);
     }
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(true);
+    db->Configure(true, newestVersion);
     return db;
 }
 
@@ -189,11 +192,11 @@ std::unique_ptr<Database> Database::Create(const std::string& path) {
     ::fchmod(fd, 0600);  // whatever the umask
     ::close(fd);
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(false);
+    db->Configure(false, std::nullopt);
     return db;
 }
 
-void Database::Configure(bool exclusive) {
+void Database::Configure(bool exclusive, std::optional<int> newestVersion) {
     // Another holder of the file makes the open fail at once instead of waiting.
     sqlite3_busy_timeout(db_, 0);
     sqlite3_extended_result_codes(db_, 1);
@@ -204,11 +207,13 @@ void Database::Configure(bool exclusive) {
     const auto fail = [this](int rc, const std::string& what) {
         const std::string why = ErrorText(db_, rc);
         if (IsBusy(rc)) {
-            throw DatabaseError("The database \"" + path_ + "\" is in use by another program (" +
-                                why + ").");
+            throw DatabaseError(
+                "The database \"" + path_ + "\" is in use by another program (" + why + ").",
+                DatabaseProblem::InUse);
         }
         if (IsDamaged(rc)) {
-            throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + why);
+            throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + why,
+                                DatabaseProblem::Damaged);
         }
         throw DatabaseError("The database \"" + path_ + "\" cannot be opened (" + what +
                             "): " + why);
@@ -249,13 +254,23 @@ void Database::Configure(bool exclusive) {
     // refused must not have been written to, so this comes first.
     const std::string verdict = firstValue("PRAGMA quick_check", "checking the file");
     if (verdict != "ok") {
-        throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + verdict);
+        throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + verdict,
+                            DatabaseProblem::Damaged);
+    }
+    const std::string userVersion = firstValue("PRAGMA user_version", "reading its version");
+    // A file of a newer schema is not ours to change: refused before the probe
+    // below writes anything.
+    if (newestVersion && std::stoll(userVersion) > *newestVersion) {
+        throw DatabaseError("The database file \"" + path_ +
+                                "\" was made by a newer version of the program (database version " +
+                                userVersion + "; this version knows up to " +
+                                std::to_string(*newestVersion) + ").",
+                            DatabaseProblem::TooNew);
     }
     if (exclusive) {
         // A real write takes the exclusive lock, which the connection then
         // keeps until it closes: no other process can open the file meanwhile.
-        // The number is SQLite's own, read just above: writing it back is the probe.
-        const std::string userVersion = firstValue("PRAGMA user_version", "locking the database");
+        // The number is the file's own, read just above: writing it back is the probe.
         exec(("PRAGMA user_version=" + userVersion).c_str(), "locking the database");
         exec("COMMIT", "locking the database");
     }
@@ -270,7 +285,8 @@ void Database::Check(int rc, std::string_view what) const {
         throw DatabaseError("Key violation: " + why);
     }
     if (IsDamaged(rc)) {
-        throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + why);
+        throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + why,
+                            DatabaseProblem::Damaged);
     }
     throw DatabaseError("Database error while " + std::string(what) + ": " + why);
 }
@@ -306,6 +322,13 @@ bool Database::TableExists(const std::string& table) {
 std::uint64_t Database::Generation(const std::string& table) const {
     const auto it = generations_.find(table);
     return globalGeneration_ + (it == generations_.end() ? 0 : it->second);
+}
+
+int Database::UserVersion() {
+    Statement& s = Cached("PRAGMA user_version");
+    const int version = s.Step() ? static_cast<int>(s.ColumnInt(0)) : 0;
+    s.Reset();
+    return version;
 }
 
 std::int64_t Database::LastInsertRowId() const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,10 +16,25 @@ struct sqlite3_stmt;
 
 namespace qv {
 
+// Why a database file could not be opened, so that a program can say what
+// to do about it.
+enum class DatabaseProblem {
+    Other,
+    Missing,  // no such file
+    InUse,    // another program holds it
+    Damaged,  // not a database, or its pages are not sound
+    TooNew,   // made by a newer version of the program
+};
+
 // A database operation failed; the message names the table, file or cause.
 class DatabaseError : public Exception {
   public:
-    using Exception::Exception;
+    explicit DatabaseError(std::string message, DatabaseProblem problem = DatabaseProblem::Other)
+        : Exception(std::move(message)), problem_(problem) {}
+    DatabaseProblem Problem() const noexcept { return problem_; }
+
+  private:
+    DatabaseProblem problem_;
 };
 
 using Bytes = std::vector<std::uint8_t>;
@@ -74,8 +90,11 @@ class Database {
     // Opens an existing file; never creates one. The connection holds an
     // exclusive lock for its whole life, so no other process can read or write
     // the file meanwhile. Raises DatabaseError naming the cause: missing file,
-    // damaged file, or a file held by another process.
-    static std::unique_ptr<Database> Open(const std::string& path);
+    // damaged file, a file held by another process, or (with newestVersion)
+    // a file whose schema version (PRAGMA user_version) is newer. A file
+    // that is refused is left exactly as it was.
+    static std::unique_ptr<Database> Open(const std::string& path,
+                                          std::optional<int> newestVersion = std::nullopt);
     // Creates a new, empty database file, readable and writable by its owner
     // only. Raises DatabaseError when the file exists or cannot be made.
     static std::unique_ptr<Database> Create(const std::string& path);
@@ -85,6 +104,8 @@ class Database {
     Database& operator=(const Database&) = delete;
 
     const std::string& Path() const { return path_; }
+    // The schema version stored in the file (PRAGMA user_version).
+    int UserVersion();
 
     // Runs a script of statements (schema, seed data). Not for values that
     // come from outside: those go through Statement binds.
@@ -109,7 +130,7 @@ class Database {
 
   private:
     Database(sqlite3* db, std::string path);
-    void Configure(bool exclusive);
+    void Configure(bool exclusive, std::optional<int> newestVersion);
 
     sqlite3* db_ = nullptr;
     std::string path_;

@@ -77,6 +77,8 @@ int RunMainProgram(int argc, char** argv) {
         std::make_unique<TQuorvaneProgram>(TProgramParts(settings.ProgramDir, dialogs, launcher));
     if (!program->Created()) {
         // The error was shown.
+        program.reset();
+        CloseLog();
         return 1;
     }
     TfrmQuorvane6& form = program->Form();

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "database_start.h"
 #include "datastore/data_module.h"
+#include "datastore/program_database.h"
 #include "main_window.h"
 #include "platform/dialogs.h"
 #include "services/log.h"
+#include "services/program_paths.h"
 #include "web/http.h"
 #include "web/place_search.h"
 #include "web/weather_data.h"
@@ -37,10 +40,17 @@ TQuorvaneProgram::TQuorvaneProgram(TProgramParts Parts) : Parts_(std::move(Parts
         RemoteOpt_ = std::make_unique<TdmRemoteOpt>(*HTTP_, Parts_.ProgramDir, Parts_.Sites);
     });
     Create("Creating dmApp", dialogs, [&] { App_ = std::make_unique<TdmApp>(); });
-    Create("Creating dm", dialogs, [&] {
-        dm_ = std::make_unique<TdmQuorvane>(Parts_.ProgramDir, Parts_.Now);
-        dm_->DataModuleCreate();
-    });
+    // Without its database the program cannot work: one message, and no
+    // window is made.
+    Log("Creating dm");
+    dm_ = StartDataModule(Parts_.ProgramDir,
+                          Parts_.DeliveredDatabase.empty()
+                              ? AppDirOf(RunningProgramPath(), true) + kDeliveredDatabaseFile
+                              : Parts_.DeliveredDatabase,
+                          dialogs, Parts_.Now);
+    if (!dm_) {
+        return;
+    }
     Create("Creating Search", dialogs, [&] {
         if (RemoteOpt_) {
             Search_ = std::make_unique<TdmGESearch>(*RemoteOpt_, *HTTP_);

@@ -40,6 +40,9 @@ struct TProgramParts {
     // The earth viewer; empty: the one installed for the user, looked up at
     // every connection.
     TKHInterface::TConnector Viewer;
+    // The delivered database the program's own is made from when it has
+    // none; empty: the one beside the running program.
+    std::string DeliveredDatabase;
     TGEPanelIntervals PanelIntervals;
 };
 
@@ -48,8 +51,9 @@ struct TProgramParts {
 // module, the place search, the weather module and the main window with its
 // pages and the earth-view panel. A module that fails to start is reported
 // in the error box and the others are made all the same; without the
-// remote options, the application module or the data module there is no
-// window. The program entry and the whole-program tests make it alike.
+// remote options or the application module there is no window. A database
+// that cannot be made or opened gives its one message and nothing more is
+// made: no window. The program entry and the whole-program tests make it alike.
 class TQuorvaneProgram {
   public:
     explicit TQuorvaneProgram(TProgramParts Parts);

@@ -176,9 +176,15 @@ void TLocationsPage::btnLocationAddClick() {
             lon = centre.Longitude;
         }
     }
+    // A name from outside (the search's answer, the typed place) becomes a
+    // tree node's text: cleaned as a rename in the tree is, so that no line
+    // feed or other control character reaches the stored tree.
+    const auto clean = [](const QString& Text) { return CleanNodeName(Text).toStdString(); };
+    name = clean(QString::fromStdString(name));
     const std::string city = ui_->edCity->text().toStdString();
     if (name.empty()) {
-        name = city.empty() ? "New Place, " + ui_->cbStates->currentText().toStdString() : city;
+        const std::string typed = clean(ui_->edCity->text());
+        name = typed.empty() ? clean("New Place, " + ui_->cbStates->currentText()) : typed;
     }
     const int stateIndex = ui_->cbStates->currentIndex();
     if (stateIndex < 0) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "app/locations/location_tree.h"
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
 #include "services/app_info.h"
@@ -171,7 +172,8 @@ void TLocationDialog::btnOKClick() {
         locations.FieldByName("Lon").SetAsFloat(
             StrToLongitude((ui_->cbLon->currentText() + ui_->edLon->text()).toStdString()));
     }
-    locations.FieldByName("Name").SetAsString(ui_->edName->text().toStdString());
+    // The name becomes a tree node's text: cleaned as a rename in the tree is.
+    locations.FieldByName("Name").SetAsString(CleanNodeName(ui_->edName->text()).toStdString());
     locations.FieldByName("City").SetAsString(ui_->edCityVal->text().toStdString());
     locations.FieldByName("TZ").SetAsInteger(zone);
     locations.FieldByName("WeatherOK").SetAsBoolean(ui_->labWeather->text() == kWeatherFound);

@@ -132,9 +132,44 @@ TLocationTree::TLocationTree(TdmQuorvane& dm, qv::DialogService& Dialogs, QTreeW
     miTreeProperties = ppmTree_->addAction("Properties", [this] { miTreePropertiesClick(); });
     Install(tvLocations_);
     Install(tvLayers_);
+    dm_.LocationsDeletedByCascade = [this](const std::vector<int>& IDs) {
+        RemoveLocationNodes(IDs);
+    };
 }
 
-TLocationTree::~TLocationTree() = default;
+TLocationTree::~TLocationTree() {
+    dm_.LocationsDeletedByCascade = nullptr;
+}
+
+void TLocationTree::RemoveLocationNodes(const std::vector<int>& IDs) {
+    struct TTaken {
+        QTreeWidgetItem* Parent;  // none: a top-level node
+        int Index;
+        QTreeWidgetItem* Node;
+    };
+    std::vector<TTaken> taken;
+    for (const int id : IDs) {
+        while (QTreeWidgetItem* node = FindChildNodeByData(&tvLocations_, id)) {
+            QTreeWidgetItem* parent = node->parent();
+            const int index = parent->indexOfChild(node);
+            taken.push_back({parent, index, parent->takeChild(index)});
+        }
+    }
+    try {
+        SaveTree(tvLocations_);
+    } catch (...) {
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+            it->Parent->insertChild(it->Index, it->Node);
+        }
+        throw;
+    }
+    for (const TTaken& t : taken) {
+        DeleteNode(t.Node);
+    }
+    if (Hooks_.LocationChanged) {
+        Hooks_.LocationChanged();
+    }
+}
 
 void TLocationTree::Install(QTreeWidget& Tree) {
     Tree.setContextMenuPolicy(Qt::CustomContextMenu);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -42,6 +43,10 @@ class TLocationTree : public QObject {
     // Binds every location node to the ID of the location of its name (-1
     // when none).
     void BindLocationIDs();
+    // The nodes of locations that a country's or time zone's cascade deleted
+    // go, and the tree is stored, in that cascade's transaction; when storing
+    // fails the nodes come back and the error undoes the deletion.
+    void RemoveLocationNodes(const std::vector<int>& IDs);
     // Stores a tree as its blob ("tvLocations" or "tvLayers").
     void SaveTree(QTreeWidget& Tree);
     void LoadTree(QTreeWidget& Tree);

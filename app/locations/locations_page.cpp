@@ -352,6 +352,11 @@ void TLocationsPage::miLoadMapClick() {
     TJPEGImage map;
     try {
         map.LoadFromFile(*file);
+    } catch (const EJPEGTooLarge& e) {
+        // A sound picture that is only too large: the user can make it smaller.
+        Host_.Dialogs().messageDialog(qv::MessageKind::Warning,
+                                      "Quorvane could not load\r\n" + *file + "\r\n" + e.what());
+        return;
     } catch (const EJPEGError&) {
         Host_.Dialogs().messageDialog(qv::MessageKind::Warning,
                                       "Quorvane could not load\r\n" + *file);

@@ -110,11 +110,23 @@ void TSystemPage::InitDatabase() {
 
 void TSystemPage::Say(const std::string& Text) {
     Host.SetStatus(Text);
+    Said_ = true;
+}
+
+void TSystemPage::Unsay() {
+    if (Said_) {
+        Host.SetStatus("Idle.");
+        Said_ = false;
+    }
 }
 
 bool TSystemPage::PostOrSay(qv::Table& DataSet) {
     const qv::DataSetState state = DataSet.State();
     if (state != qv::DataSetState::Edit && state != qv::DataSetState::Insert) {
+        return true;
+    }
+    if (state == qv::DataSetState::Insert && !DataSet.Modified()) {
+        DataSet.Cancel();  // a new row left untouched is no row
         return true;
     }
     try {
@@ -131,6 +143,7 @@ void TSystemPage::tbSystemItemClick(int Tag) {
     bool allow = true;
     pgSystemChanging(allow);
     if (allow) {
+        Unsay();
         ui->pgSystem->setCurrentIndex(Tag);
         pgSystemChange();
     }
@@ -200,7 +213,16 @@ void TSystemPage::grStateTZExit() {
 }
 
 bool TSystemPage::CanLeavePage() {
-    return PostTZ();
+    // As when the sub-page is left, and the time zone being edited whatever
+    // sub-page shows: a row left half made would otherwise be posted (or
+    // refused) by whatever touches its table next, on another page.
+    bool allowed = true;
+    pgSystemChanging(allowed);
+    allowed = allowed && PostTZ();
+    if (allowed) {
+        Unsay();
+    }
+    return allowed;
 }
 
 std::string TSystemPage::DeleteQuestion(bool Zone) {

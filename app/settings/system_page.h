@@ -77,12 +77,15 @@ class TSystemPage : public QWidget {
     void LoadTZEditor();
     void SetHourLabels();
     void ApplyUseDST();
-    // Posts a pending row; false with the reason in the status bar.
+    // Posts a pending row (a new row left untouched is dropped); false with
+    // the reason in the status bar.
     bool PostOrSay(qv::Table& DataSet);
     bool PostTZ();
     void SetCountryFilters(bool LinksToo);
     std::string DeleteQuestion(bool Zone);
     void Say(const std::string& Text);
+    // Takes this page's message back out of the status bar.
+    void Unsay();
 
     TPageHost& Host;
     TdmQuorvane& dm;
@@ -91,6 +94,9 @@ class TSystemPage : public QWidget {
     // The values last loaded, kept for a value that a list cannot show.
     std::array<int, 16> Loaded_{};
     bool Hooked_ = false;
+    // The status bar shows a message of this page, which goes once the row
+    // it was about is settled and the (sub-)page is left.
+    bool Said_ = false;
 };
 
 // The confirmation before a country or zone goes with its locations:

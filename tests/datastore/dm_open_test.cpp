@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "datastore/data_module.h"
+#include "datastore/program_database.h"
 #include "tests/support/database_fixture.h"
 
 namespace {
@@ -40,9 +42,7 @@ void ExpectAllClosed(TdmQuorvane& dm) {
 TEST(DeliveredDatabase, OpensWithEveryTableAndIndex) {
     // A copy: the delivered file in the program folder stays untouched.
     qvtest::TempFolder folder;
-    std::filesystem::create_directory(folder.Path() / "Data");
-    std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                               folder.Path() / "Data" / "Quorvane.db");
+    qvtest::CopyDeliveredDatabase(folder.Path());
     TdmQuorvane dm(folder.Path().string());
     ASSERT_NO_THROW(dm.DataModuleCreate());
     for (qv::Table* t : AllTables(dm)) {
@@ -64,9 +64,7 @@ TEST(DeliveredDatabase, OpensWithEveryTableAndIndex) {
 
 TEST(DeliveredDatabase, HoldsTheStatesZonesAndLinks) {
     qvtest::TempFolder folder("/dev/shm");
-    std::filesystem::create_directory(folder.Path() / "Data");
-    std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                               folder.Path() / "Data" / "Quorvane.db");
+    qvtest::CopyDeliveredDatabase(folder.Path());
     TdmQuorvane dm(folder.Path().string());
     dm.DataModuleCreate();
     ASSERT_GT(dm.tblStates.RecordCount(), 0) << "the delivered rows are missing";
@@ -90,9 +88,7 @@ TEST(DeliveredDatabase, HoldsTheStatesZonesAndLinks) {
 }
 
 TEST(DeliveredDatabase, IsForItsOwnerOnly) {
-    const auto perms =
-        std::filesystem::status(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db")
-            .permissions();
+    const auto perms = std::filesystem::status(QUORVANE_DELIVERED_DATABASE).permissions();
     using std::filesystem::perms;
     EXPECT_EQ(perms & (perms::group_all | perms::others_all), perms::none);
 }
@@ -176,6 +172,181 @@ TEST(OpenFailures, TheFolderIsFreeAgainAfterTheModuleGoes) {
     }
     TdmQuorvane second(program.Path());
     EXPECT_NO_THROW(second.DataModuleCreate());
+}
+
+// ------------------------------------------------------ the program's database
+
+std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return "<missing>";
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Render(const qv::Value& value) {
+    std::ostringstream text;
+    if (qv::IsNull(value)) {
+        text << "NULL";
+    } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        text << *i;
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        text << std::hexfloat << *d;
+    } else if (const auto* s = std::get_if<std::string>(&value)) {
+        text << "'" << *s << "'";
+    } else {
+        const qv::Bytes& b = std::get<qv::Bytes>(value);
+        text << "x" << b.size() << ":" << std::string(b.begin(), b.end());
+    }
+    return text.str();
+}
+
+// Every row of every table with every value, in row order, and the schema.
+std::string Rows(const std::string& file) {
+    auto db = qv::Database::Open(file);
+    std::string dump;
+    for (const char* table : kTables) {
+        qv::Statement rows(*db, std::string("SELECT * FROM \"") + table + "\" ORDER BY rowid");
+        while (rows.Step()) {
+            dump += table;
+            for (int c = 0; c < rows.ColumnCount(); ++c) {
+                dump += "|" + Render(rows.Column(c));
+            }
+            dump += "\n";
+        }
+    }
+    qv::Statement schema(*db, "SELECT sql FROM sqlite_schema ORDER BY name");
+    while (schema.Step()) {
+        dump += schema.ColumnText(0) + "\n";
+    }
+    return dump;
+}
+
+TEST(ProgramDatabase, IsMadeFromTheDeliveredOneWhenThereIsNone) {
+    qvtest::TempFolder folder;
+    const std::filesystem::path file = folder.Path() / "Data" / "Quorvane.db";
+    EXPECT_TRUE(MakeProgramDatabase(file.string(), QUORVANE_DELIVERED_DATABASE));
+    EXPECT_EQ(Bytes(file), Bytes(QUORVANE_DELIVERED_DATABASE));
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(file).permissions(), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions(), perms::owner_all);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file stays";
+    TdmQuorvane dm(folder.Path().string());
+    EXPECT_NO_THROW(dm.DataModuleCreate());
+}
+
+// Whatever lies there is the user's: a database in use, a damaged file, an
+// empty one.
+class FileAlreadyThere : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FileAlreadyThere, IsLeftByteForByte) {
+    qvtest::TempFolder folder;
+    const std::string file = qvtest::CopyDeliveredDatabase(folder.Path());
+    const std::string kind = GetParam();
+    if (kind == "used") {
+        TdmQuorvane dm(folder.Path().string());
+        dm.DataModuleCreate();
+        dm.SetOptBool("HasRun", true);
+        std::string name = "Lake Harriet";
+        dm.AddLocation(name, "Minneapolis", dm.GetStateIDByName("Minnesota"), 44.9, -93.3, 0);
+    } else {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << (kind == "damaged" ? "this is not a database file" : "");
+    }
+    const std::string before = Bytes(file);
+    EXPECT_FALSE(MakeProgramDatabase(file, QUORVANE_DELIVERED_DATABASE));
+    EXPECT_EQ(Bytes(file), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() / "Data"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FileAlreadyThere, ::testing::Values("used", "damaged", "empty"));
+
+TEST(ProgramDatabase, WithoutTheDeliveredFileNoneIsMade) {
+    qvtest::TempFolder folder;
+    const std::filesystem::path file = folder.Path() / "Data" / "Quorvane.db";
+    try {
+        MakeProgramDatabase(file.string(), (folder.Path() / "none.db").string());
+        ADD_FAILURE() << "no error";
+    } catch (const qv::DatabaseError& e) {
+        EXPECT_EQ(e.Problem(), qv::DatabaseProblem::Missing);
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("none.db"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(file.parent_path()));
+}
+
+TEST(SchemaVersion, TheDeliveredDatabaseHasThisVersion) {
+    qvtest::TempFolder folder;
+    EXPECT_EQ(qv::Database::Open(qvtest::CopyDeliveredDatabase(folder.Path()))->UserVersion(),
+              kSchemaVersion);
+}
+
+TEST(SchemaVersion, ADatabaseOfThisVersionOpensAndKeepsEveryRow) {
+    qvtest::TempFolder folder;
+    const std::string file = qvtest::CopyDeliveredDatabase(folder.Path());
+    const auto today = [] { return EncodeDate(2024, 3, 10) + 0.5; };
+    {
+        TdmQuorvane dm(folder.Path().string(), today);
+        dm.DataModuleCreate();
+        dm.SetOpt("MapDir", "/home/angler/maps");
+        dm.SaveBlob("tvLocations", {'-', '2', 'U', '\r', '\n'});
+        std::string name = "Lake Harriet";
+        const int id =
+            dm.AddLocation(name, "Minneapolis", dm.GetStateIDByName("Minnesota"), 44.9, -93.3, 0);
+        dm.tblResults.Append();
+        dm.tblResults.FieldByName("IDLocation").SetAsInteger(id);
+        dm.tblResults.FieldByName("Date").SetAsDateTime(EncodeDate(2024, 3, 12));
+        dm.tblResults.FieldByName("121").SetAsInteger(3);
+        dm.tblResults.Post();
+        dm.tblWeather.Append();
+        dm.tblWeather.FieldByName("IDLocation").SetAsInteger(id);
+        dm.tblWeather.FieldByName("Date").SetAsDateTime(EncodeDate(2024, 3, 11));
+        dm.tblWeather.Post();
+        dm.tblMaps.Append();
+        dm.tblMaps.FieldByName("Map").SetAsBytes({0xFF, 0xD8, 0, 1});
+        dm.tblMaps.Post();
+    }
+    const std::string before = Rows(file);
+    {
+        TdmQuorvane dm(folder.Path().string(), today);
+        ASSERT_NO_THROW(dm.DataModuleCreate());
+        EXPECT_EQ(dm.Database()->UserVersion(), kSchemaVersion);
+    }
+    EXPECT_EQ(Rows(file), before);
+}
+
+TEST(SchemaVersion, ANewerDatabaseIsRefusedAndLeftAsItWas) {
+    qvtest::ProgramFolder program;
+    qv::Database::Open(program.DatabaseFile())
+        ->ExecuteScript("PRAGMA user_version = " + std::to_string(kSchemaVersion + 1));
+    const std::string before = Bytes(program.DatabaseFile());
+    TdmQuorvane dm(program.Path());
+    try {
+        dm.DataModuleCreate();
+        ADD_FAILURE() << "opened";
+    } catch (const qv::DatabaseError& e) {
+        EXPECT_EQ(e.Problem(), qv::DatabaseProblem::TooNew);
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("newer version"));
+    }
+    ExpectAllClosed(dm);
+    EXPECT_EQ(Bytes(program.DatabaseFile()), before);
+}
+
+TEST(TestFolders, AFolderThatCannotBeWrittenGivesWayToTheSystemTemporaryFolder) {
+    // /proc takes no new folder, not even from root (who may write a
+    // read-only folder); a container's /dev/shm may be like that.
+    const qvtest::TempFolder refused("/proc");
+    EXPECT_EQ(refused.Path().parent_path(), std::filesystem::temp_directory_path());
+    EXPECT_TRUE(std::filesystem::is_directory(refused.Path()));
+    const qvtest::TempFolder base;
+    const qvtest::TempFolder inside(base.Path().string());
+    EXPECT_EQ(inside.Path().parent_path(), base.Path());
 }
 
 // ------------------------------------------------------------ weather purge

@@ -153,15 +153,56 @@ TEST_F(States, LinkRowsAreCompletedFromTheirLookupNames) {
     EXPECT_EQ(links.FieldByName("loTZ").AsString(), "Central");
 }
 
-TEST_F(States, ALinkToUnknownNamesStoresMinusOne) {
+// A link connects a stored country and zone, once: anything else is refused
+// with a message for the user, and the row stays to be corrected.
+struct RefusedLink {
+    const char* state;
+    const char* zone;
+    const char* message;
+};
+
+class RefusedLinks : public States, public ::testing::WithParamInterface<RefusedLink> {};
+
+TEST_P(RefusedLinks, StoreNothingAndSayWhy) {
+    AddCountry("France");
     qv::Table& links = dm_->tblStateTZ;
     links.Append();
-    links.FieldByName("loState").SetAsString("Atlantis");
-    links.FieldByName("loTZ").SetAsString("Lost");
+    links.FieldByName("loState").SetAsString("France");
+    links.FieldByName("loTZ").SetAsString("Central");
     links.Post();
-    EXPECT_EQ(links.FieldByName("IDState").AsInteger(), -1);
-    EXPECT_EQ(links.FieldByName("IDTZ").AsInteger(), -1);
-    EXPECT_EQ(links.FieldByName("CountryCode").AsInteger(), -1);
+    const int stored = links.RecordCount();
+    links.Append();
+    links.FieldByName("loState").SetAsString(GetParam().state);
+    links.FieldByName("loTZ").SetAsString(GetParam().zone);
+    try {
+        links.Post();
+        ADD_FAILURE() << "stored";
+    } catch (const qv::DatabaseError& e) {
+        EXPECT_EQ(e.Message(), GetParam().message);
+    }
+    EXPECT_EQ(links.State(), qv::DataSetState::Insert);
+    links.Cancel();
+    EXPECT_EQ(links.RecordCount(), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, RefusedLinks,
+    ::testing::Values(RefusedLink{"Atlantis", "Lost",
+                                  "Choose a country and a time zone for the link."},
+                      RefusedLink{"", "Central", "Choose a country and a time zone for the link."},
+                      RefusedLink{"France", "", "Choose a country and a time zone for the link."},
+                      RefusedLink{"france", "CENTRAL", "france is already connected to CENTRAL."}));
+
+TEST_F(States, ALinkEditedToItsOwnPairStaysStorable) {
+    AddCountry("France");
+    qv::Table& links = dm_->tblStateTZ;
+    links.Append();
+    links.FieldByName("loState").SetAsString("France");
+    links.FieldByName("loTZ").SetAsString("Central");
+    links.Post();
+    links.Edit();
+    links.FieldByName("loTZ").SetAsString("Central");
+    EXPECT_NO_THROW(links.Post());
 }
 
 TEST_F(States, TZComboListsTheStatesZonesInTheLinkOrder) {

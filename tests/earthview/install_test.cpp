@@ -273,6 +273,30 @@ TEST_F(Install, TheEarthViewSwitchFollowsTheInstallation) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(Install, TheSetupProgramUsesTheStoreThatTheEnvironmentNames) {
+    // As the main program does: the store of QUORVANE_REGISTRY_FILE, not the
+    // user's own, both when it registers the viewer and when it looks for it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(dir / "home"));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(dir / "data"));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
+    env.insert("QUORVANE_REGISTRY_FILE", QString::fromStdString(dir / "store.ini"));
+    const auto run = [&env](const QStringList& arguments) {
+        QProcess setup;
+        setup.setProcessEnvironment(env);
+        setup.start(QUORVANE_PROGRAM_DIR "/QuorvaneEarthSetup", arguments);
+        EXPECT_TRUE(setup.waitForFinished(30000));
+        EXPECT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+        return setup.readAllStandardOutput().toStdString();
+    };
+    EXPECT_NE(run({}).find("was installed"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "config/Velmora/registry.ini"));
+    SetCurrentUserRegistryFile(dir / "store.ini");
+    EXPECT_EQ(ReadCurrentUserString("Software\\Velmora\\Earth Viewer", "InstallDir", ""),
+              dir / "data/Velmora/Earth Viewer");
+    EXPECT_EQ(run({"--if-missing"}), "") << "found in the same store: nothing to do";
+}
+
 TEST_F(Install, TheSetupProgramInstallsAViewerThatConnects) {
     // The built setup, run for a user whose folders are the test's own.
     QProcess setup;

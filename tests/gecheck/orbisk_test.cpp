@@ -328,9 +328,42 @@ TEST_F(Orbisk, WithoutTheWebOptionsTheDefaultsServeAndNothingUncheckedIsFetched)
     EXPECT_EQ(form().InstallerPath(), folder() + "GoogleEarthWin.exe");
     EXPECT_TRUE(launcher.runs.empty());
     ASSERT_EQ(dialogs.shown().size(), 2u);
-    EXPECT_EQ(dialogs.shown()[1].text, kGENoChecksumText);
+    EXPECT_EQ(dialogs.shown()[1].text, kGEConnectionFailedText);
     EXPECT_EQ(terminated, 1);
 }
+
+// Offline: neither the web copy of the remote options nor the installer
+// arrives. The local file's values (its checksum among them) stay, and the
+// user is told that the connection failed.
+struct OfflineCase {
+    const char* name;
+    CannedResponse webOptions;
+};
+
+class Offline : public Orbisk, public ::testing::WithParamInterface<OfflineCase> {};
+
+TEST_P(Offline, KeepsTheLocalOptionsAndSaysTheConnectionFailed) {
+    localOptions({"GEDownload=http://127.0.0.1:1/earth/GoogleEarthWin.exe",
+                  "GESHA256=" + sha256Hex(kInstaller), "GEVersion=5"});
+    maker.route("/quorvane.txt", GetParam().webOptions);
+    answer(DialogAnswer::Yes);
+    form().tmStartTimer();
+    EXPECT_EQ(maker.requestCount(), 1u);
+    EXPECT_EQ(RemoteOptionValue(form().RemoteOpts(), "GESHA256"), sha256Hex(kInstaller));
+    EXPECT_EQ(RemoteOptionValue(form().RemoteOpts(), "GEVersion"), "5");
+    EXPECT_TRUE(launcher.runs.empty());
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].text, kGEConnectionFailedText);
+    EXPECT_EQ(dialogs.shown()[1].kind, qv::MessageKind::Warning);
+    EXPECT_EQ(terminated, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WebOptions, Offline,
+    ::testing::Values(OfflineCase{"NotThere", CannedResponse::withStatus(404)},
+                      OfflineCase{"NotOurs", CannedResponse::ok("<html>Sign in to the Wi-Fi</html>",
+                                                                "text/html")}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Orbisk, AFileThatIsNotOursGivesWayToTheDefaults) {
     localOptions({"GEVersion=9"});
@@ -509,6 +542,31 @@ TEST_F(Orbisk, WindowScreenshot) {
     EXPECT_EQ(form().windowTitle(), "Quorvane 6: Checking Google Earth");
     QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
     EXPECT_TRUE(image.save(QUORVANE_ARTIFACTS_DIR "/orbisk.png"));
+}
+
+// The real program with the store that QUORVANE_REGISTRY_FILE names, where a
+// new enough viewer (this test program) is registered: it ends by itself,
+// without its question (which would keep it waiting).
+TEST_F(Orbisk, TheProgramUsesTheStoreThatTheEnvironmentNames) {
+    registerViewer(QCoreApplication::applicationDirPath().toStdString());
+    localOptions({"GEFile=" + QCoreApplication::applicationName().toStdString(), "GEVersion=4"});
+    qvtest::TempFolder locks;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_PROGRAM_FOLDER", QString::fromStdString(folder()));
+    env.insert("QUORVANE_LOCK_FOLDER", QString::fromStdString(locks.Path().string()));
+    env.insert("QUORVANE_REGISTRY_FILE", QString::fromStdString(registryFile));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home / "config"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess orbisk;
+    orbisk.setProcessEnvironment(env);
+    orbisk.start(QUORVANE_ORBISK_PROGRAM, {});
+    const bool ended = orbisk.waitForFinished(20000);
+    if (!ended) {
+        orbisk.kill();
+        orbisk.waitForFinished();
+    }
+    EXPECT_TRUE(ended) << "it waits at its question: the viewer was not found";
+    EXPECT_EQ(orbisk.exitCode(), 0);
 }
 
 // Two copies of the real program: the first waits at its question.

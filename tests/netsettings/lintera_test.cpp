@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "datastore/data_module.h"
 #include "netsettings/lintera_window.h"
 #include "platform/dialogs.h"
 #include "platform/sqlite_db.h"
@@ -249,6 +250,30 @@ TEST_F(Lintera, ADatabaseThatCannotBeOpenedIsReportedAndNothingCanBeSaved) {
         form->btnOKClick();
     }
     EXPECT_TRUE(optionRows(folder).empty());
+}
+
+TEST_F(Lintera, AFreshProgramFolderGetsItsDatabaseFromTheDeliveredOne) {
+    // Settings saved before the main program's first start go into the
+    // database that it will use.
+    qvtest::TempFolder fresh;
+    const std::string appDir = fresh.Path().string() + "/";
+    {
+        TfrmLintera form(TLinteraContext{.Dialogs = dialogs,
+                                         .HTTP = http,
+                                         .AppDir = appDir,
+                                         .LockFolder = locks.Path(),
+                                         .Sites = {.Maker = maker},
+                                         .DeliveredDatabase = QUORVANE_DELIVERED_DATABASE});
+        form.FormCreate();
+        ASSERT_TRUE(form.DatabaseOpen());
+        EXPECT_TRUE(dialogs.shown().empty());
+        child(form, "edProxy")->setText("proxy.example");
+        form.btnOKClick();
+    }
+    TdmQuorvane dm(appDir);
+    dm.DataModuleCreate();
+    EXPECT_EQ(dm.GetOpt("HTTPProxy", ""), "proxy.example");
+    EXPECT_GT(dm.tblStates.RecordCount(), 50) << "the delivered rows";
 }
 
 class LinteraTest : public Lintera {

@@ -68,21 +68,50 @@ TEST(JPEGImage, QualityIsClamped) {
     EXPECT_EQ(jpeg.CompressionQuality(), 100);
 }
 
-// A header that claims 65000 x 65000 pixels in a file of a few hundred bytes.
-std::vector<std::uint8_t> HugeHeader() {
+// A picture whose frame header gives Width x Height pixels: what the
+// decoder reads before it decodes anything.
+std::vector<std::uint8_t> SizedHeader(int width, int height) {
     std::vector<std::uint8_t> bytes = Encoded(50);
     for (std::size_t i = 2; i + 8 < bytes.size(); ++i) {
         if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
-            bytes[i + 5] = 0xFD;  // height 65000
-            bytes[i + 6] = 0xE8;
-            bytes[i + 7] = 0xFD;  // width 65000
-            bytes[i + 8] = 0xE8;
-            bytes.resize(std::min<std::size_t>(bytes.size(), 600));
+            bytes[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            bytes[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
+            bytes[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            bytes[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
             return bytes;
         }
     }
     ADD_FAILURE() << "no frame header found";
     return bytes;
+}
+
+// A header that claims 65000 x 65000 pixels in a file of a few hundred bytes.
+std::vector<std::uint8_t> HugeHeader() {
+    std::vector<std::uint8_t> bytes = SizedHeader(65000, 65000);
+    bytes.resize(std::min<std::size_t>(bytes.size(), 600));
+    return bytes;
+}
+
+TEST(JPEGImage, APictureLargerThanAMapMayBeIsToldAsSuch) {
+    // Sound but too large: the size and the limit, for the user; a damaged
+    // picture is no "too large" one.
+    TJPEGImage jpeg;
+    try {
+        jpeg.LoadFromStream(SizedHeader(12000, 9000));
+        ADD_FAILURE() << "loaded";
+    } catch (const EJPEGTooLarge& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The picture is too large: 12000 x 9000 pixels, and a map may have at most "
+                  "50 million pixels.");
+    }
+    std::vector<std::uint8_t> truncated = Encoded(90);
+    truncated.resize(truncated.size() / 2);
+    try {
+        jpeg.LoadFromStream(truncated);
+    } catch (const EJPEGTooLarge&) {
+        ADD_FAILURE() << "a damaged picture told as too large";
+    } catch (const EJPEGError&) {
+    }
 }
 
 struct BadCase {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "datastore/data_module.h"
+#include "tests/support/database_fixture.h"
 #include "tests/support/seed_zones.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,9 +28,7 @@ inline std::map<int, std::string> DeliveredZoneCities() {
 class DeliveredDataModule {
   public:
     DeliveredDataModule() {
-        std::filesystem::create_directory(folder_.Path() / "Data");
-        std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                                   folder_.Path() / "Data" / "Quorvane.db");
+        CopyDeliveredDatabase(folder_.Path());
         dm_ = std::make_unique<TdmQuorvane>(folder_.Path().string() + "/");
         dm_->DataModuleCreate();
     }

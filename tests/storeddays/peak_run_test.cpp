@@ -21,6 +21,7 @@
 #include "platform/table.h"
 #include "storeddays/peak_run.h"
 #include "storeddays/stored_days.h"
+#include "tests/support/database_fixture.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -31,10 +32,8 @@ constexpr const char* kChildEnv = "QUORVANE_STORED_DAYS_KILL_FOLDER";
 
 // A program folder with a copy of the delivered database.
 void CopyDelivered(const qvtest::TempFolder& folder) {
-    std::filesystem::create_directories(folder.Path() / "Data");
-    std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                               folder.Path() / "Data" / "Quorvane.db",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(folder.Path() / "Data" / "Quorvane.db");
+    qvtest::CopyDeliveredDatabase(folder.Path());
 }
 
 TPeriod Period(TDateTime from, TDateTime till, std::vector<int> excluded = {}, bool clear = false) {

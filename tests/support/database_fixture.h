@@ -19,6 +19,18 @@ inline std::string ReadSchemaSql() {
     return text.str();
 }
 
+// Folder/Data/Quorvane.db as a copy of the delivered database, user-only as
+// the programs make it; returns the file. Tests take the delivered file
+// only: the program folder's own Data is the user's once the program ran.
+inline std::string CopyDeliveredDatabase(const std::filesystem::path& Folder) {
+    std::filesystem::create_directories(Folder / "Data");
+    const std::filesystem::path file = Folder / "Data" / "Quorvane.db";
+    std::filesystem::copy_file(QUORVANE_DELIVERED_DATABASE, file);
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return file.string();
+}
+
 // A program folder holding "Data/Quorvane.db" made from the schema alone:
 // every test fills in the rows it needs.
 class ProgramFolder {

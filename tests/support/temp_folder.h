@@ -11,17 +11,15 @@ namespace qvtest {
 // everything in it when the object goes.
 class TempFolder {
   public:
-    // Under `base` when that is a folder, else under the system's temporary folder.
+    // Under `base` when a folder can be made there (a container may have a
+    // read-only /dev/shm), else under the system's temporary folder.
     explicit TempFolder(const std::string& base = {}) {
-        std::error_code ec;
-        const std::filesystem::path root = !base.empty() && std::filesystem::is_directory(base, ec)
-                                               ? std::filesystem::path(base)
-                                               : std::filesystem::temp_directory_path();
-        std::string pattern = (root / "quorvane-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        if (!base.empty() && Make(base)) {
+            return;
+        }
+        if (!Make(std::filesystem::temp_directory_path())) {
             throw std::runtime_error("cannot make a temporary folder");
         }
-        path_ = pattern;
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -34,6 +32,15 @@ class TempFolder {
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
   private:
+    bool Make(const std::filesystem::path& root) {
+        std::string pattern = (root / "quorvane-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return false;
+        }
+        path_ = pattern;
+        return true;
+    }
+
     std::filesystem::path path_;
 };
 

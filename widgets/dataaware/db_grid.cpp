@@ -200,8 +200,15 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void DBGrid::FocusChanged(QWidget* old, QWidget* now) {
+    // The list of a cell's editor is a window of its own, whose parents lead
+    // back to the grid: opening it does not leave the grid.
     const auto inside = [this](QWidget* w) {
-        return w != nullptr && (w == this || isAncestorOf(w));
+        for (; w != nullptr; w = w->parentWidget()) {
+            if (w == this) {
+                return true;
+            }
+        }
+        return false;
     };
     if (inside(old) && !inside(now) && OnExit) {
         OnExit();

@@ -254,6 +254,64 @@ QTreeWidgetItem* MoveTreeNode(QTreeWidget* Tree, QTreeWidgetItem*& Node, QTreeWi
     return moved;
 }
 
+namespace {
+
+constexpr char kEscape = '\\';
+
+// Control characters would end or shift a line; the escape character itself
+// must not be read as one.
+bool NeedsEscape(unsigned char Byte) {
+    return Byte < 0x20 || Byte == 0x7F || Byte == kEscape;
+}
+
+QByteArray EscapeText(const QByteArray& Text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray escaped;
+    escaped.reserve(Text.size());
+    for (const char c : Text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (NeedsEscape(byte)) {
+            escaped += kEscape;
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0x0F];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// A backslash not followed by two hexadecimal digits stands for itself.
+QByteArray UnescapeText(const QByteArray& Text) {
+    QByteArray text;
+    text.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text[i] == kEscape && i + 2 < Text.size() && HexValue(Text[i + 1]) >= 0 &&
+            HexValue(Text[i + 2]) >= 0) {
+            text += static_cast<char>(HexValue(Text[i + 1]) * 16 + HexValue(Text[i + 2]));
+            i += 2;
+        } else {
+            text += Text[i];
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 QByteArray SaveTreeState(const QTreeWidget* Tree) {
     const bool checkTree = IsCheckTree(Tree);
     QByteArray stream = QByteArray(kTreeStateMarker) + "\r\n";
@@ -261,7 +319,7 @@ QByteArray SaveTreeState(const QTreeWidget* Tree) {
         stream += QByteArray(NodeLevel(node), '\t');
         stream += node->isExpanded() ? '-' : '+';
         stream += checkTree ? (NodeChecked(node) ? '1' : '0') : '2';
-        stream += node->text(0).toUtf8();
+        stream += EscapeText(node->text(0).toUtf8());
         stream += "\r\n";
         return true;
     });
@@ -272,7 +330,9 @@ void LoadTreeState(QTreeWidget* Tree, const QByteArray& Stream) {
     const QSignalBlocker quiet(Tree);
     Tree->clear();
     QList<QByteArray> lines = Stream.split('\n');
-    const bool utf8 = !lines.isEmpty() && lines.front().trimmed() == kTreeStateMarker;
+    const QByteArray first = lines.isEmpty() ? QByteArray() : lines.front().trimmed();
+    const bool escaped = first == kTreeStateMarker;
+    const bool utf8 = escaped || first == kTreeStateMarkerV2;
     if (utf8) {
         lines.removeFirst();
     }
@@ -290,7 +350,7 @@ void LoadTreeState(QTreeWidget* Tree, const QByteArray& Stream) {
         while (level < line.size() && line[level] == '\t') {
             ++level;
         }
-        const QByteArray rest = line.mid(level);
+        const QByteArray rest = escaped ? UnescapeText(line.mid(level)) : line.mid(level);
         // A line more than one level deeper than any parent can be is read
         // as the deepest level that has a parent.
         level = std::min<int>(level, static_cast<int>(lastOfLevel.size()));

@@ -69,9 +69,14 @@ QTreeWidgetItem* MoveTreeNode(QTreeWidget* Tree, QTreeWidgetItem*& Node, QTreeWi
 // The tree-state stream: one line per node in pre-order, the level in TABs,
 // "-" expanded or "+" collapsed, "1"/"0" checked in a check tree or "2" in
 // any other, the text, CR LF. Written as UTF-8 after the marker line
-// kTreeStateMarker; a stream without the marker was written in the
-// Windows-1252 code page and is read as such.
-inline constexpr const char* kTreeStateMarker = "#quorvane-tree-state 2 utf-8";
+// kTreeStateMarker, with every control character of the text and the
+// backslash written as "\" and two hexadecimal digits (a line feed as
+// "\0A"), so that any text reads back exactly. A stream with the marker of
+// the version before (kTreeStateMarkerV2) holds its texts unescaped; one
+// without a marker was written in the Windows-1252 code page and is read as
+// such.
+inline constexpr const char* kTreeStateMarker = "#quorvane-tree-state 3 utf-8";
+inline constexpr const char* kTreeStateMarkerV2 = "#quorvane-tree-state 2 utf-8";
 QByteArray SaveTreeState(const QTreeWidget* Tree);
 // Replaces the tree's nodes with those of Stream (an empty stream: none);
 // expanded states and, in a check tree, check marks are restored without

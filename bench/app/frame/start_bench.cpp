@@ -12,6 +12,7 @@
 #include "datastore/data_module.h"
 #include "platform/launcher.h"
 #include "services/registry_store.h"
+#include "tests/support/database_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "widgets/help.h"
@@ -29,8 +30,7 @@ void BM_ProgramStart(benchmark::State& state) {
 
     qvtest::TempFolder folder("/dev/shm");
     const std::string dir = folder.Path().string() + "/";
-    std::filesystem::copy(std::string(QUORVANE_PROGRAM_DIR) + "/Data", dir + "Data",
-                          std::filesystem::copy_options::recursive);
+    qvtest::CopyDeliveredDatabase(folder.Path());
     std::filesystem::copy(std::string(QUORVANE_SOURCE_DIR) + "/widgets/help/topics", dir + "Help");
     {
         TdmQuorvane dm(dir);

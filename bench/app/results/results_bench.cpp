@@ -53,8 +53,7 @@ class Fixture {
         folder_ = std::filesystem::temp_directory_path() /
                   ("quorvane-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_ / "Data");
-        std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                                   folder_ / "Data" / "Quorvane.db",
+        std::filesystem::copy_file(QUORVANE_DELIVERED_DATABASE, folder_ / "Data" / "Quorvane.db",
                                    std::filesystem::copy_options::overwrite_existing);
         dm = std::make_unique<TdmQuorvane>(folder_.string() + "/");
         dm->DataModuleCreate();

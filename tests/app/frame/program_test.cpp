@@ -8,22 +8,22 @@
 #include <fstream>
 
 #include "app/frame/program_entry.h"
+#include "datastore/data_module.h"
 #include "platform/instance_lock.h"
+#include "tests/support/database_fixture.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-// The real program over a program folder of its own (the delivered
-// database, logging on), with its own lock folder and registry file.
+// The real program over a program folder of its own (logging on; the
+// program makes its database there from the delivered one), with its own
+// lock folder and registry file.
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::filesystem::create_directory(folder_.Path() / "program");
         std::filesystem::create_directory(folder_.Path() / "locks");
-        std::filesystem::copy(std::filesystem::path(QUORVANE_PROGRAM_DIR) / "Data",
-                              folder_.Path() / "program" / "Data",
-                              std::filesystem::copy_options::recursive);
         std::ofstream(ProgramFolder() + "/Logging.txt").put('\n');
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("QT_QPA_PLATFORM", "offscreen");
@@ -32,6 +32,21 @@ class ProgramTest : public ::testing::Test {
         env_.insert("QUORVANE_REGISTRY_FILE", QString::fromStdString(folder_ / "registry.ini"));
     }
     std::string ProgramFolder() const { return folder_ / "program"; }
+    std::string DatabaseFile() const { return ProgramFolder() + "/Data/Quorvane.db"; }
+    std::string Log() const { return qv::test::readFile(ProgramFolder() + "/VX.log"); }
+
+    // Waits until the log holds Line; false after 20 s.
+    bool WaitForLogLine(const std::string& Line) const {
+        QElapsedTimer waited;
+        waited.start();
+        while (Log().find(Line) == std::string::npos) {
+            if (waited.elapsed() > 20000) {
+                return false;
+            }
+            QThread::msleep(20);
+        }
+        return true;
+    }
     std::string LockFolder() const { return folder_ / "locks"; }
 
     void Start(QProcess& Process) {
@@ -52,12 +67,7 @@ TEST_F(ProgramTest, ASecondCopyEndsSilentlyAndLeavesTheFirstAlone) {
     // the Quick Start question, as without remote options the upgrade check
     // is not configured and not asked about.
     const std::string log = ProgramFolder() + "/VX.log";
-    QElapsedTimer waited;
-    waited.start();
-    while (qv::test::readFile(log).find("Showing first time help") == std::string::npos &&
-           waited.elapsed() < 20000) {
-        QThread::msleep(20);
-    }
+    WaitForLogLine("Showing first time help");
     const std::string before = qv::test::readFile(log);
     ASSERT_NE(before.find("Forms created"), std::string::npos) << before;
     EXPECT_TRUE(qv::InstanceLock::HeldElsewhere(LockFolder(), kMainProgramLockName));
@@ -81,6 +91,39 @@ TEST_F(ProgramTest, ASecondCopyEndsSilentlyAndLeavesTheFirstAlone) {
 
     first.kill();
     first.waitForFinished(10000);
+}
+
+TEST_F(ProgramTest, ADatabaseAlreadyThereIsTheOneUsed) {
+    // The user's database says the first start is behind: the start passes
+    // the first-start question (a new database would stop there) and goes on
+    // to the viewer check, so the file was neither replaced nor made anew.
+    qvtest::CopyDeliveredDatabase(ProgramFolder());
+    {
+        TdmQuorvane dm(ProgramFolder());
+        dm.DataModuleCreate();
+        dm.SetOptBool("HasRun", true);
+    }
+    QProcess program;
+    Start(program);
+    EXPECT_TRUE(WaitForLogLine("Checking GE")) << Log();
+    program.kill();
+    program.waitForFinished(10000);
+}
+
+TEST_F(ProgramTest, ADatabaseThatCannotBeOpenedStopsTheStartBeforeAnyWindow) {
+    const std::string file = qvtest::CopyDeliveredDatabase(ProgramFolder());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "damaged" << std::string(5000, '?');
+    const std::string before = qv::test::readFile(file);
+    QProcess program;
+    Start(program);
+    // The program now shows its one message and ends when it is closed.
+    ASSERT_TRUE(WaitForLogLine("The database cannot be opened")) << Log();
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Creating Search"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Creating Form"), std::string::npos) << log;
+    EXPECT_EQ(qv::test::readFile(file), before);
+    program.kill();
+    program.waitForFinished(10000);
 }
 
 }  // namespace

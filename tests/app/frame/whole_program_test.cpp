@@ -46,6 +46,7 @@
 #include "platform/jpeg_image.h"
 #include "platform/launcher.h"
 #include "services/app_info.h"
+#include "tests/support/database_fixture.h"
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "ui_location_dialog.h"
@@ -193,9 +194,7 @@ class WholeProgram : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(viewerInstalled_) << "the viewer's setup program failed";
         const fs::path program = folder_.Path();
-        fs::create_directory(program / "Data");
-        fs::copy_file(fs::path(QUORVANE_PROGRAM_DIR) / "Data" / "Quorvane.db",
-                      program / "Data" / "Quorvane.db");
+        qvtest::CopyDeliveredDatabase(program);
         fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "widgets/help/topics", program / "Help");
         std::ofstream(program / kLogMarkerFileName).put('\n');
         server_.route("/maps", qv::test::CannedResponse::ok(kFoundKML, "text/xml"));

@@ -312,6 +312,38 @@ TEST_F(FindAndAddTest, AddingWhileConnectedTakesTheFoundNameTheViewCentreAndAMap
     EXPECT_NE(Node("Copy 1 of Springfield"), nullptr);
 }
 
+TEST_F(FindAndAddTest, AFoundNameWithControlCharactersIsCleanedAndReachableAfterARestart) {
+    // An answer whose name holds a line feed, a tab and blanks at its ends.
+    ShowView(true);
+    Type("Springfield");
+    ChooseState("Illinois");
+    answer = "<kml><Placemark><name> Lake\nSpring\tfield \r</name></Placemark></kml>";
+    f().btnFind->click();
+    Select("Unfiled");
+    QString nameInDialog;
+    QTimer::singleShot(0, [&nameInDialog] {
+        auto* dialog = dynamic_cast<TLocationDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        nameInDialog = dialog->Form().edName->text();  // as stored by the addition
+        dialog->btnOKClick();
+    });
+    f().btnLocationAdd->click();
+    EXPECT_EQ(nameInDialog, "Lake Spring field");
+    const int id = dm_->GetLocationIDByName("Lake Spring field");
+    ASSERT_GT(id, 0);
+    ASSERT_NE(Node("Lake Spring field"), nullptr);
+
+    // The next start: the stored tree binds the node to its row, no stray node.
+    QTreeWidget& tree = *f().tvLocations;
+    page->Tree().SaveTree(tree);
+    page->Tree().LoadTree(tree);
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    QTreeWidgetItem* node = Node("Lake Spring field");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent()->text(0), "Unfiled");
+    EXPECT_EQ(NodeData(node), id);
+}
+
 TEST_F(FindAndAddTest, CancellingANewLocationLeavesNothingBehind) {
     for (const bool connected : {false, true}) {
         SCOPED_TRACE(connected ? "connected" : "not connected");

@@ -100,6 +100,15 @@ TEST_F(LocationDialogs, SavesTheCoordinatesWithTheChosenHemisphere) {
     EXPECT_EQ(Stored("Offset"), 15);  // not the zone's list position
 }
 
+TEST_F(LocationDialogs, ANamePastedWithControlCharactersIsStoredCleaned) {
+    // The name is a tree node's text: cleaned as a rename in the tree is.
+    TfrmLocationProperties dialog(Context(), erie, false);
+    dialog.LoadLocation();
+    dialog.Form().edName->setText(" Erie\tShore\n");
+    dialog.Form().btnOK->click();
+    EXPECT_EQ(dm_->GetLocationName(erie), "Erie Shore");
+}
+
 TEST_F(LocationDialogs, RefusesCoordinatesItWouldNotStoreAsTyped) {
     for (const char* latitude : {"", "45.5n", "91"}) {
         TfrmLocationCoordinates dialog(Context(), erie, false);

@@ -149,6 +149,61 @@ TEST_F(LocationTreeTest, DeletingALocationAsksAndTakesItsRowsAlong) {
     EXPECT_EQ(dialogs.shown()[0].text, "Deleting a location cannot be undone.\r\nContinue?");
 }
 
+// Deleting the country (state) or the time zone of locations on the
+// countries and time zones page: their nodes go with their rows, in the same
+// transaction, and the stored tree follows.
+class CascadeTest : public LocationTreeTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void DeleteStateOrZone() {
+        const bool zone = GetParam();
+        qv::Table& table = zone ? dm_->tblTZ : dm_->tblStates;
+        table.SetFiltered(false);
+        const int id = zone ? dm_->GetTZIDByName("EST") : dm_->GetStateIDByName("Ohio");
+        ASSERT_TRUE(table.Locate("ID", qv::Value(static_cast<std::int64_t>(id))));
+        table.Delete();
+    }
+    std::string StoredTree() {
+        std::vector<std::uint8_t> stream;
+        dm_->LoadBlob("tvLocations", stream);
+        return std::string(stream.begin(), stream.end());
+    }
+};
+
+TEST_P(CascadeTest, TakesTheLocationsNodesAlong) {
+    locations.setCurrentItem(Node("Huron"));
+    tree->miCutNodeClick();
+    DeleteStateOrZone();
+    for (const char* name : {"Erie", "Huron", "Moab"}) {
+        EXPECT_EQ(Node(name), nullptr) << name;
+        EXPECT_EQ(StoredTree().find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(locations.topLevelItemCount(), 2) << "the folders stay";
+    EXPECT_EQ(tree->CutNode(), nullptr);
+    EXPECT_EQ(StoredTree(), std::string(kTreeStateMarker) + "\r\n-2Lakes\r\n+2Unfiled\r\n");
+}
+
+TEST_P(CascadeTest, ATreeThatCannotBeStoredUndoesTheWholeDeletion) {
+    dm_->Database()->ExecuteScript(
+        "CREATE TRIGGER fail_blob BEFORE UPDATE ON tblBlob BEGIN SELECT RAISE(ABORT, 'disk "
+        "full'); END;");
+    const std::string before = StoredTree();
+    EXPECT_THROW(DeleteStateOrZone(), std::exception);
+    for (const auto& [name, id] :
+         {std::pair{"Erie", erie}, std::pair{"Huron", huron}, std::pair{"Moab", moab}}) {
+        ASSERT_NE(Node(name), nullptr) << name;
+        EXPECT_EQ(NodeData(Node(name)), id);
+        EXPECT_EQ(dm_->GetLocationName(id), name);
+    }
+    EXPECT_EQ(Node("Erie")->parent()->indexOfChild(Node("Erie")), 0) << "back in its place";
+    EXPECT_EQ(dm_->GetStateIDByName("Ohio") > 0, true);
+    EXPECT_EQ(StoredTree(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(StateOrZone, CascadeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Case) {
+                             return std::string(Case.param ? "Zone" : "Country");
+                         });
+
 TEST_F(LocationTreeTest, CutAndPasteNeverKeepAGoneNode) {
     QTreeWidgetItem* erieNode = Node("Erie");
     locations.setCurrentItem(erieNode);

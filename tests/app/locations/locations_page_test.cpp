@@ -156,6 +156,33 @@ TEST_F(LocationsPageTest, ADamagedFileKeepsTheStoredMap) {
     EXPECT_EQ(Count(dm_->tblMaps), 1);
 }
 
+TEST_F(LocationsPageTest, APictureTooLargeForAMapSaysSoAndTheLimit) {
+    // A sound JPEG whose frame says 12000 x 9000 pixels: the decoder refuses
+    // it from the header, before a pixel is decoded.
+    QFile small(QString::fromStdString(WriteJPEG(Picture(64, 48, Qt::blue), "small.jpg")));
+    ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+    QByteArray bytes = small.readAll();
+    const qsizetype frame = bytes.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    bytes[frame + 5] = char(9000 >> 8);
+    bytes[frame + 6] = char(9000 & 0xFF);
+    bytes[frame + 7] = char(12000 >> 8);
+    bytes[frame + 8] = char(12000 & 0xFF);
+    const std::string large = folder / "large.jpg";
+    QFile out(QString::fromStdString(large));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    Select("Erie");
+    LoadMapFile(large);
+    ASSERT_EQ(host->dialogs.shown().size(), 1u);
+    EXPECT_EQ(host->dialogs.shown()[0].text,
+              "Quorvane could not load\r\n" + large +
+                  "\r\nThe picture is too large: 12000 x 9000 pixels, and a map may have at most "
+                  "50 million pixels.");
+    EXPECT_EQ(dm_->GetLocationMapID(erie), -1);
+}
+
 TEST_F(LocationsPageTest, GrabbingTwiceKeepsTheMapID) {
     ShowView(true);
     Select("Erie");

@@ -21,6 +21,7 @@
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
 #include "services/app_info.h"
+#include "tests/support/database_fixture.h"
 #include "tests/support/fake_page_host.h"
 #include "tests/support/temp_folder.h"
 #include "ui_period_dialog.h"
@@ -156,9 +157,7 @@ const Choices kCases[] = {
 class DeliveredOutputs : public ::testing::TestWithParam<Choices> {
   protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder_.Path() / "Data");
-        std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                                   folder_.Path() / "Data" / "Quorvane.db");
+        qvtest::CopyDeliveredDatabase(folder_.Path());
         dm_ = std::make_unique<TdmQuorvane>(folder_.Path().string() + "/", [this] { return now_; });
         dm_->DataModuleCreate();
         host_ = std::make_unique<qvtest::FakeHost>(*dm_);

@@ -12,6 +12,7 @@
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
 #include "platform/exception.h"
+#include "tests/support/database_fixture.h"
 #include "tests/support/fake_page_host.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_folder.h"
@@ -26,10 +27,7 @@ namespace {
 
 // A program folder with a copy of the delivered database.
 void CopyDelivered(const qvtest::TempFolder& folder) {
-    std::filesystem::create_directories(folder.Path() / "Data");
-    std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                               folder.Path() / "Data" / "Quorvane.db",
-                               std::filesystem::copy_options::overwrite_existing);
+    qvtest::CopyDeliveredDatabase(folder.Path());
 }
 
 // What the scripted period dialog answers.

@@ -112,6 +112,13 @@ class SystemPageTest : public DataModuleTest {
     }
 
     qv::test::ScriptedDialogs& dialogs_() { return host_->dialogs; }
+    // The stored links, whatever the table's filter.
+    int Links() {
+        qv::Table reader("tblStateTZ");
+        reader.SetDatabase(dm_->Database());
+        reader.Open();
+        return reader.RecordCount();
+    }
 
     std::unique_ptr<FakeHost> host_;
     std::unique_ptr<TSystemPage> page_;

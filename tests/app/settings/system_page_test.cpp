@@ -3,7 +3,10 @@
 // question, the wheel on its grids, and pictures of its three sub-pages.
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "system_fixture.h"
@@ -51,6 +54,65 @@ TEST_F(SystemPageTest, ASubPageWithARowThatCannotPostIsKeptAndTheStatusSaysWhy) 
     ShowSubPage(2);
     EXPECT_EQ(ui().pgSystem->currentWidget(), ui().tsTZ);
     EXPECT_EQ(dm_->GetStateCountryCode(dm_->GetStateIDByName("Peru")), 4);
+}
+
+TEST_F(SystemPageTest, OpeningTheListOfANewLinkKeepsTheRowAndStoresNothing) {
+    // "+", a double click on the new row's Country cell, its list opened.
+    ShowSubPage(1);
+    qv::DBGrid* grid = ui().grStateTZ;
+    page_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page_.get()));
+    grid->setFocus();
+    const int links = Links();
+    const int rows = grid->model()->rowCount();
+    ui().navStateTZ->Button(qv::NavButton::Insert)->click();
+    ASSERT_EQ(grid->model()->rowCount(), rows + 1);
+    const QModelIndex cell = grid->model()->index(rows, 0);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    const QPointer<QComboBox> list = grid->findChild<QComboBox*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()));
+    list->showPopup();
+    QApplication::processEvents();
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the list stays open";
+    qvtest::SaveScreenshot(*page_, "country_time_zones_new_link");
+    EXPECT_EQ(grid->model()->rowCount(), rows + 1) << "the new row is still there";
+    EXPECT_EQ(dm_->tblStateTZ.State(), qv::DataSetState::Insert);
+    EXPECT_EQ(Links(), links);
+    if (list != nullptr) {
+        list->hidePopup();
+    }
+}
+
+TEST_F(SystemPageTest, ALinkIsStoredOnlyWithACountryAndAZoneAndARefusalSaysWhy) {
+    // Left without a zone, then made twice: refused in the program's words,
+    // and the status is cleared once the page is left.
+    ShowSubPage(1);
+    const int links = Links();
+    qv::Table& t = dm_->tblStateTZ;
+    t.Insert();
+    t.FieldByName("loState").SetAsString("Chile");
+    page_->grStateTZExit();
+    EXPECT_EQ(t.State(), qv::DataSetState::Insert);
+    EXPECT_EQ(Links(), links);
+    ASSERT_FALSE(host_->statuses.empty());
+    EXPECT_EQ(host_->statuses.back(),
+              "The row being edited cannot be saved: Choose a country and a time zone for "
+              "the link. Correct it, or press Esc to drop the change.");
+
+    t.FieldByName("loTZ").SetAsString("EST");  // Chile - EST exists already
+    page_->grStateTZExit();
+    EXPECT_EQ(Links(), links);
+    EXPECT_EQ(host_->statuses.back(),
+              "The row being edited cannot be saved: Chile is already connected to EST. "
+              "Correct it, or press Esc to drop the change.");
+    EXPECT_EQ(host_->statuses.back().find("UNIQUE"), std::string::npos);
+
+    t.FieldByName("loTZ").SetAsString("GMT");
+    EXPECT_TRUE(page_->CanLeavePage());
+    EXPECT_EQ(Links(), links + 1);
+    EXPECT_EQ(host_->statuses.back(), "Idle.");
 }
 
 TEST_F(SystemPageTest, DeletingACountryNamesItsLocationsAndTakesExactlyThemWithIt) {

@@ -134,9 +134,7 @@ TEST_F(TZEditorTest, TheDSTHourListsSwitchClockFormAndKeepTheStoredHours) {
 class DeliveredZonesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::filesystem::create_directory(folder_.Path() / "Data");
-        std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/Data/Quorvane.db",
-                                   folder_.Path() / "Data" / "Quorvane.db");
+        qvtest::CopyDeliveredDatabase(folder_.Path());
         dm_ = std::make_unique<TdmQuorvane>(folder_.Path().string() + "/");
         dm_->DataModuleCreate();
         host_ = std::make_unique<qvtest::FakeHost>(*dm_);

@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include <string>
+#include <vector>
 
 #include "widgets/tree_utils.h"
 
@@ -176,6 +177,48 @@ TEST(TreeState, StreamsWithoutTheMarkerAreWindows1252) {
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), QString::fromUtf8("Lac Érié"));
     EXPECT_EQ(tree.topLevelItem(0)->child(1)->text(0), QString::fromUtf8("Smith’s Pond"));
+}
+
+TEST(TreeState, EveryTextReadsBackExactlyWhateverControlCharactersItHolds) {
+    // Each control character (C0, DEL, C1) at the start, inside and at the
+    // end of a name, and backslashes that look like escapes.
+    QTreeWidget tree;
+    QTreeWidgetItem* folder = AddCheckedNode(&tree, nullptr, "Unfiled");
+    std::vector<QString> texts;
+    std::vector<char16_t> controls;
+    for (char16_t c = 0; c < 0x20; ++c) {
+        controls.push_back(c);
+    }
+    for (char16_t c = 0x7F; c <= 0x9F; ++c) {
+        controls.push_back(c);
+    }
+    for (const char16_t c : controls) {
+        const QString mark(QChar{c});
+        texts.push_back(mark + "Lake" + mark + "Erie" + mark);
+    }
+    texts.push_back(QString::fromUtf8("C:\\0A\\x \\ \\5c \\"));
+    texts.push_back(QString::fromUtf8("\t+2Fake line\r\n-2Stray folder"));
+    for (const QString& text : texts) {
+        AddCheckedChildNode(&tree, folder, text);
+    }
+    const QByteArray stream = SaveTreeState(&tree);
+    EXPECT_EQ(stream.count('\n'), 2 + static_cast<qsizetype>(texts.size())) << "one line per node";
+
+    QTreeWidget loaded;
+    LoadTreeState(&loaded, stream);
+    ASSERT_EQ(loaded.topLevelItemCount(), 1) << "no stray folder";
+    ASSERT_EQ(loaded.topLevelItem(0)->childCount(), static_cast<int>(texts.size()));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(loaded.topLevelItem(0)->child(static_cast<int>(i))->text(0), texts[i]) << i;
+    }
+    EXPECT_EQ(SaveTreeState(&loaded), stream);
+}
+
+TEST(TreeState, StreamsOfTheVersionBeforeKeepTheirBackslashes) {
+    QTreeWidget tree;
+    LoadTreeState(&tree, QByteArray(kTreeStateMarkerV2) + "\r\n-2Unfiled\r\n\t+2C:\\0A\r\n");
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "C:\\0A");
 }
 
 TEST(TreeState, AnEmptyStreamEmptiesTheTree) {

@@ -1,0 +1,58 @@
+#include "app/frame/database_start.h"
+
+#include "datastore/data_module.h"
+#include "datastore/program_database.h"
+#include "platform/dialogs.h"
+#include "platform/sqlite_db.h"
+#include "services/log.h"
+#include "services/program_paths.h"
+
+namespace {
+
+std::string Advice(qv::DatabaseProblem Problem) {
+    switch (Problem) {
+        case qv::DatabaseProblem::InUse:
+            return "Another program is using it. Close Lintera (or the other program that "
+                   "has the file open) and start Quorvane again.";
+        case qv::DatabaseProblem::Damaged:
+            return "Quorvane has not changed the file. Restore it from a backup, then start "
+                   "Quorvane again.";
+        case qv::DatabaseProblem::TooNew:
+            return "Quorvane has not changed the file. Use the newer version of Quorvane, or "
+                   "restore a backup made with this one.";
+        case qv::DatabaseProblem::Missing:
+            return "The program folder is incomplete: build or install Quorvane again. Your "
+                   "own database, where there is one, is not touched by that.";
+        case qv::DatabaseProblem::Other:
+            break;
+    }
+    return "Make sure that the folder \"Data\" in the program folder and the file in it can "
+           "be read and written, then start Quorvane again.";
+}
+
+}  // namespace
+
+std::string DatabaseFailureText(const std::exception& Error) {
+    const auto* database = dynamic_cast<const qv::DatabaseError*>(&Error);
+    const qv::DatabaseProblem problem =
+        database != nullptr ? database->Problem() : qv::DatabaseProblem::Other;
+    return std::string("Quorvane cannot open its database, so it cannot start.\r\n\r\n") +
+           Error.what() + "\r\n\r\n" + Advice(problem);
+}
+
+std::unique_ptr<TdmQuorvane> StartDataModule(const std::string& ProgramDir,
+                                             const std::string& DeliveredDatabase,
+                                             qv::DialogService& Dialogs,
+                                             TdmQuorvane::TClock Now) {
+    try {
+        MakeProgramDatabase(AddSlash(ProgramDir) + kDataFolderName + "/" + kDatabaseFileName,
+                            DeliveredDatabase);
+        auto dm = std::make_unique<TdmQuorvane>(ProgramDir, std::move(Now));
+        dm->DataModuleCreate();
+        return dm;
+    } catch (const std::exception& e) {
+        Log(std::string("The database cannot be opened: ") + e.what());
+        Dialogs.messageDialog(qv::MessageKind::Error, DatabaseFailureText(e));
+        return nullptr;
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "datastore/data_module.h"
+
+namespace qv {
+class DialogService;
+}
+
+// The one message shown when the program's database cannot be opened: what
+// is wrong (the error's own text) and what the user can do about it.
+std::string DatabaseFailureText(const std::exception& Error);
+
+// Creates the data module over ProgramDir's "Data" and opens it, after making
+// the program's database from DeliveredDatabase when there is none. When the
+// database cannot be made or opened, shows the one message of
+// DatabaseFailureText and returns none: the program then ends, before any
+// window exists. A file that is refused is left as it was. Now is the data
+// module's clock (empty: the system's).
+std::unique_ptr<TdmQuorvane> StartDataModule(const std::string& ProgramDir,
+                                             const std::string& DeliveredDatabase,
+                                             qv::DialogService& Dialogs,
+                                             TdmQuorvane::TClock Now = {});
