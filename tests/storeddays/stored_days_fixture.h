@@ -16,28 +16,11 @@ class StoredDaysTest : public DataModuleTest {
         days_ = std::make_unique<TStoredDays>(*dm_);
     }
 
-    // A result row of location 1; returns its ID.
-    int AddRow(TDateTime date, int chance, const std::string& name = "Lake") {
-        qv::Table& t = dm_->tblResults;
-        t.Append();
-        t.FieldByName("IDLocation").SetAsInteger(1);
-        t.FieldByName("Date").SetAsDateTime(date);
-        t.FieldByName("LocationName").SetAsString(name);
-        t.FieldByName("Chance").SetAsInteger(chance);
-        t.FieldByName("MoonIndex").SetAsInteger(5);
-        for (const char* f : {"MoonRise", "MoonSet", "Major1", "Major2", "Minor1", "Minor2"}) {
-            t.FieldByName(f).SetAsDateTime(-1);
-        }
-        t.FieldByName("SunRise").SetAsDateTime(date + 0.25);
-        t.FieldByName("SunSet").SetAsDateTime(date + 0.75);
-        t.Post();
-        return static_cast<int>(t.LastInsertRowId());
-    }
 
     std::vector<int> AddRows(int n) {
         std::vector<int> ids;
         for (int i = 0; i < n; ++i) {
-            ids.push_back(AddRow(EncodeDate(2024, 3, 10 + i), 1));
+            ids.push_back(AddStoredDay(EncodeDate(2024, 3, 10 + i), 1));
         }
         days_->TopID = ids.front();
         return ids;

@@ -62,7 +62,7 @@ TEST_F(StoredDaysTest, DeleteOnARowDeletesThatRowsResult) {
 // ------------------------------------------------------------ the reader
 
 TEST_F(StoredDaysTest, OneReaderBoundsTheIndexAndTheRatingAndReadsNullsAsNone) {
-    const int id = AddRow(EncodeDate(2024, 3, 12), 0, "Lake Minnetonka");
+    const int id = AddStoredDay(EncodeDate(2024, 3, 12), 0, "Lake Minnetonka");
     Set(id, {{"MoonIndex", 0}, {"132", 7}, {"131", 2}, {"Major1", 0.5}});
     AddWeather(1, EncodeDate(2024, 3, 12), 6);
     qv::Table& t = dm_->tblResults;
@@ -114,7 +114,7 @@ class Cuts : public StoredDaysTest, public ::testing::WithParamInterface<CutCase
     void Fill() {
         int day = 0;
         for (const int rating : GetParam().ratings) {
-            AddRow(EncodeDate(2024, 3, 10 + day++), rating);
+            AddStoredDay(EncodeDate(2024, 3, 10 + day++), rating);
         }
         days_->TopID = 4242;
     }
@@ -147,10 +147,10 @@ TEST_F(StoredDaysTest, CutOnAnEmptyTableResetsTheTop) {
 
 TEST_F(StoredDaysTest, CutOutdatedKeepsTodayAndLater) {
     const TDateTime today = DateOf(now_);
-    AddRow(today - 2, 1);
-    AddRow(today - 1, 1);
-    const int keptToday = AddRow(today, 1);
-    const int keptLater = AddRow(today + 3, 1);
+    AddStoredDay(today - 2, 1);
+    AddStoredDay(today - 1, 1);
+    const int keptToday = AddStoredDay(today, 1);
+    const int keptLater = AddStoredDay(today + 3, 1);
     days_->CutOutdated(today);
     EXPECT_EQ(Ids(), (std::vector<int>{keptToday, keptLater}));
     EXPECT_EQ(days_->TopID, keptToday);
@@ -165,9 +165,9 @@ TEST_F(StoredDaysTest, ClearKeepsTheTopResultID) {
 }
 
 TEST_F(StoredDaysTest, SortChoicesSelectTheirIndexes) {
-    const int a = AddRow(EncodeDate(2024, 3, 12), 1, "Alpha");
-    const int b = AddRow(EncodeDate(2024, 3, 10), 3, "Beta");
-    const int c = AddRow(EncodeDate(2024, 3, 11), 2, "Gamma");
+    const int a = AddStoredDay(EncodeDate(2024, 3, 12), 1, "Alpha");
+    const int b = AddStoredDay(EncodeDate(2024, 3, 10), 3, "Beta");
+    const int c = AddStoredDay(EncodeDate(2024, 3, 11), 2, "Gamma");
     const auto sort = [&](int item, bool reverse) {
         days_->SetOrder(item, reverse);
         return days_->OrderIndex();
@@ -197,7 +197,7 @@ TEST_F(StoredDaysTest, RatingChoiceRewritesChanceOfEveryRow) {
     days_->RewriteChance({1, 3, 2});  // empty: nothing
     // Under an index holding Chance, rewriting moves rows under a cursor.
     for (int i = 0; i < 6; ++i) {
-        const int id = AddRow(EncodeDate(2024, 3, 10 + i), i % 3);
+        const int id = AddStoredDay(EncodeDate(2024, 3, 10 + i), i % 3);
         Set(id, {{"132", 4 - i % 5}});
     }
     days_->SetOrder(5, false);

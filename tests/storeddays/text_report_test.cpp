@@ -9,7 +9,7 @@ namespace {
 class TextReport : public qvtest::StoredDaysTest {
   protected:
     void AddFishingDay(TDateTime date, int rating011) {
-        const int id = AddRow(date, rating011);
+        const int id = AddStoredDay(date, rating011);
         Set(id, {{"011", rating011},
                  {"Major1", date + 0.5},
                  {"Major2", date + 0.0},

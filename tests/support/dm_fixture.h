@@ -79,6 +79,26 @@ class DataModuleTest : public ::testing::Test {
         t.Post();
     }
 
+    // A whole stored day of location 1 (sun up 06:00-18:00, full moon, no
+    // moon times or periods) as the rows and their maintenance read it;
+    // returns its ID.
+    int AddStoredDay(TDateTime date, int chance, const std::string& name = "Lake") {
+        qv::Table& t = dm_->tblResults;
+        t.Append();
+        t.FieldByName("IDLocation").SetAsInteger(1);
+        t.FieldByName("Date").SetAsDateTime(date);
+        t.FieldByName("LocationName").SetAsString(name);
+        t.FieldByName("Chance").SetAsInteger(chance);
+        t.FieldByName("MoonIndex").SetAsInteger(5);
+        for (const char* f : {"MoonRise", "MoonSet", "Major1", "Major2", "Minor1", "Minor2"}) {
+            t.FieldByName(f).SetAsDateTime(-1);
+        }
+        t.FieldByName("SunRise").SetAsDateTime(date + 0.25);
+        t.FieldByName("SunSet").SetAsDateTime(date + 0.75);
+        t.Post();
+        return static_cast<int>(t.LastInsertRowId());
+    }
+
     void AddWeather(int idLocation, TDateTime date, int weather) {
         qv::Table& t = dm_->tblWeather;
         t.Append();

@@ -39,28 +39,11 @@ class ResultsPageTest : public qvtest::DataModuleTest {
         QApplication::processEvents();
     }
 
-    // A result row; returns its ID.
-    int AddRow(TDateTime date, int chance, const std::string& name = "Lake") {
-        qv::Table& t = dm_->tblResults;
-        t.Append();
-        t.FieldByName("IDLocation").SetAsInteger(1);
-        t.FieldByName("Date").SetAsDateTime(date);
-        t.FieldByName("LocationName").SetAsString(name);
-        t.FieldByName("Chance").SetAsInteger(chance);
-        t.FieldByName("MoonIndex").SetAsInteger(5);
-        for (const char* f : {"MoonRise", "MoonSet", "Major1", "Major2", "Minor1", "Minor2"}) {
-            t.FieldByName(f).SetAsDateTime(-1);
-        }
-        t.FieldByName("SunRise").SetAsDateTime(date + 0.25);
-        t.FieldByName("SunSet").SetAsDateTime(date + 0.75);
-        t.Post();
-        return static_cast<int>(t.LastInsertRowId());
-    }
 
     std::vector<int> AddRows(int n) {
         std::vector<int> ids;
         for (int i = 0; i < n; ++i) {
-            ids.push_back(AddRow(EncodeDate(2024, 3, 10 + i), 1));
+            ids.push_back(AddStoredDay(EncodeDate(2024, 3, 10 + i), 1));
         }
         page_->FTopResultID = ids.front();  // as the start-up sets it
         page_->UpdateResults();
@@ -107,7 +90,7 @@ TEST_F(ResultsPageTest, ScrollBarShowsOnlyWhenResultsExceedTheWholeRows) {
     QScrollBar* bar = page_->ui().scrResult;
     AddRows(2);
     EXPECT_FALSE(bar->isVisible());
-    AddRow(EncodeDate(2024, 4, 1), 1);
+    AddStoredDay(EncodeDate(2024, 4, 1), 1);
     page_->UpdateResults();
     EXPECT_TRUE(bar->isVisible());
 }
@@ -196,15 +179,15 @@ TEST_F(ResultsPageTest, APreferenceChangeShowsInTheRowsAtOnce) {
 // ------------------------------------------------------------ maintenance
 
 TEST_F(ResultsPageTest, CutsRefreshOnlyWhenTheyChangeSomething) {
-    AddRow(EncodeDate(2024, 3, 10), 2);
-    AddRow(EncodeDate(2024, 3, 11), 2);
+    AddStoredDay(EncodeDate(2024, 3, 10), 2);
+    AddStoredDay(EncodeDate(2024, 3, 11), 2);
     page_->FTopResultID = 4242;
     host_->resultTotal = -1;
     page_->CutToBest();
     page_->CutWorst();
     EXPECT_EQ(host_->resultTotal, -1) << "all rated alike: no refresh";
     EXPECT_EQ(page_->FTopResultID, 4242);
-    const int best = AddRow(EncodeDate(2024, 3, 12), 3);
+    const int best = AddStoredDay(EncodeDate(2024, 3, 12), 3);
     page_->CutToBest();
     EXPECT_EQ(Ids(), std::vector<int>{best});
     EXPECT_EQ(host_->resultTotal, 1);
@@ -217,8 +200,8 @@ TEST_F(ResultsPageTest, CutsRefreshOnlyWhenTheyChangeSomething) {
 
 TEST_F(ResultsPageTest, CutOutdatedCutsBeforeTheClocksDayAndClearKeepsTheTop) {
     const TDateTime today = DateOf(now_);
-    AddRow(today - 1, 1);
-    const int kept = AddRow(today, 1);
+    AddStoredDay(today - 1, 1);
+    const int kept = AddStoredDay(today, 1);
     page_->CutOutdated();
     EXPECT_EQ(Ids(), std::vector<int>{kept});
     EXPECT_EQ(host_->resultTotal, 1);
@@ -246,7 +229,7 @@ TEST_F(ResultsPageTest, SortControlsChooseTheOrder) {
 TEST_F(ResultsPageTest, RatingControlsChooseTheColumnAndRewriteChance) {
     page_->cbFishingChange();  // empty: nothing, no refresh
     EXPECT_EQ(host_->resultTotal, -1);
-    const int id = AddRow(EncodeDate(2024, 3, 10), 0);
+    const int id = AddStoredDay(EncodeDate(2024, 3, 10), 0);
     qv::Table& t = dm_->tblResults;
     ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{id}}));
     t.Edit();
@@ -291,7 +274,7 @@ TEST_F(ResultsPageTest, TextExportTakesItsChoicesFromTheControlsAndTheOptions) {
 }
 
 TEST_F(ResultsPageTest, SavesUtf8WithCrLfAndReportsAFailedSave) {
-    AddRow(EncodeDate(2024, 3, 12), 2);
+    AddStoredDay(EncodeDate(2024, 3, 12), 2);
     page_->UpdateResults();
     qvtest::TempFolder folder;
     const std::string file = folder / "report.txt";
