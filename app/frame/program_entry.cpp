@@ -44,6 +44,7 @@ TProgramSettings TProgramSettings::FromEnvironment(const std::string& ProgramFil
     const std::string lock = Environment("QUORVANE_LOCK_FOLDER");
     s.LockFolder = lock.empty() ? qv::InstanceLock::DefaultFolder() : lock;
     s.RegistryFile = Environment("QUORVANE_REGISTRY_FILE");
+    s.EarlierProgramDir = Environment("QUORVANE_EARLIER_PROGRAM_FOLDER");
     return s;
 }
 
@@ -73,8 +74,9 @@ int RunMainProgram(int argc, char** argv) {
     app.SetDialogs(&dialogs);
     qv::ProcessLauncher launcher;
     THelp help;
-    program =
-        std::make_unique<TQuorvaneProgram>(TProgramParts(settings.ProgramDir, dialogs, launcher));
+    TProgramParts parts(settings.ProgramDir, dialogs, launcher);
+    parts.EarlierProgramDir = settings.EarlierProgramDir;
+    program = std::make_unique<TQuorvaneProgram>(std::move(parts));
     if (!program->Created()) {
         // The error was shown.
         program.reset();

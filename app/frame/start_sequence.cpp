@@ -133,12 +133,15 @@ void TfrmQuorvane6::tmStartTimer() {
     }
     SetStatus("Idle.");
     // What the start cannot do for want of a site is said in the log and the
-    // status bar, in place of a question or a network message.
-    std::string notConfigured;
+    // status bar, in place of a question or a network message, after the
+    // start's own notice.
+    std::string notices = S.StartNotice;
     if (!upgradeConfigured && (firstStart || OptionsPage_->Form().chkUpgrade->isChecked())) {
         Log(kUpgradeNotConfiguredText);
-        notConfigured = kUpgradeNotConfiguredText;
-        SetStatus(notConfigured);
+        notices += (notices.empty() ? "" : " ") + std::string(kUpgradeNotConfiguredText);
+    }
+    if (!notices.empty()) {
+        SetStatus(notices);
     }
     Ui_->Progress->setValue(0);
     EnablePages(true);
@@ -147,10 +150,9 @@ void TfrmQuorvane6::tmStartTimer() {
     TGEInstallContext install{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
     install.AppDir = S.ProgramDir;
     // A second notice joins the first rather than hiding it.
-    const auto status = [this, &notConfigured](const std::string& Text) {
-        SetStatus(Text == kGEDownloadNotConfiguredText && !notConfigured.empty()
-                      ? notConfigured + " " + Text
-                      : Text);
+    const auto status = [this, &notices](const std::string& Text) {
+        SetStatus(Text == kGEDownloadNotConfiguredText && !notices.empty() ? notices + " " + Text
+                                                                           : Text);
     };
     const TGEStartHost host{.SetStatus = status,
                             .SetProgress = [this](int Percent) { SetProgress(Percent); },

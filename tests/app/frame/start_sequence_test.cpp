@@ -46,10 +46,10 @@ TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
     // The upgrade check and the viewer's download have sites: the maker names
     // their addresses (nothing is asked of them when both are declined).
     qv::test::LoopbackHttpServer maker;
-    qv::test::writeFile(QString::fromStdString(folder_.Path() + kRemoteOptionsFileName),
-                        "FileID=Quorvane upgrade info\r\nDownload=" +
-                            maker.url("/download/quorvane6setup.exe") + "\r\nGEDownload=" +
-                            maker.url("/earth/QuorvaneEarthSetup") + "\r\n");
+    qv::test::writeFile(
+        QString::fromStdString(folder_.Path() + kRemoteOptionsFileName),
+        "FileID=Quorvane upgrade info\r\nDownload=" + maker.url("/download/quorvane6setup.exe") +
+            "\r\nGEDownload=" + maker.url("/earth/QuorvaneEarthSetup") + "\r\n");
     dialogs_.script(DialogAnswer::No);   // no upgrade check
     dialogs_.script(DialogAnswer::No);   // the viewer stays missing
     dialogs_.script(DialogAnswer::Yes);  // open the Quick Start topic
@@ -121,7 +121,8 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
     EXPECT_EQ(w.ui().labProgress->text().toStdString(), told);
     EXPECT_EQ(Only(LogLines(), {kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}),
               (std::vector<std::string>{kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}));
-    EXPECT_TRUE(w.OptionsPage().Form().chkUpgrade->isChecked()) << "not asked: the stored choice stays";
+    EXPECT_TRUE(w.OptionsPage().Form().chkUpgrade->isChecked())
+        << "not asked: the stored choice stays";
     EXPECT_TRUE(dm().GetOptBool("HasRun", false));
     QApplication::processEvents();
     EXPECT_LE(w.frameGeometry().width(), 1280) << "the whole text, on a 1280 pixel screen";
@@ -140,6 +141,37 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
     EXPECT_TRUE(dialogs_.shown().empty());
     EXPECT_EQ(again.ui().labProgress->text().toStdString(), told);
     EXPECT_EQ(proxy.requestCount(), 0u);
+}
+
+// The user's database from the build folder of an earlier layout: carried
+// over at the first start in the user's own folder, said once in the status
+// bar and the log.
+TEST_F(FrameTest, ADatabaseOfAnEarlierBuildIsCarriedOverAndSaidOnce) {
+    TempFolder build;
+    {
+        qvtest::CopyDeliveredDatabase(build.Path());
+        TdmQuorvane earlier(build.Path().string());
+        earlier.DataModuleCreate();
+        earlier.SetOptBool("HasRun", true);
+        earlier.SetOptBool("Upgrade", false);
+        std::string name = "Lake Harriet";
+        earlier.AddLocation(name, "Minneapolis", earlier.GetStateIDByName("Minnesota"), 44.9, -93.3,
+                            0);
+    }
+    std::filesystem::remove(folder_.DatabaseFile());
+    Parts().EarlierProgramDir = build.Path().string();
+    TfrmQuorvane6& w = Started();
+    const std::string earlier = (build.Path() / "Data" / "Quorvane.db").string();
+    const std::string told = "Your database was carried over from the earlier build's \"" +
+                             earlier + "\"; that file is kept as \"" + earlier + ".carried-over\".";
+    // Joined by the start's other notice, as the viewer's download has no site.
+    EXPECT_EQ(w.ui().labProgress->text().toStdString(), told + " " + kGEDownloadNotConfiguredText);
+    EXPECT_EQ(Only(LogLines(), {told}), std::vector<std::string>{told});
+    EXPECT_NE(dm().GetLocationIDByName("Lake Harriet"), -1);
+    EXPECT_TRUE(dialogs_.shown().empty()) << "not a first start";
+
+    EXPECT_EQ(Started().ui().labProgress->text().toStdString(), kGEDownloadNotConfiguredText);
+    EXPECT_EQ(Only(LogLines(), {told}), std::vector<std::string>{told}) << "said once";
 }
 
 TEST_F(FrameTest, AConfiguredViewerDownloadIsStillOffered) {
