@@ -1,10 +1,12 @@
 #include "program_entry.h"
 
 #include <QSessionManager>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "main_window.h"
+#include "platform/desktop.h"
 #include "platform/instance_lock.h"
 #include "platform/launcher.h"
 #include "platform/qtdialogs.h"
@@ -49,6 +51,12 @@ TProgramSettings TProgramSettings::FromEnvironment(const std::string& ProgramFil
 }
 
 int RunMainProgram(int argc, char** argv) {
+    // Without a desktop the program says so in plain words, before it
+    // touches anything, rather than ending in Qt's abort.
+    if (const std::string problem = qv::DesktopProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", qv::NoDesktopText("Quorvane6", problem).c_str());
+        return 1;
+    }
     const TProgramSettings settings =
         TProgramSettings::FromEnvironment(AppDirOf(RunningProgramPath(), true));
     // Only one copy runs. A second one ends here without a word, before it
