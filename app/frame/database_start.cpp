@@ -64,9 +64,9 @@ std::optional<std::string> CarryOverEarlierDatabase(const std::string& ProgramDi
             return std::string();
         }
         const std::string notice =
-            "Your database was carried over from the earlier build's \"" + carried.From + "\"; " +
-            (carried.KeptAs.empty() ? std::string("that file stays where it is.")
-                                    : "that file is kept as \"" + carried.KeptAs + "\".");
+            "Your database was carried over from the earlier build folder; the old file " +
+            (carried.KeptAs.empty() ? "\"" + carried.From + "\" stays where it was."
+                                    : "is kept as \"" + carried.KeptAs + "\".");
         Log(notice);
         return notice;
     } catch (const std::exception& e) {

@@ -162,13 +162,20 @@ TEST_F(FrameTest, ADatabaseOfAnEarlierBuildIsCarriedOverAndSaidOnce) {
     Parts().EarlierProgramDir = build.Path().string();
     TfrmQuorvane6& w = Started();
     const std::string earlier = (build.Path() / "Data" / "Quorvane.db").string();
-    const std::string told = "Your database was carried over from the earlier build's \"" +
-                             earlier + "\"; that file is kept as \"" + earlier + ".carried-over\".";
+    const std::string told =
+        "Your database was carried over from the earlier build folder; the old file is kept as \"" +
+        earlier + ".carried-over\".";
     // Joined by the start's other notice, as the viewer's download has no site.
     EXPECT_EQ(w.ui().labProgress->text().toStdString(), told + " " + kGEDownloadNotConfiguredText);
     EXPECT_EQ(Only(LogLines(), {told}), std::vector<std::string>{told});
     EXPECT_NE(dm().GetLocationIDByName("Lake Harriet"), -1);
     EXPECT_TRUE(dialogs_.shown().empty()) << "not a first start";
+    QApplication::processEvents();
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    EXPECT_TRUE(w.grab().save(QUORVANE_ARTIFACTS_DIR "/start_database_carried_over.png"));
+    EXPECT_EQ(w.ui().labProgress->toolTip().toStdString(),
+              told + " " + kGEDownloadNotConfiguredText)
+        << "the whole text, where the status bar cuts it";
 
     EXPECT_EQ(Started().ui().labProgress->text().toStdString(), kGEDownloadNotConfiguredText);
     EXPECT_EQ(Only(LogLines(), {told}), std::vector<std::string>{told}) << "said once";
