@@ -324,7 +324,7 @@ TEST_F(CarryOver, CopiesEveryRowAndRenamesTheEarlierFileOnce) {
     qvtest::CopyDeliveredDatabase(folder_.Path() / "earlier");
     const std::string before = Bytes(File());
     EXPECT_TRUE(CarryOverProgramDatabase(File(), Earlier()).From.empty());
-    EXPECT_EQ(Bytes(File()), before);
+    EXPECT_TRUE(Bytes(File()) == before) << "the database of its own is left as it was";
     EXPECT_TRUE(std::filesystem::exists(Earlier()));
 }
 
@@ -336,8 +336,8 @@ TEST_F(CarryOver, NothingHappensWithoutAnEarlierDatabaseOrWithOneOfItsOwn) {
     const std::string own = Bytes(File());
     const std::string earlier = Bytes(Earlier());
     EXPECT_TRUE(CarryOverProgramDatabase(File(), Earlier()).From.empty());
-    EXPECT_EQ(Bytes(File()), own);
-    EXPECT_EQ(Bytes(Earlier()), earlier);
+    EXPECT_TRUE(Bytes(File()) == own) << "its own database is left as it was";
+    EXPECT_TRUE(Bytes(Earlier()) == earlier) << "the earlier database is left as it was";
 }
 
 TEST_F(CarryOver, AKeptNameThatIsTakenGetsANumber) {
@@ -374,7 +374,7 @@ TEST_P(CarryOverRefused, LeavesBothPlacesAsTheyWere) {
         EXPECT_EQ(e.Problem(), expected);
         EXPECT_THAT(e.Message(), ::testing::HasSubstr(Earlier()));
     }
-    EXPECT_EQ(Bytes(Earlier()), before);
+    EXPECT_TRUE(Bytes(Earlier()) == before) << "the earlier database is left as it was";
     EXPECT_FALSE(std::filesystem::exists(File()));
     EXPECT_FALSE(std::filesystem::exists(Earlier() + ".carried-over"));
 }
