@@ -9,12 +9,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "globe_units.h"
 #include "shore_fill.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
 constexpr double kMetresPerDeg = kEarthRadiusM * kDegToRad;
 constexpr QRgb kSpaceColour = 0xff05070f;
 constexpr QRgb kMissingGroundColour = 0xff20406a;
@@ -23,8 +22,8 @@ constexpr QRgb kMissingGroundColour = 0xff20406a;
 // the Earth-centred frame (x to 0 N 0 E, z to the north pole).
 struct TFrame {
     double e[3], n[3], u[3];
-    double cx, cy;    // picture centre in pixels
-    double radiusPx;  // the Earth's radius in pixels
+    double cx, cy;          // picture centre in pixels
+    double radiusPx;        // the Earth's radius in pixels
     double metresPerPixel;  // at the centre
 };
 
@@ -115,8 +114,8 @@ struct TPicture {
         return std::clamp(x, 0, width - 1);
     }
     QRgb Nearest(std::int64_t S, std::int64_t T) const {
-        return Row(std::clamp(static_cast<int>(T >> 16), 0, height - 1))[Wrap(
-            static_cast<int>(S >> 16))];
+        return Row(
+            std::clamp(static_cast<int>(T >> 16), 0, height - 1))[Wrap(static_cast<int>(S >> 16))];
     }
     // Bilinear, for views where a texel covers several pixels.
     QRgb Smooth(std::int64_t S, std::int64_t T) const {
@@ -159,8 +158,8 @@ int MapWeight(double metresPerPixel) {
     if (metresPerPixel <= kMapOnly) {
         return 256;
     }
-    const double t = std::min(1.0, std::log(metresPerPixel / kMapOnly) /
-                                       std::log(kPictureMost / kMapOnly));
+    const double t =
+        std::min(1.0, std::log(metresPerPixel / kMapOnly) / std::log(kPictureMost / kMapOnly));
     return static_cast<int>(std::lround(256 * (1.0 - t * (1.0 - kLeast))));
 }
 
@@ -203,8 +202,8 @@ int GroundZoom(const TFrame& f, const TBounds& b) {
     constexpr double kMaxTilesInView = 256;
     const double degPerPixel = f.metresPerPixel / kMetresPerDeg;
     int z = static_cast<int>(std::clamp(
-        std::ceil(std::log2(360.0 / (TLevelTiles::kTileSize * std::max(degPerPixel, 1e-9)))),
-        1.0, double(TLevelTiles::kMaxZoom)));
+        std::ceil(std::log2(360.0 / (TLevelTiles::kTileSize * std::max(degPerPixel, 1e-9)))), 1.0,
+        double(TLevelTiles::kMaxZoom)));
     const double across = b.allLongitudes ? 360.0 : b.east - b.west;
     for (; z > 1; --z) {
         const double tileDeg = 360.0 / (1 << z);
@@ -395,11 +394,9 @@ void DrawGround(QImage& target, const TFrame& f, TGround& ground) {
             const auto b = a + 1;
             const double s[4] = {top.x[a], top.x[b], bottom.x[a], bottom.x[b]};
             const double t[4] = {top.y[a], top.y[b], bottom.y[a], bottom.y[b]};
-            const bool smooth = top.inside[a] && top.inside[b] && bottom.inside[a] &&
-                                bottom.inside[b] &&
-                                std::max({s[0], s[1], s[2], s[3]}) -
-                                        std::min({s[0], s[1], s[2], s[3]}) <
-                                    seamLimit;
+            const bool smooth =
+                top.inside[a] && top.inside[b] && bottom.inside[a] && bottom.inside[b] &&
+                std::max({s[0], s[1], s[2], s[3]}) - std::min({s[0], s[1], s[2], s[3]}) < seamLimit;
             for (int y = y0; y < y1; ++y) {
                 QRgb* const row = line(y);
                 if (smooth) {
@@ -695,8 +692,8 @@ const std::uint8_t* TLevelTiles::Tile(int Z, int X, int Y, TLineResolutions& Sho
         const double size = lines->BinSizeDeg();
         const double south = north - kTileSize * degPerTexel;
         const int firstRow = std::max(0, static_cast<int>(std::floor((90.0 - north) / size)));
-        const int lastRow = std::min(lines->BinsDown() - 1,
-                                     static_cast<int>(std::ceil((90.0 - south) / size)) - 1);
+        const int lastRow =
+            std::min(lines->BinsDown() - 1, static_cast<int>(std::ceil((90.0 - south) / size)) - 1);
         const int firstCol = static_cast<int>(std::floor(west / size));
         const int lastCol =
             static_cast<int>(std::ceil((west + kTileSize * degPerTexel) / size)) - 1;
@@ -781,7 +778,7 @@ void RenderGlobe(QImage& Target, const TGlobeCamera& Camera, const TGlobeLayers&
     }
 }
 
-bool GlobePosition(QSize Size, const TGlobeCamera& Camera, double LatitudeDeg,
-                   double LongitudeDeg, QPointF& At) {
+bool GlobePosition(QSize Size, const TGlobeCamera& Camera, double LatitudeDeg, double LongitudeDeg,
+                   QPointF& At) {
     return Project(MakeFrame(Size, Camera), LatitudeDeg, LongitudeDeg, At);
 }
