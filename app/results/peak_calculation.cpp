@@ -11,8 +11,8 @@
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
 #include "platform/exception.h"
-#include "solunar/calculation_data.h"
 #include "solunar/day_info.h"
+#include "storeddays/calculation_data.h"
 #include "ui_results_page.h"
 
 TfrmPeriod& TResultsPage::frmPeriod() {
