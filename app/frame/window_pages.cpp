@@ -67,7 +67,7 @@ void TfrmQuorvane6::ComposePages() {
         choices.HoursText = f.cbHours->currentText().toStdString();
         choices.Weather = f.chkWeather->isChecked();
         choices.SortingText = f.cbSorting->currentText().toStdString();
-        PrintReport(S.dm, S.Dialogs, choices, this);
+        PrintReport(S.dm, *Options_, S.Dialogs, choices, this);
     };
     if (S.Weather != nullptr) {
         Results_->UpdateWeather = [this](int IDLocation) { S.Weather->UpdateWeather(IDLocation); };

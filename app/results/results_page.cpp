@@ -13,7 +13,6 @@
 #include <QWheelEvent>
 
 #include "app/results/result_row_data.h"
-#include "astronomy/moon_picture.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
 #include "ui_results_page.h"
@@ -63,16 +62,14 @@ TResultsPage::TResultsPage(TPageHost& Host, QWidget* parent)
     Now = [] { return ::Now(); };
     ShowPeriodDialog = [](TfrmPeriod& Dialog) { return Dialog.exec(); };
 
-    // The moon component stays hidden: it only carries the moon's picture.
-    Moon_ = new TMoon(this);
-    Moon_->hide();
-    Moon_->SetMoonSize(TMoonSize::ms32);
-    Moon_->SetMoonStyle(TMoonStyle::msColor);
-    Moon_->SetRotation(TRotate::rot_none);
-    Moon_->SetShowApollo11(false);
-    Moon_->SetTransparent(true);
     Pictures_ = MakeRowPictures();
-    Pictures_.Moon = Moon_;
+    // The rows' moon: small, in colour, without the landing mark; its black
+    // ground lets the sky through.
+    Pictures_.Moon = TMoonLook{.Size = TMoonSize::ms32,
+                               .Style = TMoonStyle::msColor,
+                               .Rotation = TRotate::rot_none,
+                               .ShowApollo11 = false,
+                               .Transparent = true};
     Painter_ = std::make_unique<TResultRowPainter>(Pictures_);
 
     BuildTaskBand();

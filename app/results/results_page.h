@@ -19,7 +19,6 @@
 #include "storeddays/text_report.h"
 
 class TDayInfo;
-class TMoon;
 class QMenu;
 class QAction;
 class TTaskItem;
@@ -154,7 +153,6 @@ class TResultsPage : public QWidget {
     TPageHost& Host_;
     std::unique_ptr<Ui::TResultsPage> ui_;
     std::unique_ptr<TfrmPeriod> frmPeriod_;
-    TMoon* Moon_ = nullptr;  // hidden, carries the moon's picture
     TRowPictures Pictures_;
     std::unique_ptr<TResultRowPainter> Painter_;
     bool PaintOptionsRead_ = false;

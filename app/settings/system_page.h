@@ -29,7 +29,7 @@ class TSystemPage : public QWidget {
     explicit TSystemPage(TPageHost& Host, QWidget* Parent = nullptr);
     ~TSystemPage() override;
 
-    // The form's controls by their names (pgSystem, cbSortStateTZ, Moon, ...).
+    // The form's controls by their names (pgSystem, cbSortStateTZ, ...).
     Ui::TSystemPage& Form() { return *ui; }
 
     // Start-up step "Init database": hooks the editor to dsTZGrid and tblTZ

@@ -265,7 +265,7 @@ TEST_P(DeliveredOutputs, RowsTextAndReportAreUnchanged) {
     }
     ExpectFixture(std::string(c.name) + ".txt", text);
 
-    TfrmPrint print(*dm_, [this] { return now_; });
+    TfrmPrint print(*dm_, host_->Options(), [this] { return now_; });
     TPrintChoices choices;
     choices.FishingIndex = c.fishing;
     choices.FishingText = page_->ui().cbFishing->currentText().toStdString();
