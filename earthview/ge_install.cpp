@@ -1,6 +1,5 @@
 #include "earthview/ge_install.h"
 
-#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -137,20 +136,5 @@ void CheckGEAtStart(const TGEInstallContext& Context, const TGEStartHost& Host) 
     Host.SetStatus("Idle.");
     if (downloaded) {
         InstallGoogleEarth(Context);
-    }
-}
-
-void CheckGEInstalledAtStart(const TdmRemoteOpt& RemoteOpt, QCheckBox& chkGE,
-                             const QCheckBox& chkGEAuto, const std::function<void()>& chkGEClick) {
-    Log("Checking GEInstalled");
-    if (GEInstalled(RemoteOpt)) {
-        chkGE.setEnabled(true);
-        if (chkGEAuto.isChecked() && chkGEClick) {
-            chkGEClick();
-        }
-    } else {
-        const QSignalBlocker silent(&chkGE);
-        chkGE.setChecked(false);
-        chkGE.setEnabled(false);
     }
 }

@@ -335,6 +335,18 @@ class WholeProgram : public ::testing::Test {
         return dm().GetLocationIDByName(Name);
     }
     QTreeWidgetItem* Node(const char* Name) { return FindChildNodeByText(L().tvLocations, Name); }
+    // The item of the location tree's pop-up menu, made ready for the
+    // selected node as the pop-up makes it; none when the menu has no such item.
+    QAction* LocationsMenuItem(const QString& Text) {
+        TLocationTree& trees = W().Locations().Tree();
+        trees.ppmTreePopup(*L().tvLocations);
+        for (QAction* action : trees.Menu().actions()) {
+            if (action->text() == Text) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
     double Stored(int ID, const char* Field) {
         dm().tblLocations.SetFiltered(false);
         dm().tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(ID)));
@@ -590,14 +602,7 @@ TEST_F(WholeProgram, SortCategoryKeepsThePlaceSelected) {
     ASSERT_NE(node, nullptr);
     L().tvLocations->setCurrentItem(node);
     ASSERT_TRUE(L().btnCEdit->isEnabled());
-    TLocationTree& trees = W().Locations().Tree();
-    trees.ppmTreePopup(*L().tvLocations);
-    QAction* sort = nullptr;
-    for (QAction* action : trees.Menu().actions()) {
-        if (action->text() == "Sort Category") {
-            sort = action;
-        }
-    }
+    QAction* sort = LocationsMenuItem("Sort Category");
     ASSERT_NE(sort, nullptr);
     ASSERT_TRUE(sort->isEnabled());
     sort->trigger();
@@ -607,6 +612,32 @@ TEST_F(WholeProgram, SortCategoryKeepsThePlaceSelected) {
     EXPECT_EQ(L().tvLocations->currentItem(), node);
     EXPECT_TRUE(L().btnCEdit->isEnabled());
     EXPECT_EQ(L().labCNameVal->text(), "Walleye Bay");
+}
+
+// The data side's one announcement of changed locations reaches the results
+// page's list, whichever command changed the row.
+TEST_F(WholeProgram, TheResultsListFollowsARenamedAndADeletedPlace) {
+    StartAgain(false);
+    AddTyped("Walleye Bay", "Minnesota", "47.1", "94.5");
+    ASSERT_NE(R().cbLocation->findText("Walleye Bay"), -1);
+
+    L().tvLocations->setCurrentItem(Node("Walleye Bay"));
+    const auto answered = WhenOpen<TLocationDialog>([](TLocationDialog& Dialog) {
+        Dialog.Form().edName->setText("Pike Bay");
+        Dialog.btnOKClick();
+    });
+    L().btnCEdit->click();
+    EXPECT_TRUE(*answered);
+    EXPECT_EQ(R().cbLocation->findText("Walleye Bay"), -1);
+    EXPECT_NE(R().cbLocation->findText("Pike Bay"), -1);
+
+    L().tvLocations->setCurrentItem(Node("Pike Bay"));
+    QAction* remove = LocationsMenuItem("Delete Item");
+    ASSERT_NE(remove, nullptr);
+    dialogs_.script(DialogAnswer::Yes);  // "Deleting a location cannot be undone."
+    remove->trigger();
+    EXPECT_EQ(Node("Pike Bay"), nullptr);
+    EXPECT_EQ(R().cbLocation->findText("Pike Bay"), -1);
 }
 
 // ------------------------------------------------------------ results
@@ -749,7 +780,7 @@ TEST_F(WholeProgram, TheWindowOpensWhollyOnTheScreenAndKeepsItsSize) {
         ChooseState("Canada", "Ontario");  // "Province/Territory:"
         for (int sheet = 0; sheet < 3; ++sheet) {
             ShowPage(TfrmQuorvane6::pgSystem);
-            w.System().tbSystemItemClick(sheet);
+            w.System().ShowSheet(sheet);
             QApplication::processEvents();
         }
         ShowPage(TfrmQuorvane6::pgOptions);
