@@ -582,10 +582,15 @@ TEST_F(WholeProgram, ADoubleClickOnAPlaceFliesTheView) {
     SavePicture(W().GE().grab().toImage(), "whole_program_place_marker");
 }
 
-TEST_F(WholeProgram, SortCategoryKeepsThePlaceSelected) {
+TEST_F(WholeProgram, SortCategoryPutsLettersBeforeCaseAndKeepsThePlaceSelected) {
     StartAgain(false);
     AddTyped("Walleye Bay", "Minnesota", "47.1", "94.5");
     AddTyped("Bass Point", "Minnesota", "47.2", "94.6");
+    // In character code order these would sort "Lake Taupo", "Lake Zurich",
+    // "Lake of the Woods".
+    AddTyped("Lake Zurich", "Minnesota", "47.3", "94.7");
+    AddTyped("Lake of the Woods", "Minnesota", "49.0", "94.9");
+    AddTyped("Lake Taupo", "Minnesota", "47.4", "94.8");
     QTreeWidgetItem* node = Node("Walleye Bay");
     ASSERT_NE(node, nullptr);
     L().tvLocations->setCurrentItem(node);
@@ -602,8 +607,12 @@ TEST_F(WholeProgram, SortCategoryKeepsThePlaceSelected) {
     ASSERT_TRUE(sort->isEnabled());
     sort->trigger();
     QTreeWidgetItem* unfiled = node->parent();
-    EXPECT_EQ(unfiled->child(0)->text(0), "Bass Point");
-    EXPECT_EQ(unfiled->child(1)->text(0), "Walleye Bay");
+    std::vector<std::string> order;
+    for (int i = 0; i < unfiled->childCount(); ++i) {
+        order.push_back(unfiled->child(i)->text(0).toStdString());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Bass Point", "Lake of the Woods", "Lake Taupo",
+                                               "Lake Zurich", "Walleye Bay"}));
     EXPECT_EQ(L().tvLocations->currentItem(), node);
     EXPECT_TRUE(L().btnCEdit->isEnabled());
     EXPECT_EQ(L().labCNameVal->text(), "Walleye Bay");
