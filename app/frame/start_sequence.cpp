@@ -225,6 +225,9 @@ void TfrmQuorvane6::BuildTrees() {
 
 void TfrmQuorvane6::InitOptions() {
     OptionsPage_->InitOptions();
+    if (!UpgradeConfigured(S.RemoteOpt)) {
+        OptionsPage_->ShowUpgradeCheckUnavailable(kUpgradeNotConfiguredText);
+    }
     ::SetCheckedSilently(Locations_->Form().chkGE, OptionsPage_->Form().chkGEAuto->isChecked());
 
     // A missing key keeps the component's own value.
