@@ -182,6 +182,32 @@ class FailingLayerViewer final : public IEarthApplication {
     Feature feature_;
 };
 
+// The real viewer, keeping the places it was handed last.
+class PlacesKeepingViewer final : public IEarthApplication {
+  public:
+    PlacesKeepingViewer(std::unique_ptr<IEarthApplication> Viewer,
+                        std::vector<TViewerPlace>& Handed, IEarthApplication*& Real)
+        : viewer_(std::move(Viewer)), handed_(Handed) {
+        Real = viewer_.get();
+    }
+    std::array<int, 4> Version() const override { return viewer_->Version(); }
+    TViewerView CurrentView(int Flag) const override { return viewer_->CurrentView(Flag); }
+    void SetView(const TViewerView& View, int Flag, double Speed) override {
+        viewer_->SetView(View, Flag, Speed);
+    }
+    IEarthFeature* FeatureByName(const QString& Name) override {
+        return viewer_->FeatureByName(Name);
+    }
+    void SetPlaces(const std::vector<TViewerPlace>& Places) override {
+        handed_ = Places;
+        viewer_->SetPlaces(Places);
+    }
+
+  private:
+    std::unique_ptr<IEarthApplication> viewer_;
+    std::vector<TViewerPlace>& handed_;
+};
+
 class WholeProgram : public ::testing::Test {
   protected:
     // The viewer is installed once for every test that finds it there.
@@ -730,6 +756,50 @@ TEST_F(WholeProgram, AViewerErrorWhileTheLayersAreSentLeavesTheViewShown) {
     EXPECT_EQ(L().pgLocations->currentWidget(), L().tsLayers);
     TypePlace("Vermilion");
     EXPECT_TRUE(L().btnFind->isEnabled());
+}
+
+// Close places: the viewer gets the selected one first, whose name it
+// always draws; the others' names give way where they would collide.
+TEST_F(WholeProgram, TheSelectedPlaceIsHandedToTheViewerFirst) {
+    std::vector<TViewerPlace> handed;
+    IEarthApplication* real = nullptr;
+    const std::string file =
+        installed_->Path() / "data/Velmora/Earth Viewer/quorvane_earth_viewer.so";
+    viewer_ = [file, &handed, &real]() -> std::unique_ptr<IEarthApplication> {
+        return std::make_unique<PlacesKeepingViewer>(PluginConnector(file)(), handed, real);
+    };
+    StartAgain(false);
+    struct Lake {
+        const char* Name;
+        const char* Lat;
+        const char* Lon;
+    };
+    const Lake lakes[] = {
+        {"Lake Minnetonka", "44.93", "93.58"},  {"Lake Waconia", "44.86", "93.78"},
+        {"Lake Minnewashta", "44.88", "93.62"}, {"Prior Lake", "44.72", "93.42"},
+        {"White Bear Lake", "45.08", "93.00"},  {"Forest Lake", "45.28", "92.98"},
+        {"Lake Independence", "45.01", "93.65"}};
+    for (const Lake& lake : lakes) {
+        ASSERT_GT(AddTyped(lake.Name, "Minnesota", lake.Lat, lake.Lon), 0) << lake.Name;
+    }
+    L().chkGE->click();  // the user connects
+    ASSERT_TRUE(WaitForView());
+    ASSERT_NE(real, nullptr);
+    real->SetView({44.95, -93.4, 300000, 0}, 0, 5.0);
+    for (const char* name : {"Lake Minnewashta", "Prior Lake", "Lake Minnetonka"}) {
+        QTreeWidgetItem* node = Node(name);
+        ASSERT_NE(node, nullptr) << name;
+        QTreeWidget* tree = L().tvLocations;
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(node).center());
+        ASSERT_EQ(tree->currentItem(), node);
+        ASSERT_FALSE(handed.empty());
+        EXPECT_EQ(handed.front().Name.toStdString(), name);
+        EXPECT_EQ(handed.size(), std::size(lakes));
+    }
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_close_places");
 }
 
 // ------------------------------------------------------------ the window
