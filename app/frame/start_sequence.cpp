@@ -290,6 +290,7 @@ void TfrmQuorvane6::InitPersistence() {
     comboIndex(System_->Form().cbSortStateTZ, cbSortStateTZ);
     // "MapDir" is read by the map file dialogs when they open.
     System_->cbSortStateTZChange();
+    FStateRestored = true;
 }
 
 void TfrmQuorvane6::InitDatabase() {

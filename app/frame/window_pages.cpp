@@ -271,7 +271,9 @@ bool TfrmQuorvane6::FormCloseQuery() {
 }
 
 void TfrmQuorvane6::StoreWindowState() {
-    if (FStored) {
+    // Before the start restored the state the controls hold none of it:
+    // storing them would overwrite the user's trees and preferences.
+    if (FStored || !FStateRestored) {
         return;
     }
     FStored = true;
