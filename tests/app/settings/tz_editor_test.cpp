@@ -202,7 +202,7 @@ TEST_F(DeliveredZonesTest, TheEndOfDSTIsInStandardTimeAndThePageAndHelpSaySo) {
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->isEnabled());
     EXPECT_EQ(note->text().toStdString(),
-              "In standard time: where clocks go back from 2 am to 1 am, the end is 1 am.");
+              "in standard time: clocks going back from 2 am to 1 am end at 1 am");
     const std::string help = qv::test::readFile(std::string(QUORVANE_SOURCE_DIR) +
                                                 "/widgets/help/topics/TimeZones.html");
     for (const char* told : {"<b>standard time</b>",
