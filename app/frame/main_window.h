@@ -110,6 +110,9 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void RestorePage(int Index);
     // The first start shows the Locations page, without its change handler.
     void ShowLocationsPage();
+    // The pages and the page control hold the stored state: from now on a
+    // close may store them back.
+    void MarkStateRestored() { FStateRestored = true; }
     // From now on every stored or deleted location refills the results
     // page's location list and the earth view's places.
     void FollowLocations();
@@ -129,6 +132,10 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void WMGE(int WParam);
     // The session ends: store the state without the exit question.
     void WMQueryEndSession();
+    // The process is asked to end (SIGTERM, SIGINT): as at the session's
+    // end the state is stored unasked, then the window closes, also under a
+    // running step (which ends before the event loop does).
+    void EndSession();
     // The exit question and the store; true when the window may close.
     bool FormCloseQuery();
 
@@ -193,6 +200,9 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     bool FClosing = false;
     bool FSessionEnding = false;  // the desktop session ends: no question, no refusal
     bool FStored = false;
+    // The start has put the stored trees, preferences and page state into
+    // the controls: only from then on may a close store them back.
+    bool FStateRestored = false;
     bool FUpgradeStarted = false;
     bool FStarted = false;
     bool FBusyCursor = false;

@@ -113,6 +113,9 @@ void TStartSequence::BuildTrees() {
 void TStartSequence::InitOptions() {
     const TOptions& o = Window_.Options();
     Pages_.Options.RestoreState(o);
+    if (!UpgradeConfigured(S.RemoteOpt)) {
+        Pages_.Options.ShowUpgradeCheckUnavailable(kUpgradeNotConfiguredText);
+    }
     Pages_.Locations.SetEarthViewWanted(Pages_.Options.EarthViewAtStart());
 
     // A missing key keeps the component's own value.
@@ -140,6 +143,7 @@ void TStartSequence::InitPersistence() {
     Pages_.Locations.RestoreState(o);
     Window_.RestorePage(o.Get(TIntOption::pgMain));
     Pages_.System.RestoreState(o);
+    Window_.MarkStateRestored();
 }
 
 void TStartSequence::InitDatabase() {

@@ -2,6 +2,7 @@
 // their partners, switching between them, the earth view's reports and
 // storing the pages' state when the window closes.
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "app/locations/locations_page.h"
 #include "app/printing/print_report.h"
@@ -38,6 +39,7 @@ void TfrmQuorvane6::ComposePages() {
             [this] { ShowCountriesSheet(); });
     connect(Results_, &TResultsPage::ConnectGoogleEarth, Locations_,
             &TLocationsPage::ConnectEarthView);
+    connect(Locations_, &TLocationsPage::LocationSelected, this, [this] { HandPlacesToViewer(); });
     // The panel reports inside its connection step; the window answers once
     // that step has ended, in the order of the reports.
     connect(
@@ -178,7 +180,9 @@ bool TfrmQuorvane6::FormCloseQuery() {
 }
 
 void TfrmQuorvane6::StoreWindowState() {
-    if (FStored) {
+    // Before the start restored the state the controls hold none of it:
+    // storing them would overwrite the user's trees and preferences.
+    if (FStored || !FStateRestored) {
         return;
     }
     FStored = true;
@@ -206,9 +210,14 @@ void TfrmQuorvane6::LocationsChanged() {
 }
 
 void TfrmQuorvane6::HandPlacesToViewer() {
+    // The selected location comes first: the viewer always names it.
+    const int selected = Locations_->SelectedLocation();
     std::vector<TViewerPlace> places;
     for (const TdmQuorvane::TLocationPoint& point : S.dm.LocationPoints()) {
         places.push_back({QString::fromStdString(point.Name), point.Latitude, point.Longitude});
+        if (point.ID == selected) {
+            std::rotate(places.begin(), places.end() - 1, places.end());
+        }
     }
     GE_->SetPlaces(std::move(places));
 }

@@ -102,8 +102,10 @@ TLocationsPage::TLocationsPage(TPageHost& Host, TEarthView& View, TPlaceSearch& 
         [this](const QString& Layer, bool Visible) { View_.ShowLayer(Layer, Visible); },
         [this] { return View_.Active(); }, Host_.Dialogs());
 
-    connect(ui_->tvLocations, &QTreeWidget::currentItemChanged, this,
-            [this] { tvLocationsChange(); });
+    connect(ui_->tvLocations, &QTreeWidget::currentItemChanged, this, [this] {
+        tvLocationsChange();
+        emit LocationSelected();
+    });
     // A double click on a location flies the view there; on a folder it
     // only opens or closes it, as the tree does by itself.
     connect(ui_->tvLocations, &QTreeWidget::itemDoubleClicked, this,
@@ -145,6 +147,11 @@ QImage TLocationsPage::NoMapPicture() {
 
 std::string TLocationsPage::MapDir() {
     return Host_.Options().Get(TTextOption::MapDir, QDir::homePath().toStdString());
+}
+
+int TLocationsPage::SelectedLocation() const {
+    const QTreeWidgetItem* node = ui_->tvLocations->currentItem();
+    return node != nullptr && node->parent() != nullptr ? NodeData(node) : -1;
 }
 
 int TLocationsPage::SelectedLocationID() const {

@@ -72,6 +72,10 @@ class TLocationsPage : public QWidget {
     void EarthViewGivenBack();
     // The connection timed out: the box is cleared and the user told.
     void EarthViewTimedOut();
+    // The location the selected node stands for (its ID); -1 for a folder
+    // or no selection.
+    int SelectedLocation() const;
+
     // The earth view is there for the user: the panel holds the viewer's
     // view and the map area shows it. Only then does the page take the
     // view's centre, grab it or fly it.
@@ -122,6 +126,8 @@ class TLocationsPage : public QWidget {
   signals:
     // "Add or edit countries": the countries sheet of the countries page.
     void CountriesRequested();
+    // The user selected another node of the location tree.
+    void LocationSelected();
 
   private:
     // The selected location node's ID when it stands for a stored location.

@@ -169,3 +169,11 @@ bool TOptionsPage::UpgradeCheckWanted() const {
 void TOptionsPage::SetUpgradeCheckWanted(bool Wanted) {
     SetCheckedSilently(ui->chkUpgrade, Wanted);
 }
+
+void TOptionsPage::ShowUpgradeCheckUnavailable(const std::string& Reason) {
+    const QString reason = QString::fromStdString(Reason);
+    ui->chkUpgrade->setEnabled(false);
+    ui->chkUpgrade->setToolTip(reason);
+    ui->labUpgradeNotConfigured->setText(reason);
+    ui->labUpgradeNotConfigured->setVisible(true);
+}

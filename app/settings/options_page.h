@@ -56,6 +56,10 @@ class TOptionsPage : public QWidget {
     // Any sender (nullptr at close): all preference keys are stored, in one
     // transaction; a failure is reported in the status bar and stores none.
     void chk24Click(QObject* Sender);
+    // The upgrade check has no site in this installation: its switch is
+    // shown disabled with Reason beside it, and keeps the value it has, so
+    // that the close stores the user's choice unchanged.
+    void ShowUpgradeCheckUnavailable(const std::string& Reason);
 
   signals:
     // The hour lists changed to the 24-hour (or 12-hour) form: the other

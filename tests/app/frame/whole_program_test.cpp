@@ -50,6 +50,32 @@ class FailingLayerViewer final : public IEarthApplication {
     Feature feature_;
 };
 
+// The real viewer, keeping the places it was handed last.
+class PlacesKeepingViewer final : public IEarthApplication {
+  public:
+    PlacesKeepingViewer(std::unique_ptr<IEarthApplication> Viewer,
+                        std::vector<TViewerPlace>& Handed, IEarthApplication*& Real)
+        : viewer_(std::move(Viewer)), handed_(Handed) {
+        Real = viewer_.get();
+    }
+    std::array<int, 4> Version() const override { return viewer_->Version(); }
+    TViewerView CurrentView(int Flag) const override { return viewer_->CurrentView(Flag); }
+    void SetView(const TViewerView& View, int Flag, double Speed) override {
+        viewer_->SetView(View, Flag, Speed);
+    }
+    IEarthFeature* FeatureByName(const QString& Name) override {
+        return viewer_->FeatureByName(Name);
+    }
+    void SetPlaces(const std::vector<TViewerPlace>& Places) override {
+        handed_ = Places;
+        viewer_->SetPlaces(Places);
+    }
+
+  private:
+    std::unique_ptr<IEarthApplication> viewer_;
+    std::vector<TViewerPlace>& handed_;
+};
+
 // ------------------------------------------------------------ first start
 
 TEST_F(WholeProgram, FirstStartShowsTheViewersPictureInTheMapArea) {
@@ -253,10 +279,15 @@ TEST_F(WholeProgram, ADoubleClickOnAPlaceFliesTheView) {
     SavePicture(W().GE().grab().toImage(), "whole_program_place_marker");
 }
 
-TEST_F(WholeProgram, SortCategoryKeepsThePlaceSelected) {
+TEST_F(WholeProgram, SortCategoryPutsLettersBeforeCaseAndKeepsThePlaceSelected) {
     StartAgain(false);
     AddTyped("Walleye Bay", "Minnesota", "47.1", "94.5");
     AddTyped("Bass Point", "Minnesota", "47.2", "94.6");
+    // In character code order these would sort "Lake Taupo", "Lake Zurich",
+    // "Lake of the Woods".
+    AddTyped("Lake Zurich", "Minnesota", "47.3", "94.7");
+    AddTyped("Lake of the Woods", "Minnesota", "49.0", "94.9");
+    AddTyped("Lake Taupo", "Minnesota", "47.4", "94.8");
     QTreeWidgetItem* node = Node("Walleye Bay");
     ASSERT_NE(node, nullptr);
     L().tvLocations->setCurrentItem(node);
@@ -273,8 +304,12 @@ TEST_F(WholeProgram, SortCategoryKeepsThePlaceSelected) {
     ASSERT_TRUE(sort->isEnabled());
     sort->trigger();
     QTreeWidgetItem* unfiled = node->parent();
-    EXPECT_EQ(unfiled->child(0)->text(0), "Bass Point");
-    EXPECT_EQ(unfiled->child(1)->text(0), "Walleye Bay");
+    std::vector<std::string> order;
+    for (int i = 0; i < unfiled->childCount(); ++i) {
+        order.push_back(unfiled->child(i)->text(0).toStdString());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Bass Point", "Lake of the Woods", "Lake Taupo",
+                                               "Lake Zurich", "Walleye Bay"}));
     EXPECT_EQ(L().tvLocations->currentItem(), node);
     EXPECT_TRUE(L().btnCEdit->isEnabled());
     EXPECT_EQ(L().labCNameVal->text(), "Walleye Bay");
@@ -416,6 +451,50 @@ TEST_F(WholeProgram, AViewerErrorWhileTheLayersAreSentLeavesTheViewShown) {
     EXPECT_EQ(L().pgLocations->currentWidget(), L().tsLayers);
     TypePlace("Vermilion");
     EXPECT_TRUE(L().btnFind->isEnabled());
+}
+
+// Close places: the viewer gets the selected one first, whose name it
+// always draws; the others' names give way where they would collide.
+TEST_F(WholeProgram, TheSelectedPlaceIsHandedToTheViewerFirst) {
+    std::vector<TViewerPlace> handed;
+    IEarthApplication* real = nullptr;
+    const std::string file =
+        installed_->Path() / "data/Velmora/Earth Viewer/quorvane_earth_viewer.so";
+    viewer_ = [file, &handed, &real]() -> std::unique_ptr<IEarthApplication> {
+        return std::make_unique<PlacesKeepingViewer>(PluginConnector(file)(), handed, real);
+    };
+    StartAgain(false);
+    struct Lake {
+        const char* Name;
+        const char* Lat;
+        const char* Lon;
+    };
+    const Lake lakes[] = {
+        {"Lake Minnetonka", "44.93", "93.58"},  {"Lake Waconia", "44.86", "93.78"},
+        {"Lake Minnewashta", "44.88", "93.62"}, {"Prior Lake", "44.72", "93.42"},
+        {"White Bear Lake", "45.08", "93.00"},  {"Forest Lake", "45.28", "92.98"},
+        {"Lake Independence", "45.01", "93.65"}};
+    for (const Lake& lake : lakes) {
+        ASSERT_GT(AddTyped(lake.Name, "Minnesota", lake.Lat, lake.Lon), 0) << lake.Name;
+    }
+    L().chkGE->click();  // the user connects
+    ASSERT_TRUE(WaitForView());
+    ASSERT_NE(real, nullptr);
+    real->SetView({44.95, -93.4, 300000, 0}, 0, 5.0);
+    for (const char* name : {"Lake Minnewashta", "Prior Lake", "Lake Minnetonka"}) {
+        QTreeWidgetItem* node = Node(name);
+        ASSERT_NE(node, nullptr) << name;
+        QTreeWidget* tree = L().tvLocations;
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(node).center());
+        ASSERT_EQ(tree->currentItem(), node);
+        ASSERT_FALSE(handed.empty());
+        EXPECT_EQ(handed.front().Name.toStdString(), name);
+        EXPECT_EQ(handed.size(), std::size(lakes));
+    }
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_close_places");
 }
 
 // ------------------------------------------------------------ the window
