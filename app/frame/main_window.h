@@ -123,7 +123,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     // nothing.
     void EndForUpgrade();
 
-    // ---- frame (main_window.cpp)
+    // ---- the frame's handlers
     void pgMainChange();
     void tbOptItemClick(TTaskItem* Item);
     void tbSystemItemClick(TTaskItem* Item);
