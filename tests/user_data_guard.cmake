@@ -1,9 +1,12 @@
-# Records (MODE=record) or checks (MODE=check) in RECORD what the user's own
-# folders hold of this system's: the settings of Qt's dialogs, the per-user
-# key/value store (QUORVANE_REGISTRY_FILE where set), the Velmora folders of
-# settings and data (the earth viewer, the program folder) and the programs'
-# lock files. They are the user's, in the environment that ctest runs in;
-# the tests keep to folders of their own and must leave these byte for byte.
+# Records (MODE=record) or checks (MODE=check) in RECORD what is the user's
+# and must come out of the tests byte for byte: the build's own program
+# database DATABASE (the user's once the program ran there; the tests use
+# copies of the delivered one), and what the user's own folders hold of this
+# system's: the settings of Qt's dialogs, the per-user key/value store
+# (QUORVANE_REGISTRY_FILE where set), the Velmora folders of settings and
+# data (the earth viewer, the program folder) and the programs' lock files,
+# in the environment that ctest runs in. The tests keep to folders of their
+# own.
 #
 # When recording, it also makes every test's own folders afresh under HOMES:
 # one set for each test named in the file TESTS.
@@ -42,6 +45,10 @@ list(REMOVE_DUPLICATES watched)
 list(SORT watched)
 
 set(state "")
+if(EXISTS "${DATABASE}")
+  file(SHA256 "${DATABASE}" hash)
+  string(APPEND state "${DATABASE} ${hash}\n")
+endif()
 foreach(file IN LISTS watched)
   if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
     file(SHA256 "${file}" hash)
@@ -61,12 +68,13 @@ if(MODE STREQUAL "record")
     file(CHMOD "${HOMES}/${test}/runtime" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   endforeach()
   list(LENGTH watched count)
-  message(STATUS "Recorded the user's folders (${count} places); made the tests' own in ${HOMES}")
+  message(STATUS "Recorded ${DATABASE} and the user's folders (${count} places); "
+                 "made the tests' own in ${HOMES}")
 else()
   file(READ "${RECORD}" recorded)
   if(NOT recorded STREQUAL state)
-    message(FATAL_ERROR "The tests changed the user's own folders.\n"
+    message(FATAL_ERROR "The tests changed the program's database or the user's own folders.\n"
                         "Before:\n${recorded}\nAfter:\n${state}")
   endif()
-  message(STATUS "The user's folders are unchanged")
+  message(STATUS "${DATABASE} and the user's folders are unchanged")
 endif()
