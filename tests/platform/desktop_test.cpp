@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/desktop.h"
 
@@ -25,7 +28,26 @@ void Set(const char* Name, const char* Value) {
     }
 }
 
-class Desktop : public ::testing::TestWithParam<Session> {};
+// The three variables as the test found them, put back after it: other
+// tests of the program run in the same process.
+class Desktop : public ::testing::TestWithParam<Session> {
+  protected:
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            Set(name, value ? value->c_str() : nullptr);
+        }
+    }
+
+  private:
+    static std::optional<std::string> Get(const char* Name) {
+        const char* value = std::getenv(Name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    const std::vector<std::pair<const char*, std::optional<std::string>>> saved_{
+        {"QT_QPA_PLATFORM", Get("QT_QPA_PLATFORM")},
+        {"WAYLAND_DISPLAY", Get("WAYLAND_DISPLAY")},
+        {"DISPLAY", Get("DISPLAY")}};
+};
 
 TEST_P(Desktop, IsAskedOnlyOfTheXDisplay) {
     const Session& s = GetParam();
