@@ -115,7 +115,7 @@ TLocationsPage::TLocationsPage(TPageHost& Host, TEarthView& View, TPlaceSearch& 
     connect(ui_->btnGrabMap, &QPushButton::clicked, this, [this] { btnGrabMapClick(); });
     connect(ui_->btnCEdit, &QPushButton::clicked, this, [this] { btnCEditClick(); });
     InstallToolBar();
-    ShowPicture(NoMapPicture(), true);
+    ShowNoLocation();
     ShowEarthView(false);
 }
 
@@ -314,6 +314,10 @@ void TLocationsPage::tvLocationsChange() {
     ui_->btnCEdit->setEnabled(false);
     ui_->btnGrabMap->setEnabled(false);
     ui_->btnSaveMap->setEnabled(false);
+    if (ui_->tvLocations->currentItem() == nullptr) {
+        ShowNoLocation();
+        return;
+    }
     const int id = SelectedLocationID();
     if (id < 0) {
         return;
@@ -364,6 +368,16 @@ void TLocationsPage::tvLocationsChange() {
         ui_->btnSaveMap->setEnabled(false);
     }
     imgGE->setVisible(true);
+}
+
+void TLocationsPage::ShowNoLocation() {
+    for (QLabel* value : {ui_->labCNameVal, ui_->labCCityVal, ui_->labCStateVal, ui_->labCLatVal,
+                          ui_->labCLonVal, ui_->labCTZVal, ui_->labCWeatherVal}) {
+        value->clear();
+    }
+    ui_->labCState->setText("State:");
+    ShownMap_ = TJPEGImage();
+    ShowPicture(NoMapPicture(), true);
 }
 
 void TLocationsPage::imgGEMouseDown(Qt::MouseButton Button, QPoint At) {

@@ -88,7 +88,8 @@ class TLocationsPage : public QWidget {
     QMenu& CountryMenu() { return *ppmCountry_; }  // pop-up of the country and state lists
 
     // Shows the selected location's properties and, while the view is not
-    // embedded, its stored map or the placeholder.
+    // embedded, its stored map or the placeholder; with no node selected
+    // (after Delete Item) no place. A folder leaves the last place shown.
     void tvLocationsChange();
     void miLoadMapClick();
     void btnSaveMapClick();
@@ -136,6 +137,8 @@ class TLocationsPage : public QWidget {
     // The properties dialog when the coordinates come from the view, else
     // the coordinates dialog.
     int EditLocation(int ID, bool IsNew, bool FromView);
+    // With nothing selected the panel and the map show no place.
+    void ShowNoLocation();
     void ShowPicture(const QImage& Picture, bool Placeholder);
     void SetPictureOffset(QPoint Offset);
     void StoreMap(int IDLocation, const TJPEGImage& Map, bool ReplaceExisting);

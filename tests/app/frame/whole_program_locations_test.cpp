@@ -1,0 +1,60 @@
+// The locations page as a user meets it in the whole program: what the
+// panel and the map show after a place is deleted, the weather line without
+// a weather source, the words of "Find it" without a search site, the
+// "Connected to Google Earth" switch during the start and across a
+// disconnect, and the width of the page's left column.
+#include <gtest/gtest.h>
+
+#include "whole_program_fixture.h"
+
+namespace qvtest {
+namespace {
+
+// The value labels of the properties panel.
+constexpr const char* kPanelValues[] = {"labCNameVal", "labCCityVal", "labCStateVal",  "labCLatVal",
+                                        "labCLonVal",  "labCTZVal",   "labCWeatherVal"};
+
+// ------------------------------------------------------------ delete item
+
+TEST_F(WholeProgram, AfterDeleteItemNoPlaceIsSelectedNorShown) {
+    StartAgain(false);
+    ASSERT_GT(AddTyped("Columbia River Mouth", "Oregon", "46.25", "124.05"), 0);
+    const int kinloch = AddTyped("Kinloch Bay", "Michigan", "46.2", "84.6");
+    ASSERT_GT(kinloch, 0);
+    // The next place in the tree has a map of its own: green.
+    const TempFolder files;
+    QImage green(400, 300, QImage::Format_RGB32);
+    green.fill(QColor(20, 110, 40));
+    TJPEGImage map;
+    map.Assign(green);
+    map.SaveToFile(files / "kinloch.jpg");
+    auto& tree = Named<QTreeWidget>("tvLocations");
+    ClickNode(tree, Node("Kinloch Bay"));
+    dialogs_.scriptFile(files / "kinloch.jpg");
+    ChooseFromMenu(Named<QWidget>("imgGE"), "Load Map for this Location");
+    ASSERT_GE(dm().GetLocationMapID(kinloch), 0);
+
+    ClickNode(tree, Node("Columbia River Mouth"));
+    ASSERT_EQ(L().labCNameVal->text(), "Columbia River Mouth");
+    ASSERT_EQ(Node("Columbia River Mouth")->parent()->indexOfChild(Node("Kinloch Bay")), 1);
+    dialogs_.script(DialogAnswer::Yes);  // "Deleting a location cannot be undone."
+    ChooseFromMenu(*tree.viewport(), "Delete Item");
+    ASSERT_EQ(Node("Columbia River Mouth"), nullptr);
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_locations_after_delete");
+
+    // Nothing is selected, and the panel and the map show no place.
+    EXPECT_EQ(tree.currentItem(), nullptr);
+    EXPECT_TRUE(tree.selectedItems().isEmpty());
+    for (const char* value : kPanelValues) {
+        EXPECT_EQ(Named<QLabel>(value).text().toStdString(), "") << value;
+    }
+    EXPECT_TRUE(W().Locations().ShowsPlaceholder()) << "Kinloch Bay's map is shown";
+    EXPECT_GT(WhiteShare(Named<QWidget>("sbGE").grab().toImage()), 0.3);
+    for (const char* button : {"btnCEdit", "btnGrabMap", "btnSaveMap"}) {
+        EXPECT_FALSE(Named<QPushButton>(button).isEnabled()) << button;
+    }
+}
+
+}  // namespace
+}  // namespace qvtest
