@@ -339,7 +339,11 @@ void TLocationsPage::tvLocationsChange() {
     ui_->labCLatVal->setText(QString::fromStdString(LatitudeToStr(CoordinateOf(row, "Lat"), true)));
     ui_->labCLonVal->setText(
         QString::fromStdString(LongitudeToStr(CoordinateOf(row, "Lon"), true)));
-    ui_->labCWeatherVal->setText(row.FieldByName("WeatherOK").AsBoolean() ? "Acquired" : "Failed");
+    // Without a weather source nothing was asked, so nothing failed.
+    const bool found = row.FieldByName("WeatherOK").AsBoolean();
+    ui_->labCWeatherVal->setText(found                   ? "Acquired"
+                                 : Weather_.Configured() ? "Failed"
+                                                         : "Not configured");
     const int tz = row.FieldByName("TZ").AsInteger();
     const int state = row.FieldByName("IDState").AsInteger();
     ui_->labCTZVal->setText(QString::fromStdString(dm.GetTZName(tz)));

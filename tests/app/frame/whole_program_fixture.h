@@ -210,6 +210,9 @@ class WholeProgram : public ::testing::Test {
         parts.Now = [this] { return now_; };
         parts.PanelIntervals = TGEPanelIntervals{10ms, 20ms, 10ms};
         parts.Viewer = viewer_;
+        if (adjustParts_) {
+            adjustParts_(parts);
+        }
         return parts;
     }
 
@@ -424,8 +427,9 @@ class WholeProgram : public ::testing::Test {
     qv::test::ScriptedDialogs dialogs_;
     qv::test::RecordingLauncher launcher_;
     THelp help_;
-    TKHInterface::TConnector viewer_;                // empty: the installed viewer
-    TDateTime now_ = EncodeDate(2024, 6, 10) + 0.5;  // the program's clock, a Monday noon
+    TKHInterface::TConnector viewer_;                  // empty: the installed viewer
+    std::function<void(TProgramParts&)> adjustParts_;  // e.g. a site left out
+    TDateTime now_ = EncodeDate(2024, 6, 10) + 0.5;    // the program's clock, a Monday noon
     std::unique_ptr<TQuorvaneProgram> program_;
 };
 

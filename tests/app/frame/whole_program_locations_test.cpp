@@ -56,5 +56,36 @@ TEST_F(WholeProgram, AfterDeleteItemNoPlaceIsSelectedNorShown) {
     }
 }
 
+// ------------------------------------------------------------ no weather source
+
+// Without a weather source nothing was asked of it: the panel says so, not
+// that the weather failed; a source that knows no place says "Failed".
+TEST_F(WholeProgram, ThePanelsWeatherLineSaysWhenThereIsNoWeatherSource) {
+    struct Case {
+        bool Configured;
+        const char* Place;
+        const char* Shown;
+    };
+    for (const Case c :
+         {Case{false, "Lake Vermilion", "Not configured"}, Case{true, "Pelican Lake", "Failed"}}) {
+        SCOPED_TRACE(c.Shown);
+        adjustParts_ = [c](TProgramParts& Parts) {
+            if (!c.Configured) {
+                Parts.WeatherPages = TWeatherPages{"", ""};
+            }
+        };
+        FailWeather();
+        StartAgain(false);
+        ASSERT_GT(AddTyped(c.Place, "Minnesota", "47.85", "92.35"), 0);
+        ClickNode(Named<QTreeWidget>("tvLocations"), Node(c.Place));
+        EXPECT_EQ(Named<QLabel>("labCWeatherVal").text().toStdString(), c.Shown);
+        QApplication::processEvents();
+        SavePicture(
+            W().grab().toImage(),
+            QString("whole_program_locations_weather_%1").arg(c.Configured ? "failed" : "none"));
+        program_.reset();
+    }
+}
+
 }  // namespace
 }  // namespace qvtest
