@@ -126,7 +126,7 @@ void TLocationsPage::TellStatus(const std::string& Notice) {
 void TLocationsPage::btnFindClick() {
     // Without a place search nothing is asked, so nothing was not found.
     if (!Search_.Configured()) {
-        TellStatus(Search_.NotConfiguredNotice());
+        TellStatus(Search_.NotConfiguredNotice(GEActive()));
         return;
     }
     const TWaitCursor hourglass;

@@ -87,5 +87,55 @@ TEST_F(WholeProgram, ThePanelsWeatherLineSaysWhenThereIsNoWeatherSource) {
     }
 }
 
+// ------------------------------------------------------------ no search site
+
+// Without a search site "Find it" says what the user can do in the state
+// the page is in: with the view shown "Add to Locations" takes the view's
+// centre and asks no coordinates; with the view given back (the button
+// keeps its state until the place or the country changes) it asks them.
+TEST_F(WholeProgram, WithoutASearchSiteFindItSaysWhatTheUserCanDoNow) {
+    struct Case {
+        bool GiveViewBack;
+        const char* Said;
+    };
+    const Case cases[] = {
+        {false,
+         "Place search is not configured; fly there, or untick Google Earth to type coordinates."},
+        {true, "Place search is not configured; enter the place's coordinates."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.GiveViewBack ? "view given back" : "view shown");
+        adjustParts_ = [](TProgramParts& Parts) { Parts.Sites.MapSearch.clear(); };
+        StartAgain(true);
+        ASSERT_TRUE(WaitForView());
+        ShowPage(TfrmQuorvane6::pgLocations);
+        ChooseState("US", "Minnesota");
+        TypePlace("Vermilion");
+        ASSERT_TRUE(L().btnFind->isEnabled());
+        if (c.GiveViewBack) {
+            L().chkGE->click();
+            ASSERT_TRUE(WaitUntil([this] { return L().pgGE->currentWidget() == L().tsNoGE; }));
+            ASSERT_TRUE(L().btnFind->isEnabled());
+        }
+        L().btnFind->click();
+        EXPECT_EQ(W().ui().labProgress->text().toStdString(), c.Said);
+        QApplication::processEvents();
+        SavePicture(W().grab().toImage(), QString("whole_program_locations_find_unconfigured_%1")
+                                              .arg(c.GiveViewBack ? "no_view" : "view"));
+        // Read whole in the status bar of the window at its own size.
+        EXPECT_EQ(W().ui().labProgress->toolTip().toStdString(), "") << "cut";
+        bool typed = false;
+        Add([&typed](TLocationDialog& Dialog) {
+            typed = dynamic_cast<TfrmLocationCoordinates*>(&Dialog) != nullptr;
+            if (typed) {
+                Dialog.Form().edLat->setText("47.85");
+                Dialog.Form().edLon->setText("92.35");
+            }
+            Dialog.btnOKClick();
+        });
+        EXPECT_EQ(typed, c.GiveViewBack) << "the dialog does not fit the words";
+        program_.reset();
+    }
+}
+
 }  // namespace
 }  // namespace qvtest

@@ -429,7 +429,7 @@ TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
     ASSERT_TRUE(f().btnFind->isEnabled());
     f().btnFind->click();
     f().btnFind->click();
-    EXPECT_EQ(host->statuses, std::vector<std::string>{kPlaceSearchNotConfiguredText});
+    EXPECT_EQ(host->statuses, std::vector<std::string>{kPlaceSearchNotConfiguredViewText});
     EXPECT_TRUE(flown.empty());
 
     // Added without the view: the dialog says there is no weather source and
@@ -456,8 +456,8 @@ TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
     }
     EXPECT_EQ(weatherShown, (std::vector<std::string>(2, kWeatherNotConfiguredText)));
     EXPECT_EQ(retryOffered, (std::vector<bool>{false, false}));
-    EXPECT_EQ(host->statuses,
-              (std::vector<std::string>{kPlaceSearchNotConfiguredText, kWeatherNotConfiguredText}));
+    EXPECT_EQ(host->statuses, (std::vector<std::string>{kPlaceSearchNotConfiguredViewText,
+                                                        kWeatherNotConfiguredText}));
     EXPECT_TRUE(host->dialogs.shown().empty());
     EXPECT_EQ(proxy.requestCount(), 0u);
 }
