@@ -200,15 +200,12 @@ void TLocationsPage::chkGEClick() {
     View_.SetActive(ui_->chkGE->isChecked());
 }
 
-void TLocationsPage::SetEarthViewWanted(bool Wanted) {
-    SetCheckedSilently(ui_->chkGE, Wanted);
-}
-
 void TLocationsPage::OfferEarthView(bool Installed, bool Connect) {
     if (Installed) {
         ui_->chkGE->setEnabled(true);
         if (Connect) {
-            chkGEClick();
+            // The box says "Connected": it is ticked when the view arrives.
+            View_.SetActive(true);
         }
     } else {
         SetCheckedSilently(ui_->chkGE, false);
@@ -228,6 +225,7 @@ bool TLocationsPage::EarthViewConnectable() const {
 
 void TLocationsPage::EarthViewEmbedded(const QStringList& ViewerLayers) {
     const bool added = layers_->ViewEmbedded(ViewerLayers);
+    SetCheckedSilently(ui_->chkGE, true);
     ShowEarthView(true);
     if (added) {
         Host_.Dialogs().messageDialog(qv::MessageKind::Information, kNewLayersText);

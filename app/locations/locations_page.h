@@ -54,11 +54,9 @@ class TLocationsPage : public QWidget {
     // The map area shows the earth view and the layers sheet is offered
     // (Embedded), or the stored maps with the properties sheet.
     void ShowEarthView(bool Embedded);
-    // "Connected to Google Earth" as the user wants it at start, without
-    // connecting.
-    void SetEarthViewWanted(bool Wanted);
     // The start's check: an installed viewer can be connected, and is when
-    // Connect; without one the box is cleared and disabled.
+    // Connect; without one the box is cleared and disabled. "Connected to
+    // Google Earth" is ticked only once the view is there.
     void OfferEarthView(bool Installed, bool Connect);
     // Ticks "Connected to Google Earth" and connects.
     void ConnectEarthView();

@@ -137,5 +137,77 @@ TEST_F(WholeProgram, WithoutASearchSiteFindItSaysWhatTheUserCanDoNow) {
     }
 }
 
+// ------------------------------------------------------------ the earth-view switch
+
+// During the start "Connected to Google Earth" is never drawn ticked while
+// no viewer is installed.
+TEST_F(WholeProgram, WithoutAViewerTheEarthViewSwitchIsClearedThroughTheStart) {
+    TempFolder home;  // a user without the viewer
+    SetCurrentUserRegistryFile(RegistryOf(home.Path()));
+    std::vector<std::pair<bool, bool>> atQuestion;  // ticked, enabled
+    dialogs_.onShow = [&](const qv::Message& Message) {
+        if (Message.text == kGEInstallQuestion) {
+            atQuestion.emplace_back(L().chkGE->isChecked(), L().chkGE->isEnabled());
+            SavePicture(W().Locations().grab().toImage(), "whole_program_start_without_viewer");
+        }
+    };
+    dialogs_.script(DialogAnswer::No);  // no viewer now
+    StartAgain(true);
+    dialogs_.onShow = nullptr;
+    ASSERT_EQ(atQuestion.size(), 1u) << "the start did not offer the viewer";
+    EXPECT_FALSE(atQuestion[0].first) << "ticked while no viewer is installed";
+    EXPECT_FALSE(atQuestion[0].second);
+    EXPECT_FALSE(L().chkGE->isChecked());
+    EXPECT_FALSE(L().chkGE->isEnabled());
+}
+
+// A start that connects by itself ticks the switch once the view is shown,
+// not before.
+TEST_F(WholeProgram, AStartThatConnectsTicksTheEarthViewSwitchOnceTheViewIsShown) {
+    Make();
+    dm().SetOptBool("HasRun", true);
+    dm().SetOptBool("Upgrade", false);
+    dm().SetOptBool("AutoGE", true);
+    bool tickedEarly = false;
+    QTimer watch;  // looks whenever the start lets events run
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        tickedEarly = tickedEarly || (L().chkGE->isChecked() && !ViewShown());
+    });
+    watch.start(0);
+    Run();
+    ASSERT_TRUE(WaitUntil([&] {
+        tickedEarly = tickedEarly || (L().chkGE->isChecked() && !ViewShown());
+        return ViewShown();
+    }));
+    watch.stop();
+    EXPECT_FALSE(tickedEarly) << "drawn ticked before the view was there";
+    EXPECT_TRUE(L().chkGE->isChecked());
+    EXPECT_TRUE(L().chkGE->isEnabled());
+}
+
+// The view the user left is the view taken again.
+TEST_F(WholeProgram, GivingTheViewBackAndTakingItAgainKeepsTheViewTheUserLeft) {
+    StartAgain(false);
+    ASSERT_GT(AddTyped("Rainy Lake", "Minnesota", "48.6", "93.2"), 0);
+    L().chkGE->click();
+    ASSERT_TRUE(WaitForView());
+    QTreeWidget* tree = L().tvLocations;
+    ClickNode(*tree, Node("Rainy Lake"));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
+                       tree->visualItemRect(Node("Rainy Lake")).center());
+    ASSERT_TRUE(WaitForCentre(48.6, -93.2, 10000));
+
+    L().chkGE->click();  // given back
+    ASSERT_TRUE(WaitUntil([this] { return L().pgGE->currentWidget() == L().tsNoGE; }));
+    ASSERT_FALSE(W().GE().Active());
+    L().chkGE->click();  // taken again
+    ASSERT_TRUE(WaitForView());
+    const TGEViewPoint centre = Centre();
+    EXPECT_NEAR(centre.Latitude, 48.6, 0.01) << "the view starts over again";
+    EXPECT_NEAR(centre.Longitude, -93.2, 0.01);
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_locations_view_taken_again");
+}
+
 }  // namespace
 }  // namespace qvtest
