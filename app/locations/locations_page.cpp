@@ -77,7 +77,14 @@ TLocationsPage::TLocationsPage(TPageHost& Host, TEarthView& View, TPlaceSearch& 
       ui_(std::make_unique<Ui::TLocationsPage>()),
       ppmMap_(std::make_unique<QMenu>()) {
     ui_->setupUi(this);
-    ui_->splMaps->setSizes({185, 587});
+    // The left column keeps one width: what the sheets' two tabs need (both
+    // show while the view is embedded), at least 185 pixels. The panel's
+    // values are cut to it, and the map area alone takes a wider window.
+    const int column = std::max(185, ui_->pgLocations->minimumSizeHint().width());
+    ui_->panLocations->setMinimumWidth(column);
+    ui_->splMaps->setStretchFactor(0, 0);
+    ui_->splMaps->setStretchFactor(1, 1);
+    ui_->splMaps->setSizes({column, width() - column});
     imgGE = new QLabel;
     imgGE->setObjectName("imgGE");
     imgGE->setBackgroundRole(QPalette::Base);

@@ -209,5 +209,46 @@ TEST_F(WholeProgram, GivingTheViewBackAndTakingItAgainKeepsTheViewTheUserLeft) {
     SavePicture(W().grab().toImage(), "whole_program_locations_view_taken_again");
 }
 
+// ------------------------------------------------------------ the left column
+
+// The page's left column keeps its width whatever place the panel shows and
+// when the view arrives with its layers sheet; a name longer than the column
+// is cut with its whole text as tool tip.
+TEST_F(WholeProgram, TheLocationsPagesLeftColumnKeepsItsWidth) {
+    TfrmQuorvane6& w = StartAgain(false);
+    struct Place {
+        const char* Name;
+        const char* State;
+    };
+    const Place places[] = {{"Erie", "Pennsylvania"},
+                            {"Columbia River Mouth", "Oregon"},
+                            {"Lake of the Woods, Northwest Angle Inlet", "Minnesota"}};
+    for (const Place& p : places) {
+        ASSERT_GT(AddTyped(p.Name, p.State, "45.5", "93.5"), 0) << p.Name;
+    }
+    ShowPage(TfrmQuorvane6::pgLocations);
+    ASSERT_EQ(w.size(), QSize(TfrmQuorvane6::kWidth, TfrmQuorvane6::kHeight));
+    QApplication::processEvents();
+    auto& column = Named<QWidget>("panMapsTasks");
+    const int width = column.width();
+    std::vector<int> widths;
+    int shot = 0;
+    for (const Place& p : places) {
+        ClickNode(Named<QTreeWidget>("tvLocations"), Node(p.Name));
+        QApplication::processEvents();
+        SavePicture(w.grab().toImage(), QString("whole_program_locations_column_%1").arg(++shot));
+        widths.push_back(column.width());
+        EXPECT_EQ(L().labCNameVal->text().toStdString(), p.Name);
+    }
+    EXPECT_EQ(L().labCNameVal->toolTip().toStdString(), places[2].Name) << "cut without its tip";
+    L().chkGE->click();
+    ASSERT_TRUE(WaitForView());
+    QApplication::processEvents();
+    SavePicture(w.grab().toImage(), "whole_program_locations_column_view");
+    widths.push_back(column.width());
+    EXPECT_EQ(widths, std::vector<int>(std::size(places) + 1, width));
+    EXPECT_LE(width, w.width() / 3);
+}
+
 }  // namespace
 }  // namespace qvtest
