@@ -13,6 +13,22 @@
 #include "platform/graphic.h"
 #include "platform/table.h"
 
+class TTableChanges;
+
+// The ten tables, as the change announcement names them (TTableChanges).
+enum class TTableId {
+    tblOpt,
+    tblBlob,
+    tblStates,
+    tblStateTZ,
+    tblLocations,
+    tblTZ,
+    tblResults,
+    tblWeather,
+    tblMaps,
+    tblLocationMaps,
+};
+
 // The database lies in the folder "Data" of the program's folder, as one file.
 inline constexpr const char* kDataFolderName = "Data";
 inline constexpr const char* kDatabaseFileName = "Quorvane.db";
@@ -47,6 +63,8 @@ class TdmQuorvane {
     // as it was.
     void DataModuleCreate();
     bool IsOpen() const { return DB != nullptr; }
+    // Announces every committed change of a table (datastore/table_changes.h).
+    TTableChanges& TableChanges() { return *Changes_; }
     // The database folder, without a trailing separator.
     const std::string& AliasPath() const { return AliasPath_; }
     qv::Database* Database() const { return DB.get(); }
@@ -207,7 +225,9 @@ class TdmQuorvane {
     std::string ProgramDir_;
     std::string AliasPath_;
     TClock Now_;
+    std::unique_ptr<TTableChanges> Changes_;
     std::unique_ptr<qv::Database> DB;
+    qv::Subscription Announcements_;  // of DB, while it is open
 
   public:
     // ------------------------------------ components, in component order
@@ -227,8 +247,10 @@ class TdmQuorvane {
     qv::Table tblLocationMaps{"tblLocationMaps"};
 
   private:
+    // In component order, which is also TTableId's.
     std::vector<qv::Table*> TablesInComponentOrder();
     void CloseAll() noexcept;
+    void Announce(const std::string& Name);
     void PurgeWeather();
     // Deletes every row of Table whose Field equals ID (each with its own
     // cascade), with the table's filter switched off.
