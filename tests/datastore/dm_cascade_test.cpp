@@ -1,4 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <QObject>
 
 #include <cstdint>
 #include <ostream>
@@ -6,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "datastore/table_changes.h"
 #include "tests/support/dm_fixture.h"
 
 namespace {
@@ -111,6 +115,24 @@ TEST_F(Cascades, AFailureInsideTheCascadeLeavesEverything) {
     }
     EXPECT_EQ(Count(dm_->tblStates, "ID", ohio_), 1);
     EXPECT_EQ(Count(dm_->tblStateTZ, "IDState", ohio_), 1);
+}
+
+// The data module's signal: every table that the cascade wrote, once, after
+// the whole deletion is stored, when the module's own cursors show it.
+TEST_F(Cascades, EveryTableACascadeWroteIsAnnouncedOnceAfterItIsStored) {
+    std::vector<TTableId> heard;
+    std::vector<int> statesSeen;
+    QObject::connect(&dm_->TableChanges(), &TTableChanges::TableChanged, [&](TTableId Table) {
+        heard.push_back(Table);
+        statesSeen.push_back(dm_->tblStates.RecordCount());
+    });
+    ASSERT_TRUE(dm_->tblStates.Locate("ID", qv::Value{std::int64_t{ohio_}}));
+    dm_->tblStates.Delete();
+    using enum TTableId;
+    EXPECT_THAT(
+        heard, ::testing::UnorderedElementsAre(tblStates, tblStateTZ, tblLocations, tblLocationMaps,
+                                               tblMaps, tblResults, tblWeather));
+    EXPECT_THAT(statesSeen, ::testing::Each(1)) << "Maine is left";
 }
 
 // The database itself refuses a row that names what is not stored, whoever
