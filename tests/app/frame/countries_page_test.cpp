@@ -112,6 +112,16 @@ class CountriesPage : public FrameTest {
         ASSERT_EQ(list->currentText(), Item);
     }
 
+    // "+" on the links' navigator, the country and the zone chosen in the
+    // new row's lists (Tab between them); the zone's editor stays open.
+    void NewLink(const QString& Country, const QString& Zone) {
+        qv::DBGrid* links = S().grStateTZ;
+        Click(S().navStateTZ, NavButton::Insert);
+        ChooseInList(links, Country);
+        QTest::keyClick(CellEditor(links), Qt::Key_Tab);  // on to the zone's list
+        ChooseInList(links, Zone);
+    }
+
     // The first column's text of the rows the grid highlights, and of the
     // row its record marker shows.
     static std::string Highlighted(qv::DBGrid* Grid) {
@@ -163,10 +173,7 @@ TEST_F(CountriesPage, TheRowHighlightedAfterAPostReSortsTheGridIsTheRowDeleted) 
     ClickItem(kCountryTimeZones);
     ASSERT_EQ(Countries(), "Aaland, Atlantis");
     qv::DBGrid* links = S().grStateTZ;
-    Click(S().navStateTZ, NavButton::Insert);
-    ChooseInList(links, "Aaland");
-    QTest::keyClick(CellEditor(links), Qt::Key_Tab);  // on to the zone's list
-    ChooseInList(links, "EST");
+    NewLink("Aaland", "EST");
     Return(links);
     ClickCell(links, 0);  // Atlantis: the new row posts, and the rows re-sort
     ASSERT_EQ(Links(), "Aaland/EST, Atlantis/PST");
@@ -239,11 +246,7 @@ TEST_F(CountriesPage, ACountryTypedAndLeftByAnyWayIsStored) {
 TEST_F(CountriesPage, ALinkChosenInTheCellsListsAndLeftByTheTaskBandIsStored) {
     StoreCountry("Atlantis");
     Open(kCountryTimeZones);
-    qv::DBGrid* links = S().grStateTZ;
-    Click(S().navStateTZ, NavButton::Insert);
-    ChooseInList(links, "Atlantis");
-    QTest::keyClick(CellEditor(links), Qt::Key_Tab);
-    ChooseInList(links, "CST");
+    NewLink("Atlantis", "CST");
     ClickItem(kCountries);
     EXPECT_EQ(S().pgSystem->currentWidget(), S().tsCountries);
     EXPECT_EQ(Links(), "Atlantis/CST");
@@ -256,10 +259,7 @@ TEST_F(CountriesPage, TheRefusalOfALinkMadeTwiceShowsWholeAndGoesWithTheRow) {
     StoreLink("Atlantis", "PST");
     Open(kCountryTimeZones);
     qv::DBGrid* links = S().grStateTZ;
-    Click(S().navStateTZ, NavButton::Insert);
-    ChooseInList(links, "Atlantis");
-    QTest::keyClick(CellEditor(links), Qt::Key_Tab);
-    ChooseInList(links, "PST");
+    NewLink("Atlantis", "PST");
     Return(links);
     ClickItem(kCountries);
     EXPECT_EQ(S().pgSystem->currentWidget(), S().tsStateTZ);
