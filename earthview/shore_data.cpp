@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "globe_units.h"
+
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 // Bins of half a degree and more: at most 720 x 360 of them.
 constexpr int kMinBinMinutes = 30;
 
@@ -221,9 +222,9 @@ TLineBin TBinnedLines::ReadBin(int index) const {
     }
     const std::int64_t count = segmentCount_[b];
     const std::int64_t first = firstSegment_[b];
-    const std::int64_t segments =
-        kind_ == TKind::Shorelines ? segmentInfo_.Length
-                                   : std::min(segmentPoints_.Length, segmentLevel_.Length);
+    const std::int64_t segments = kind_ == TKind::Shorelines
+                                      ? segmentInfo_.Length
+                                      : std::min(segmentPoints_.Length, segmentLevel_.Length);
     if (count <= 0 || first < 0 || first > std::min(segments, firstPoint_.Length) - count) {
         return bin;
     }

@@ -10,9 +10,7 @@
 #include <QFontInfo>
 #include <QListWidget>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +21,8 @@
 #include "services/app_info.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/fake_page_host.h"
+#include "tests/support/fake_page_partners.h"
+#include "tests/support/kept_outputs.h"
 #include "tests/support/temp_folder.h"
 #include "ui_period_dialog.h"
 #include "ui_results_page.h"
@@ -45,35 +45,9 @@ std::string PixelDigest(const QImage& Image) {
     return Hex(bytes);
 }
 
-std::string ReadFile(const std::filesystem::path& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The program's name and version stand as "<title>" in the kept outputs, so
-// that a new version changes none of them.
-std::string WithoutTitle(std::string Text) {
-    const std::string title = TAppInfo().GetTitle("");
-    for (std::size_t at = Text.find(title); at != std::string::npos; at = Text.find(title, at)) {
-        Text.replace(at, title.size(), "<title>");
-    }
-    return Text;
-}
-
 // Compares Text with the fixture of that name, or writes the fixture.
-void ExpectFixture(const std::string& Name, const std::string& RawText) {
-    const std::string Text = WithoutTitle(RawText);
-    const std::filesystem::path path = kFixtures / Name;
-    const char* write = std::getenv("QUORVANE_WRITE_FIXTURES");
-    if (write != nullptr && std::string(write) == "1") {
-        std::filesystem::create_directories(kFixtures);
-        std::ofstream(path, std::ios::binary) << Text;
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    EXPECT_EQ(Text, ReadFile(path)) << "differs from " << path;
+void ExpectFixture(const std::string& Name, const std::string& Text) {
+    qvtest::ExpectKeptOutput(kFixtures / Name, Text, TAppInfo().GetTitle(""));
 }
 
 std::string Number(double Value) {
@@ -161,7 +135,7 @@ class DeliveredOutputs : public ::testing::TestWithParam<Choices> {
         dm_ = std::make_unique<TdmQuorvane>(folder_.Path().string() + "/", [this] { return now_; });
         dm_->DataModuleCreate();
         host_ = std::make_unique<qvtest::FakeHost>(*dm_);
-        page_ = std::make_unique<TResultsPage>(*host_);
+        page_ = std::make_unique<TResultsPage>(*host_, weather_);
         page_->Now = [this] { return now_; };
         page_->resize(600, 400);
 
@@ -177,7 +151,7 @@ class DeliveredOutputs : public ::testing::TestWithParam<Choices> {
             AddWeather(harriet, EncodeDate(2025, 3, 3) + i, i);
         }
         AddWeather(south, EncodeDate(2025, 4, 5), 6);
-        page_->FillLocationsCombo();
+        page_->RefreshLocations();
         Calculate(harriet, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 16));
         Calculate(south, EncodeDate(2025, 4, 1), EncodeDate(2025, 4, 8));
     }
@@ -223,6 +197,7 @@ class DeliveredOutputs : public ::testing::TestWithParam<Choices> {
     TDateTime now_ = EncodeDate(2025, 2, 20) + 0.4;
     std::unique_ptr<TdmQuorvane> dm_;
     std::unique_ptr<qvtest::FakeHost> host_;
+    qvtest::FakeWeatherCheck weather_;
     std::unique_ptr<TResultsPage> page_;
 };
 
@@ -265,7 +240,7 @@ TEST_P(DeliveredOutputs, RowsTextAndReportAreUnchanged) {
     }
     ExpectFixture(std::string(c.name) + ".txt", text);
 
-    TfrmPrint print(*dm_, [this] { return now_; });
+    TfrmPrint print(*dm_, host_->Options(), [this] { return now_; });
     TPrintChoices choices;
     choices.FishingIndex = c.fishing;
     choices.FishingText = page_->ui().cbFishing->currentText().toStdString();
