@@ -289,9 +289,11 @@ TEST_F(CountriesPage, TheZoneListHasRoomToChooseAtTheWindowsOwnSize) {
     // The editor below is all there, scrolled where the window is short.
     auto* area = w.findChild<QScrollArea*>("scrTZEditor");
     ASSERT_NE(area, nullptr);
-    area->ensureWidgetVisible(S().cbDSTEndHour);
-    EXPECT_TRUE(S().cbDSTEndHour->visibleRegion().boundingRect().size() ==
-                S().cbDSTEndHour->size());
+    QApplication::processEvents();  // laid out for the zone loaded
+    area->ensureWidgetVisible(S().gbDSTEnd, 0, 0);
+    EXPECT_EQ(S().gbDSTEnd->visibleRegion().boundingRect().size(), S().gbDSTEnd->size());
+    EXPECT_GE(S().gbTimeZone->width(), S().gbTimeZone->minimumSizeHint().width());
+    SavePicture(w.grab().toImage(), "countries_page_time_zones_scrolled_780x580");
     area->ensureWidgetVisible(S().edTZName);
 
     StoreCountry("Atlantis");
