@@ -55,12 +55,13 @@ class TdmQuorvane {
     TdmQuorvane(const TdmQuorvane&) = delete;
     TdmQuorvane& operator=(const TdmQuorvane&) = delete;
 
-    // Opens the database folder exclusively, opens the ten tables in
-    // component order and deletes the weather rows of past days. On failure
-    // (folder, file or table missing, file damaged, made by a newer version,
-    // folder held by another program) it raises a qv::DatabaseError whose
-    // text names the cause, and leaves every table closed and a refused file
-    // as it was.
+    // Opens the database folder exclusively, upgrades a database of an older
+    // version in place (UpgradeSchema, program_database.h), opens the ten
+    // tables in component order and deletes the weather rows of past days.
+    // On failure (folder, file or table missing, file damaged, made by a
+    // newer version, folder held by another program, an upgrade that fails)
+    // it raises a qv::DatabaseError whose text names the cause, and leaves
+    // every table closed and a refused file as it was.
     void DataModuleCreate();
     bool IsOpen() const { return DB != nullptr; }
     // Announces every committed change of a table (datastore/table_changes.h).

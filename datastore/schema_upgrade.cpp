@@ -73,7 +73,8 @@ void AddReferences(qv::Database& DB) {
 
 void UpgradeSchema(qv::Database& DB) {
     const int version = DB.UserVersion();
-    if (version >= kSchemaVersion) {
+    // Version 0 is no database of this program's: opening its tables says so.
+    if (version < 1 || version >= kSchemaVersion) {
         return;
     }
     Log("Upgrading the database from version " + std::to_string(version) + " to " +

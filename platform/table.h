@@ -210,9 +210,10 @@ class Table {
     // Asks every data source over the table to have its controls write a
     // value they hold but have not written (OnUpdateRecord).
     void UpdateRecord();
-    // Posts the row buffer, after UpdateRecord. On failure (a key violation, an event that
-    // raises) the exception reaches the caller and the row stays in edit or
-    // insert state with its values, for the caller to correct or cancel.
+    // Posts the row buffer, after UpdateRecord. On failure (a key violation,
+    // an event that raises) the exception reaches the caller and the row
+    // stays in edit or insert state with its values, for the caller to
+    // correct or cancel.
     void Post();
     void Cancel();
     // Deletes the current row, with everything BeforeDelete deletes, as one
