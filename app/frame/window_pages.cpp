@@ -135,7 +135,7 @@ void TfrmQuorvane6::ShowCountriesSheet() {
 }
 
 void TfrmQuorvane6::PrintResults() {
-    PrintReport(S.dm, *Options_, S.Dialogs, Results_->PrintChoices(), this);
+    PrintReport(S.dm, *Options_, S.Dialogs, Results_->PrintChoices(), this, nullptr, S.Now);
 }
 
 void TfrmQuorvane6::WMGE(int WParam) {

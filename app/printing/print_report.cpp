@@ -180,9 +180,9 @@ void TfrmPrint::udsMainNext() {
 }
 
 void PrintReport(TdmQuorvane& DataModule, const TOptions& Options, qv::DialogService& Dialogs,
-                 const TPrintChoices& Choices, QWidget* Parent,
-                 qv::report::TPreviewDialogs* Files) {
-    TfrmPrint frmPrint(DataModule, Options);
+                 const TPrintChoices& Choices, QWidget* Parent, qv::report::TPreviewDialogs* Files,
+                 const std::function<TDateTime()>& Today) {
+    TfrmPrint frmPrint(DataModule, Options, Today ? Today : TfrmPrint::TClock(Now));
     frmPrint.SetChoices(Choices);
     qv::report::TPreparedReport report;
     try {

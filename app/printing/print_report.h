@@ -28,9 +28,11 @@ class TOptions;
 // reports. Moves the current row of tblResults. An error while the report is
 // built is shown as an error message through Dialogs and nothing is shown.
 // Files: the preview's file and print dialogs; null for the real ones.
+// Today: the local date and time the report is printed on; empty: the clock.
 void PrintReport(TdmQuorvane& DataModule, const TOptions& Options, qv::DialogService& Dialogs,
                  const TPrintChoices& Choices, QWidget* Parent,
-                 qv::report::TPreviewDialogs* Files = nullptr);
+                 qv::report::TPreviewDialogs* Files = nullptr,
+                 const std::function<TDateTime()>& Today = {});
 
 // The print form: the report component with the layout of the results
 // report, the dataset over tblResults and the moon of each day; it lives for
