@@ -11,6 +11,7 @@
 #include "app/settings/system_page.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
+#include "datastore/table_changes.h"
 #include "earthview/ge_install.h"
 #include "main_window.h"
 #include "platform/dialogs.h"
@@ -198,9 +199,15 @@ void TfrmQuorvane6::StoreWindowState() {
 }
 
 void TfrmQuorvane6::FollowLocations() {
-    // The one road by which a stored or deleted location reaches the window.
-    S.dm.tblLocations.AfterPost = [this](qv::Table&) { LocationsChanged(); };
-    S.dm.tblLocations.AfterDelete = [this](qv::Table&) { LocationsChanged(); };
+    // The one road by which a stored or deleted location reaches the window:
+    // the data module's announcement, whichever cursor or cascade wrote it.
+    disconnect(FollowingLocations_);
+    FollowingLocations_ =
+        connect(&S.dm.TableChanges(), &TTableChanges::TableChanged, this, [this](TTableId Table) {
+            if (Table == TTableId::tblLocations) {
+                LocationsChanged();
+            }
+        });
     HandPlacesToViewer();
 }
 
