@@ -19,6 +19,7 @@
 #include "app/page_partners.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
+#include "datastore/table_changes.h"
 #include "earthview/layers_tree.h"
 #include "platform/dialogs.h"
 #include "platform/sqlite_db.h"
@@ -109,6 +110,14 @@ TLocationsPage::TLocationsPage(TPageHost& Host, TEarthView& View, TPlaceSearch& 
         [this](const QString& Layer, bool Visible) { View_.ShowLayer(Layer, Visible); },
         [this] { return View_.Active(); }, Host_.Dialogs());
 
+    // The state list shows the states as stored: a country added, renamed or
+    // deleted on the countries page shows here at once, the chosen one kept.
+    connect(&Host_.DataModule().TableChanges(), &TTableChanges::TableChanged, this,
+            [this](TTableId Table) {
+                if (Table == TTableId::tblStates) {
+                    FillStates(ChosenState());
+                }
+            });
     connect(ui_->tvLocations, &QTreeWidget::currentItemChanged, this, [this] {
         tvLocationsChange();
         emit LocationSelected();
@@ -267,12 +276,21 @@ void TLocationsPage::SaveTrees() {
 void TLocationsPage::RestoreState(const TOptions& Options) {
     SafeSetItemIndex(ui_->cbCountry, Options.Get(TIntOption::CountryCode));
     cbCountryChange();
-    SafeSetItemIndex(ui_->cbStates, Options.Get(TIntOption::StateIndex));
+    const int state = Options.Get(TIntOption::StateID);
+    if (state >= 0) {
+        // The state chosen at close, wherever the list has it now; when it is
+        // gone the list's first entry stays chosen.
+        FillStates(state);
+    } else {
+        // Stored by an earlier version: its place in the list.
+        SafeSetItemIndex(ui_->cbStates, Options.Get(TIntOption::StateIndex));
+    }
 }
 
 void TLocationsPage::StoreState(TOptions& Options) const {
     Options.Set(TIntOption::CountryCode, ui_->cbCountry->currentIndex());
     Options.Set(TIntOption::StateIndex, ui_->cbStates->currentIndex());
+    Options.Set(TIntOption::StateID, ChosenState());
 }
 
 void TLocationsPage::ShowMap(int ID) {

@@ -37,8 +37,10 @@ class TLocationsPage : public QWidget {
     ~TLocationsPage() override;
 
     // ---- the page's state
-    // The country and state lists ("CountryCode", "StateIndex"): restored
-    // without their change handlers, the state list filled for the country.
+    // The country and state lists: restored without their change handlers,
+    // the state list filled for the country and the stored state chosen by
+    // its ID ("StateID"; "StateIndex", its place in the list, is all that
+    // earlier versions stored and is read when there is no ID).
     void RestoreState(const TOptions& Options);
     void StoreState(TOptions& Options) const;
     // The two trees from their stored blobs (location nodes bound to their
@@ -141,6 +143,11 @@ class TLocationsPage : public QWidget {
     void SetPictureOffset(QPoint Offset);
     void StoreMap(int IDLocation, const TJPEGImage& Map, bool ReplaceExisting);
     void InstallToolBar();
+    // Fills the state list with the chosen country's states as stored, the
+    // state Keep (an ID) chosen where it is listed, else the first.
+    void FillStates(int Keep);
+    // The ID of the state chosen in the state list; -1 for none.
+    int ChosenState() const;
     // Shows a notice's words in the status bar, when it has any.
     void TellStatus(const std::string& Notice);
     // The folder a new location goes into: the selected folder, the selected
