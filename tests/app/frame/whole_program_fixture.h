@@ -276,6 +276,16 @@ class WholeProgram : public ::testing::Test {
         L().edCity->clear();
         QTest::keyClicks(L().edCity, Text);
     }
+    // A start that connects the view by itself, with a place in Minnesota
+    // typed on the Locations page and "Find it" there to click.
+    void StartReadyToFind() {
+        StartAgain(true);
+        ASSERT_TRUE(WaitForView());
+        ShowPage(TfrmQuorvane6::pgLocations);
+        ChooseState("US", "Minnesota");
+        TypePlace("Vermilion");
+        ASSERT_TRUE(L().btnFind->isEnabled());
+    }
 
     // Works the modal dialog of type Dialog once it is open (the command
     // that opens it may first wait for the web while events run).

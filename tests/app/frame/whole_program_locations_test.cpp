@@ -105,12 +105,7 @@ TEST_F(WholeProgram, WithoutASearchSiteFindItSaysWhatTheUserCanDoNow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.GiveViewBack ? "view given back" : "view shown");
         adjustParts_ = [](TProgramParts& Parts) { Parts.Sites.MapSearch.clear(); };
-        StartAgain(true);
-        ASSERT_TRUE(WaitForView());
-        ShowPage(TfrmQuorvane6::pgLocations);
-        ChooseState("US", "Minnesota");
-        TypePlace("Vermilion");
-        ASSERT_TRUE(L().btnFind->isEnabled());
+        ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
         if (c.GiveViewBack) {
             L().chkGE->click();
             ASSERT_TRUE(WaitUntil([this] { return L().pgGE->currentWidget() == L().tsNoGE; }));

@@ -186,12 +186,7 @@ TEST_F(WholeProgram, AddsAPlaceByTypedCoordinates) {
 }
 
 TEST_F(WholeProgram, AddsAPlaceAtTheCentreOfTheViewTheUserSees) {
-    StartAgain(true);
-    ASSERT_TRUE(WaitForView());
-    ShowPage(TfrmQuorvane6::pgLocations);
-    ChooseState("US", "Minnesota");
-    TypePlace("Vermilion");
-    ASSERT_TRUE(L().btnFind->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
     L().btnFind->click();  // the map search answers, the view flies there
     ASSERT_TRUE(WaitForCentre(kFoundLat, kFoundLon));
     Add([](TLocationDialog& Dialog) {
