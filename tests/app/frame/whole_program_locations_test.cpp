@@ -143,11 +143,16 @@ TEST_F(WholeProgram, WithoutAViewerTheEarthViewSwitchIsClearedThroughTheStart) {
     dialogs_.onShow = [&](const qv::Message& Message) {
         if (Message.text == kGEInstallQuestion) {
             atQuestion.emplace_back(L().chkGE->isChecked(), L().chkGE->isEnabled());
-            SavePicture(W().Locations().grab().toImage(), "whole_program_start_without_viewer");
+            SavePicture(W().grab().toImage(), "whole_program_start_without_viewer");
         }
     };
     dialogs_.script(DialogAnswer::No);  // no viewer now
-    StartAgain(true);
+    Make();
+    dm().SetOptBool("HasRun", true);
+    dm().SetOptBool("Upgrade", false);
+    dm().SetOptBool("AutoGE", true);
+    dm().SetOptInt("pgMain", TfrmQuorvane6::pgLocations);  // the page of the switch
+    Run();
     dialogs_.onShow = nullptr;
     ASSERT_EQ(atQuestion.size(), 1u) << "the start did not offer the viewer";
     EXPECT_FALSE(atQuestion[0].first) << "ticked while no viewer is installed";
