@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -15,9 +16,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "globe_view.h"
@@ -50,10 +53,31 @@ QString PluginFolder() {
     return {};
 }
 
+// The globe's data, read on a thread of its own: the files are the
+// system's, and a large or crafted one must not hold up the window that
+// shows the viewer. The thread owns Data until it has finished.
+struct TGlobeLoad {
+    std::atomic<bool> Stop{false};
+    std::unique_ptr<TGlobeData> Data;
+};
+
 // The widget that shows the globe; it animates a fly-to frame by frame.
+// Until its data is read it draws the globe without it (grid and places).
 class TRenderWidget final : public QWidget {
   public:
-    explicit TRenderWidget(std::unique_ptr<TGlobeData> globe) : data_(std::move(globe)) {
+    explicit TRenderWidget(const TGlobeDataFiles& files)
+        : data_(std::make_unique<TGlobeData>(TGlobeDataFiles{})),
+          load_(std::make_shared<TGlobeLoad>()) {
+        loader_.reset(QThread::create([load = load_, files] {
+            load->Data = std::make_unique<TGlobeData>(files, &load->Stop);
+        }));
+        QObject::connect(loader_.get(), &QThread::finished, this, [this] {
+            if (load_->Data != nullptr) {
+                data_ = std::move(load_->Data);
+                update();
+            }
+        });
+        loader_->start();
         setWindowTitle("Render");
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
@@ -61,6 +85,13 @@ class TRenderWidget final : public QWidget {
         flight_.setInterval(std::chrono::milliseconds(16));
         QObject::connect(&flight_, &QTimer::timeout, this, [this] { Step(); });
     }
+
+    ~TRenderWidget() override {
+        load_->Stop = true;
+        loader_->wait();
+    }
+    TRenderWidget(const TRenderWidget&) = delete;
+    TRenderWidget& operator=(const TRenderWidget&) = delete;
 
     TGlobeCamera Camera() const { return camera_; }
     void FlyTo(const TGlobeCamera& target, double speed) {
@@ -188,6 +219,8 @@ class TRenderWidget final : public QWidget {
     }
 
     std::unique_ptr<TGlobeData> data_;
+    std::shared_ptr<TGlobeLoad> load_;
+    std::unique_ptr<QThread> loader_;
     TGlobeCamera camera_;
     TGlobeCamera from_;
     TGlobeCamera target_;
@@ -245,8 +278,7 @@ class TEarthApplication final : public IEarthApplication {
         main_->resize(800, 600);
         // Owned by the window tree, or by the panel that holds it; it owns
         // its data, so it stays whole wherever it lives.
-        auto* render = new TRenderWidget(
-            std::make_unique<TGlobeData>(TGlobeDataFiles::In(PluginFolder().toStdString())));
+        auto* render = new TRenderWidget(TGlobeDataFiles::In(PluginFolder().toStdString()));
         render_ = render;
         BuildWindowTree(*main_, render);
         render->resize(main_->size());
