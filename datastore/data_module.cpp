@@ -65,7 +65,11 @@ void TdmQuorvane::DataModuleCreate() {
             throw qv::DatabaseError("The database folder \"" + AliasPath_ + "\" does not exist.",
                                     qv::DatabaseProblem::Missing);
         }
-        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName, kSchemaVersion);
+        std::vector<std::string> tables;
+        for (const qv::Table* table : TablesInComponentOrder()) {
+            tables.push_back(table->TableName());
+        }
+        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName, kSchemaVersion, tables);
         for (qv::Table* table : TablesInComponentOrder()) {
             table->SetDatabase(DB.get());
             table->Open();
