@@ -4,43 +4,18 @@
 // version information.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "services/name_value_list.h"
 #include "services/version_info.h"
+#include "tests/support/allocation_probe.h"
 #include "tests/support/temp_folder.h"
-
-// The largest allocation this program asked for; one beyond a gigabyte
-// fails, as it would under a memory limit.
-namespace {
-std::atomic<std::size_t> largestAllocation{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    std::size_t seen = largestAllocation.load();
-    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
-    }
-    void* p = size <= (std::size_t{1} << 30) ? std::malloc(size == 0 ? 1 : size) : nullptr;
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -106,11 +81,11 @@ TEST_P(CraftedElfFile, HasVersionInformationOnlyWhenItHoldsTogether) {
     qvtest::TempFolder folder;
     const std::string path = folder / "viewer.so";
     std::ofstream(path, std::ios::binary) << elf.Bytes();
-    largestAllocation = 0;
+    qvtest::gAllocations.Reset();
     std::vector<std::string> list;
     ASSERT_NO_THROW(ReadVersionInfo(list, path));
     EXPECT_EQ(GetListValue(list, "FileVersion"), GetParam().fileVersion);
-    EXPECT_LE(largestAllocation.load(), 64 * 1024 + std::filesystem::file_size(path));
+    EXPECT_LE(qvtest::gAllocations.Largest.load(), 64 * 1024 + std::filesystem::file_size(path));
 }
 
 constexpr const char* kUndefined = kUndefinedVersionValue;
