@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "app/locations/location_tree.h"
@@ -54,6 +56,35 @@ std::string HelpTopic(int Page, int OptionsSheet, int SystemSheet) {
 
 }  // namespace
 
+void TfrmQuorvane6::ComposeWeatherWait(TdmWeather& Weather) {
+    // While a weather check waits for the pages, the status bar says for
+    // what, and a button there (or Esc) lets the user go on without it.
+    auto* goOn = new QToolButton(this);  // owned by the window
+    goOn->setObjectName("btnWithoutWeather");
+    goOn->setText("Go on without weather (Esc)");
+    goOn->setShortcut(Qt::Key_Escape);
+    goOn->setAutoRaise(true);
+    goOn->hide();
+    Ui_->layStatus->insertWidget(Ui_->layStatus->indexOf(Ui_->labProgress) + 1, goOn);
+    connect(goOn, &QToolButton::clicked, this, [&Weather] { Weather.GoOnWithout(); });
+    // The module outlives the window: a wait reported after it is gone
+    // reaches nothing.
+    Weather.OnWaiting = [window = QPointer<TfrmQuorvane6>(this), goOn,
+                         before = QString()](const std::string& Text) mutable {
+        if (window == nullptr) {
+            return;
+        }
+        QLabel& status = *window->Ui_->labProgress;
+        if (!Text.empty()) {
+            before = status.text();
+            status.setText(QString::fromStdString(Text));
+        } else {
+            status.setText(before);
+        }
+        goOn->setVisible(!Text.empty());
+    };
+}
+
 void TfrmQuorvane6::ComposePages() {
     // ---- results page
     Results_ = new TResultsPage(*this);
@@ -70,6 +101,7 @@ void TfrmQuorvane6::ComposePages() {
         PrintReport(S.dm, S.Dialogs, choices, this);
     };
     if (S.Weather != nullptr) {
+        ComposeWeatherWait(*S.Weather);
         Results_->UpdateWeather = [this](int IDLocation) { S.Weather->UpdateWeather(IDLocation); };
         Results_->WeatherNotice = [this] { return S.Weather->NotConfiguredNotice(); };
     }
