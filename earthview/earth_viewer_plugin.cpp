@@ -69,7 +69,13 @@ class TRenderWidget final : public QWidget {
         : data_(std::make_unique<TGlobeData>(TGlobeDataFiles{})),
           load_(std::make_shared<TGlobeLoad>()) {
         loader_.reset(QThread::create([load = load_, files] {
-            load->Data = std::make_unique<TGlobeData>(files, &load->Stop);
+            // Nothing may leave the thread: files too large for memory
+            // leave the globe without its data.
+            try {
+                load->Data = std::make_unique<TGlobeData>(files, &load->Stop);
+            } catch (const std::exception&) {
+                load->Data.reset();
+            }
         }));
         QObject::connect(loader_.get(), &QThread::finished, this, [this] {
             if (load_->Data != nullptr) {
