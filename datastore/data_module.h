@@ -121,6 +121,7 @@ class TdmQuorvane {
     // A stored location's name and position in degrees (north and east
     // positive).
     struct TLocationPoint {
+        int ID = 0;
         std::string Name;
         double Latitude = 0;
         double Longitude = 0;

@@ -179,7 +179,8 @@ std::vector<TdmQuorvane::TLocationPoint> TdmQuorvane::LocationPoints() {
         const qv::Field& lat = rows.FieldByName("Lat");
         const qv::Field& lon = rows.FieldByName("Lon");
         if (usable(lat, 90) && usable(lon, 180)) {
-            points.push_back({rows.FieldByName("Name").AsString(), lat.AsFloat(), lon.AsFloat()});
+            points.push_back({static_cast<int>(rows.FieldByName("ID").AsInteger()),
+                              rows.FieldByName("Name").AsString(), lat.AsFloat(), lon.AsFloat()});
         }
     }
     return points;

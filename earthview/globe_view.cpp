@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -23,8 +25,8 @@ constexpr QRgb kMissingGroundColour = 0xff20406a;
 // the Earth-centred frame (x to 0 N 0 E, z to the north pole).
 struct TFrame {
     double e[3], n[3], u[3];
-    double cx, cy;    // picture centre in pixels
-    double radiusPx;  // the Earth's radius in pixels
+    double cx, cy;          // picture centre in pixels
+    double radiusPx;        // the Earth's radius in pixels
     double metresPerPixel;  // at the centre
 };
 
@@ -115,8 +117,8 @@ struct TPicture {
         return std::clamp(x, 0, width - 1);
     }
     QRgb Nearest(std::int64_t S, std::int64_t T) const {
-        return Row(std::clamp(static_cast<int>(T >> 16), 0, height - 1))[Wrap(
-            static_cast<int>(S >> 16))];
+        return Row(
+            std::clamp(static_cast<int>(T >> 16), 0, height - 1))[Wrap(static_cast<int>(S >> 16))];
     }
     // Bilinear, for views where a texel covers several pixels.
     QRgb Smooth(std::int64_t S, std::int64_t T) const {
@@ -159,8 +161,8 @@ int MapWeight(double metresPerPixel) {
     if (metresPerPixel <= kMapOnly) {
         return 256;
     }
-    const double t = std::min(1.0, std::log(metresPerPixel / kMapOnly) /
-                                       std::log(kPictureMost / kMapOnly));
+    const double t =
+        std::min(1.0, std::log(metresPerPixel / kMapOnly) / std::log(kPictureMost / kMapOnly));
     return static_cast<int>(std::lround(256 * (1.0 - t * (1.0 - kLeast))));
 }
 
@@ -203,8 +205,8 @@ int GroundZoom(const TFrame& f, const TBounds& b) {
     constexpr double kMaxTilesInView = 256;
     const double degPerPixel = f.metresPerPixel / kMetresPerDeg;
     int z = static_cast<int>(std::clamp(
-        std::ceil(std::log2(360.0 / (TLevelTiles::kTileSize * std::max(degPerPixel, 1e-9)))),
-        1.0, double(TLevelTiles::kMaxZoom)));
+        std::ceil(std::log2(360.0 / (TLevelTiles::kTileSize * std::max(degPerPixel, 1e-9)))), 1.0,
+        double(TLevelTiles::kMaxZoom)));
     const double across = b.allLongitudes ? 360.0 : b.east - b.west;
     for (; z > 1; --z) {
         const double tileDeg = 360.0 / (1 << z);
@@ -395,11 +397,9 @@ void DrawGround(QImage& target, const TFrame& f, TGround& ground) {
             const auto b = a + 1;
             const double s[4] = {top.x[a], top.x[b], bottom.x[a], bottom.x[b]};
             const double t[4] = {top.y[a], top.y[b], bottom.y[a], bottom.y[b]};
-            const bool smooth = top.inside[a] && top.inside[b] && bottom.inside[a] &&
-                                bottom.inside[b] &&
-                                std::max({s[0], s[1], s[2], s[3]}) -
-                                        std::min({s[0], s[1], s[2], s[3]}) <
-                                    seamLimit;
+            const bool smooth =
+                top.inside[a] && top.inside[b] && bottom.inside[a] && bottom.inside[b] &&
+                std::max({s[0], s[1], s[2], s[3]}) - std::min({s[0], s[1], s[2], s[3]}) < seamLimit;
             for (int y = y0; y < y1; ++y) {
                 QRgb* const row = line(y);
                 if (smooth) {
@@ -599,23 +599,116 @@ void DrawBins(QPainter& painter, const TFrame& f, const TBounds& b, TLineResolut
     }
 }
 
-void DrawPlaces(QPainter& painter, const TFrame& f, const std::vector<TGlobePlace>& places) {
+// A marker is a red dot of this radius with a white rim; its label keeps
+// a small gap to it and a pixel of room to every other label.
+constexpr double kMarkerRadiusPx = 4.5;
+constexpr double kMarkerReachPx = 6;  // the dot with its rim
+constexpr double kLabelGapPx = 3;
+constexpr double kLabelRoomPx = 1;
+
+struct TMarker {
+    std::size_t Place;
+    QPointF At;
+};
+
+QRectF MarkerBox(QPointF at) {
+    return QRectF(at.x() - kMarkerReachPx, at.y() - kMarkerReachPx, 2 * kMarkerReachPx,
+                  2 * kMarkerReachPx);
+}
+
+// Where a label of Size may go beside the marker at At, best first: right
+// of it, left, above, below, then the four corners.
+std::array<QRectF, 8> LabelSpots(QPointF at, QSizeF size) {
+    const double x = at.x();
+    const double y = at.y();
+    const double w = size.width();
+    const double h = size.height();
+    const double side = kMarkerRadiusPx + kLabelGapPx;
+    return {QRectF(x + side, y - h / 2, w, h),        QRectF(x - side - w, y - h / 2, w, h),
+            QRectF(x - w / 2, y - side - h, w, h),    QRectF(x - w / 2, y + side, w, h),
+            QRectF(x + side, y - side - h, w, h),     QRectF(x + side, y + side, w, h),
+            QRectF(x - side - w, y - side - h, w, h), QRectF(x - side - w, y + side, w, h)};
+}
+
+// The labels of the markers in the picture, each where it hides no other
+// label and no other marker, inside the picture. The places come in order
+// of precedence: an earlier place claims its spot first, and a label that
+// finds no free spot is left out, except the first place's, which is
+// always drawn (inside the picture where it can be).
+std::vector<TGlobeLabel> PlaceLabels(const std::vector<TMarker>& markers,
+                                     const std::vector<TGlobePlace>& places,
+                                     const QFontMetricsF& metrics, QSizeF picture) {
+    const QRectF inside(QPointF(0, 0), picture);
+    std::vector<TGlobeLabel> labels;
+    const auto free = [&](const QRectF& box, std::size_t place) {
+        if (!inside.contains(box)) {
+            return false;
+        }
+        const QRectF room = box.adjusted(-kLabelRoomPx, -kLabelRoomPx, kLabelRoomPx, kLabelRoomPx);
+        for (const TGlobeLabel& label : labels) {
+            if (room.intersects(label.Box)) {
+                return false;
+            }
+        }
+        for (const TMarker& other : markers) {
+            if (other.Place != place && room.intersects(MarkerBox(other.At))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const TMarker& marker : markers) {
+        const QString& name = places[marker.Place].Name;
+        if (name.isEmpty() || !inside.contains(marker.At)) {
+            continue;
+        }
+        // The text with its shadow, one pixel down and right.
+        const QSizeF size(metrics.horizontalAdvance(name) + 1, metrics.height() + 1);
+        const std::array<QRectF, 8> spots = LabelSpots(marker.At, size);
+        auto spot = std::find_if(spots.begin(), spots.end(),
+                                 [&](const QRectF& box) { return free(box, marker.Place); });
+        if (spot == spots.end() && marker.Place == 0) {
+            spot = std::find_if(spots.begin(), spots.end(),
+                                [&](const QRectF& box) { return inside.contains(box); });
+            spot = spot != spots.end() ? spot : spots.begin();
+        }
+        if (spot != spots.end()) {
+            labels.push_back({marker.Place, *spot});
+        }
+    }
+    return labels;
+}
+
+std::vector<TGlobeLabel> DrawPlaces(QPainter& painter, const TFrame& f, QSize picture,
+                                    const std::vector<TGlobePlace>& places) {
     QFont font = painter.font();
     font.setPixelSize(12);
     painter.setFont(font);
-    for (const TGlobePlace& place : places) {
+    std::vector<TMarker> markers;
+    for (std::size_t i = 0; i < places.size(); ++i) {
         QPointF at;
-        if (!Project(f, place.LatitudeDeg, place.LongitudeDeg, at)) {
-            continue;
+        if (Project(f, places[i].LatitudeDeg, places[i].LongitudeDeg, at)) {
+            markers.push_back({i, at});
         }
-        painter.setPen(QPen(Qt::white, 1.5));
-        painter.setBrush(QColor(220, 30, 30));
-        painter.drawEllipse(at, 4.5, 4.5);
-        painter.setPen(Qt::black);
-        painter.drawText(at + QPointF(8, 5), place.Name);
-        painter.setPen(Qt::white);
-        painter.drawText(at + QPointF(7, 4), place.Name);
     }
+    const QFontMetricsF metrics(font, painter.device());
+    const std::vector<TGlobeLabel> labels = PlaceLabels(markers, places, metrics, picture);
+    for (const TGlobeLabel& label : labels) {
+        const QPointF baseline = label.Box.topLeft() + QPointF(0, metrics.ascent());
+        const QString& name = places[label.Place].Name;
+        painter.setPen(Qt::black);
+        painter.drawText(baseline + QPointF(1, 1), name);
+        painter.setPen(Qt::white);
+        painter.drawText(baseline, name);
+    }
+    // The markers over the labels, so that a name never hides a place, and
+    // the first place's marker over all others.
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(QColor(220, 30, 30));
+    for (auto marker = markers.rbegin(); marker != markers.rend(); ++marker) {
+        painter.drawEllipse(marker->At, kMarkerRadiusPx, kMarkerRadiusPx);
+    }
+    return labels;
 }
 
 // Detail the sets keep, crude to full: features smaller than this are
@@ -699,8 +792,8 @@ const std::uint8_t* TLevelTiles::Tile(int Z, int X, int Y, TLineResolutions& Sho
         const double size = lines->BinSizeDeg();
         const double south = north - kTileSize * degPerTexel;
         const int firstRow = std::max(0, static_cast<int>(std::floor((90.0 - north) / size)));
-        const int lastRow = std::min(lines->BinsDown() - 1,
-                                     static_cast<int>(std::ceil((90.0 - south) / size)) - 1);
+        const int lastRow =
+            std::min(lines->BinsDown() - 1, static_cast<int>(std::ceil((90.0 - south) / size)) - 1);
         const int firstCol = static_cast<int>(std::floor(west / size));
         const int lastCol =
             static_cast<int>(std::ceil((west + kTileSize * degPerTexel) / size)) - 1;
@@ -742,10 +835,11 @@ TGlobeData::TGlobeData(const TGlobeDataFiles& Files, const std::atomic<bool>* St
     }
 }
 
-void RenderGlobe(QImage& Target, const TGlobeCamera& Camera, const TGlobeLayers& Layers,
-                 TGlobeData& Data, const std::vector<TGlobePlace>& Places) {
+std::vector<TGlobeLabel> RenderGlobe(QImage& Target, const TGlobeCamera& Camera,
+                                     const TGlobeLayers& Layers, TGlobeData& Data,
+                                     const std::vector<TGlobePlace>& Places) {
     if (Target.isNull()) {
-        return;
+        return {};
     }
     if (Target.format() != QImage::Format_RGB32) {
         Target = Target.convertToFormat(QImage::Format_RGB32);
@@ -783,12 +877,13 @@ void RenderGlobe(QImage& Target, const TGlobeCamera& Camera, const TGlobeLayers&
         DrawBins(painter, frame, bounds, Data.Shorelines, QPen(QColor(255, 230, 90), close ? 2 : 1),
                  QPen(QColor(120, 230, 255), close ? 2 : 1), 5);
     }
-    if (Layers.Places) {
-        DrawPlaces(painter, frame, Places);
+    if (!Layers.Places) {
+        return {};
     }
+    return DrawPlaces(painter, frame, Target.size(), Places);
 }
 
-bool GlobePosition(QSize Size, const TGlobeCamera& Camera, double LatitudeDeg,
-                   double LongitudeDeg, QPointF& At) {
+bool GlobePosition(QSize Size, const TGlobeCamera& Camera, double LatitudeDeg, double LongitudeDeg,
+                   QPointF& At) {
     return Project(MakeFrame(Size, Camera), LatitudeDeg, LongitudeDeg, At);
 }

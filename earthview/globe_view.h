@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include <array>
@@ -129,13 +130,26 @@ inline constexpr QRgb kLevelColours[5] = {
     0xffa0eeff,  // pond on such an island
 };
 
+// A place's name as drawn: the place's index in the list drawn and the box
+// its text (with its shadow) fills in the picture.
+struct TGlobeLabel {
+    std::size_t Place = 0;
+    QRectF Box;
+};
+
 // Draws one frame into Target (its size is the picture's size). The ground
 // is the filled map of water and land; far out the day (or night) picture
 // shows through it, and from a few hundred kilometres in only the map.
-void RenderGlobe(QImage& Target, const TGlobeCamera& Camera, const TGlobeLayers& Layers,
-                 TGlobeData& Data, const std::vector<TGlobePlace>& Places);
+// Every place on the near side gets its marker. Its name goes beside it
+// where it hides no other name and no other marker; the places come in
+// order of precedence, so an earlier place's name takes its spot first,
+// one that finds no free spot is left out, and the first place's name is
+// always drawn. Returns the names drawn.
+std::vector<TGlobeLabel> RenderGlobe(QImage& Target, const TGlobeCamera& Camera,
+                                     const TGlobeLayers& Layers, TGlobeData& Data,
+                                     const std::vector<TGlobePlace>& Places);
 
 // Where a place lies in a picture of Size drawn for Camera; false when it
 // is on the far side of the globe.
-bool GlobePosition(QSize Size, const TGlobeCamera& Camera, double LatitudeDeg,
-                   double LongitudeDeg, QPointF& At);
+bool GlobePosition(QSize Size, const TGlobeCamera& Camera, double LatitudeDeg, double LongitudeDeg,
+                   QPointF& At);

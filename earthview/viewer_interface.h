@@ -48,7 +48,9 @@ class IEarthApplication {
     virtual void SetView(const TViewerView& View, int Flag, double Speed) = 0;
     // The feature of that name, or none; owned by the application object.
     virtual IEarthFeature* FeatureByName(const QString& Name) = 0;
-    // The places to mark.
+    // The places to mark, in order of precedence: where names would hide
+    // each other an earlier place's name is drawn, and the first place's
+    // always (the program puts the selected location first).
     virtual void SetPlaces(const std::vector<TViewerPlace>& Places) = 0;
 };
 

@@ -28,7 +28,8 @@ struct TFontSpec {
     bool operator==(const TFontSpec&) const = default;
 };
 
-// One line of text, clipped to Rect and centred in it vertically.
+// One line of text at the top of Rect, clipped to it; a little room is kept
+// to the edges where the text leaves it.
 struct TTextPrimitive {
     std::string Name;  // the layout object it came from
     QRectF Rect;

@@ -1,10 +1,12 @@
 #include "report/report_renderer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -18,7 +20,9 @@ namespace qv::report {
 
 namespace {
 
-// Room between a text and the left or right edge of its rectangle.
+// Room between a text and the edges of its rectangle. A line of text sits
+// at the top of its rectangle, so that texts of one row share a baseline
+// whatever the heights of their rectangles.
 constexpr double kTextPaddingUnits = 2;
 
 Qt::Alignment AlignmentOf(THorzAlign Align) {
@@ -49,12 +53,20 @@ class TPrimitivePainter {
         font.setBold(t.Font.Bold);
         p.setFont(font);
         p.setPen(QColor::fromRgba(t.Color));
-        const QRectF box = t.Rect.adjusted(kTextPaddingUnits, 0, -kTextPaddingUnits, 0);
+        const QString text = QString::fromStdString(t.Text);
+        // Measured in layout units: the font's size on the device is its
+        // size in layout units.
+        const QFontMetricsF metrics(font, p.device());
+        // A text that fits its rectangle but not between the paddings takes
+        // the paddings' room rather than being cut.
+        const double room = t.Rect.width() - metrics.horizontalAdvance(text);
+        const double side = std::clamp(room / 2, 0.0, kTextPaddingUnits);
+        const double top = std::clamp(t.Rect.height() - metrics.height(), 0.0, kTextPaddingUnits);
+        const QRectF box = t.Rect.adjusted(side, top, -side, 0);
         p.save();
         p.setClipRect(t.Rect, Qt::IntersectClip);
-        p.drawText(box,
-                   static_cast<int>(AlignmentOf(t.Align) | Qt::AlignVCenter) | Qt::TextSingleLine,
-                   QString::fromStdString(t.Text));
+        p.drawText(box, static_cast<int>(AlignmentOf(t.Align) | Qt::AlignTop) | Qt::TextSingleLine,
+                   text);
         p.restore();
     }
 

@@ -121,6 +121,11 @@ void TfrmQuorvane6::WMQueryEndSession() {
     FormCloseQuery();
 }
 
+void TfrmQuorvane6::EndSession() {
+    WMQueryEndSession();
+    close();
+}
+
 bool TfrmQuorvane6::Busy() const {
     return FBusy > 0 || !Ui_->pgMain->isEnabled();
 }
@@ -129,6 +134,13 @@ void TfrmQuorvane6::closeEvent(QCloseEvent* Event) {
     if (FUpgradeStarted) {
         // The upgrade installer runs: nothing has changed since the start,
         // so nothing is asked or stored.
+        Event->accept();
+        return;
+    }
+    if (FSessionEnding) {
+        // Stored and never refused; a running step ends before the event
+        // loop does, and the window goes only after the loop.
+        FormCloseQuery();
         Event->accept();
         return;
     }

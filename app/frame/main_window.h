@@ -118,6 +118,10 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void WMGE(int WParam);
     // The session ends: store the state without the exit question.
     void WMQueryEndSession();
+    // The process is asked to end (SIGTERM, SIGINT): as at the session's
+    // end the state is stored unasked, then the window closes, also under a
+    // running step (which ends before the event loop does).
+    void EndSession();
     // The exit question and the store; true when the window may close.
     bool FormCloseQuery();
 
@@ -179,6 +183,9 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     bool FClosing = false;
     bool FSessionEnding = false;  // the desktop session ends: no question, no refusal
     bool FStored = false;
+    // The start has put the stored trees, preferences and page state into
+    // the controls: only from then on may a close store them back.
+    bool FStateRestored = false;
     bool FUpgradeStarted = false;
     bool FStarted = false;
     bool FBusyCursor = false;

@@ -8,6 +8,7 @@
 #include "platform/instance_lock.h"
 #include "platform/launcher.h"
 #include "platform/qtdialogs.h"
+#include "platform/termination_signals.h"
 #include "quorvane_application.h"
 #include "quorvane_program.h"
 #include "services/app_info.h"
@@ -86,7 +87,13 @@ int RunMainProgram(int argc, char** argv) {
                      [&form](QSessionManager&) { form.WMQueryEndSession(); });
     Log("Forms created");
     program->Show();
-    const int code = QApplication::exec();
+    int code = 0;
+    {
+        // `kill` and Ctrl+C end the program as the session's end does,
+        // while there is a window to end it.
+        const qv::TerminationSignals ending([&form](int) { form.EndSession(); });
+        code = QApplication::exec();
+    }
     program.reset();
     CloseLog();
     return code;

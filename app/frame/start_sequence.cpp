@@ -225,6 +225,9 @@ void TfrmQuorvane6::BuildTrees() {
 
 void TfrmQuorvane6::InitOptions() {
     OptionsPage_->InitOptions();
+    if (!UpgradeConfigured(S.RemoteOpt)) {
+        OptionsPage_->ShowUpgradeCheckUnavailable(kUpgradeNotConfiguredText);
+    }
     ::SetCheckedSilently(Locations_->Form().chkGE, OptionsPage_->Form().chkGEAuto->isChecked());
 
     // A missing key keeps the component's own value.
@@ -287,6 +290,7 @@ void TfrmQuorvane6::InitPersistence() {
     comboIndex(System_->Form().cbSortStateTZ, cbSortStateTZ);
     // "MapDir" is read by the map file dialogs when they open.
     System_->cbSortStateTZChange();
+    FStateRestored = true;
 }
 
 void TfrmQuorvane6::InitDatabase() {

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/locations/location_tree.h"
 #include "app/locations/locations_page.h"
@@ -33,6 +34,7 @@
 #include "widgets/control_helpers.h"
 #include "widgets/help.h"
 #include "widgets/task_band.h"
+#include "widgets/tree_utils.h"
 
 namespace {
 
@@ -151,6 +153,8 @@ void TfrmQuorvane6::ComposePages() {
     connect(Locations_, &TLocationsPage::CountriesRequested, this,
             [this] { ShowCountriesSheet(); });
     connect(Locations_, &TLocationsPage::LocationsPosted, this, [this] { LocationsChanged(); });
+    connect(Locations_->Form().tvLocations, &QTreeWidget::currentItemChanged, this,
+            [this] { HandPlacesToViewer(); });
     // The panel reports inside its connection step; the window answers once
     // that step has ended, in the order of the reports.
     connect(
@@ -299,7 +303,9 @@ bool TfrmQuorvane6::FormCloseQuery() {
 }
 
 void TfrmQuorvane6::StoreWindowState() {
-    if (FStored) {
+    // Before the start restored the state the controls hold none of it:
+    // storing them would overwrite the user's trees and preferences.
+    if (FStored || !FStateRestored) {
         return;
     }
     FStored = true;
@@ -336,9 +342,15 @@ void TfrmQuorvane6::LocationsChanged() {
 }
 
 void TfrmQuorvane6::HandPlacesToViewer() {
+    // The selected location comes first: the viewer always names it.
+    const QTreeWidgetItem* node = Locations_->Form().tvLocations->currentItem();
+    const int selected = node != nullptr && node->parent() != nullptr ? NodeData(node) : -1;
     std::vector<TViewerPlace> places;
     for (const TdmQuorvane::TLocationPoint& point : S.dm.LocationPoints()) {
         places.push_back({QString::fromStdString(point.Name), point.Latitude, point.Longitude});
+        if (point.ID == selected) {
+            std::rotate(places.begin(), places.end() - 1, places.end());
+        }
     }
     GE_->SetPlaces(std::move(places));
 }

@@ -13,6 +13,7 @@
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
 #include "platform/sqlite_db.h"
+#include "platform/text_fold.h"
 #include "widgets/tree_utils.h"
 
 namespace {
@@ -254,8 +255,10 @@ void TLocationTree::miSortNodeClick() {
     }
     QTreeWidgetItem* folder = node->parent() != nullptr ? node->parent() : node;
     QList<QTreeWidgetItem*> children = folder->takeChildren();
+    // Sorted as a reader expects, not by the machine's locale (which may
+    // be plain C): letters without regard to case first.
     std::stable_sort(children.begin(), children.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return QString::localeAwareCompare(a->text(0), b->text(0)) < 0;
+        return qv::CompareTextForSort(a->text(0).toStdString(), b->text(0).toStdString()) < 0;
     });
     folder->addChildren(children);
     // Taking the children out moved the selection to the folder; the node

@@ -128,6 +128,14 @@ void TOptionsPage::chk24Click(QObject* Sender) {
     }
 }
 
+void TOptionsPage::ShowUpgradeCheckUnavailable(const std::string& Reason) {
+    const QString reason = QString::fromStdString(Reason);
+    ui->chkUpgrade->setEnabled(false);
+    ui->chkUpgrade->setToolTip(reason);
+    ui->labUpgradeNotConfigured->setText(reason);
+    ui->labUpgradeNotConfigured->setVisible(true);
+}
+
 void TOptionsPage::tbOptItemClick(int Tag) {
     ui->pgOpt->setCurrentIndex(Tag);
 }

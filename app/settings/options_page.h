@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 #include "app/page_host.h"
 
@@ -36,6 +37,10 @@ class TOptionsPage : public QWidget {
     // Any sender (nullptr at close): all preference keys are stored, in one
     // transaction; a failure is reported in the status bar and stores none.
     void chk24Click(QObject* Sender);
+    // The upgrade check has no site in this installation: its switch is
+    // shown disabled with Reason beside it, and keeps the value it has, so
+    // that the close stores the user's choice unchanged.
+    void ShowUpgradeCheckUnavailable(const std::string& Reason);
     // A click on an item of the task band beside the page (its Tag).
     void tbOptItemClick(int Tag);
 

@@ -9,9 +9,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "app/locations/location_tree.h"
 #include "earthview/layers_tree.h"
 #include "frame_fixture.h"
+#include "platform/termination_signals.h"
 #include "tests/support/file_io.h"
 #include "widgets/task_band.h"
 
@@ -79,7 +85,7 @@ TEST_F(FrameTest, TheExitQuestionNoStoresNothingYesStoresEverything) {
     TfrmQuorvane6& w = StartedAgain();
     ClickTab(pgMain(), TfrmQuorvane6::pgOptions);
     w.OptionsPage().Form().chkGrid->click();  // a preference stores itself at once
-    dm().SetOpt("Grid", "was stored");    // so only the close can store it again
+    dm().SetOpt("Grid", "was stored");        // so only the close can store it again
 
     EXPECT_FALSE(w.close());  // the script answers No
     EXPECT_TRUE(w.isVisible());
@@ -140,6 +146,48 @@ TEST_F(FrameTest, ACloseRequestWaitsWhileABlockingStepRuns) {
     w.EnablePages(true);
     dialogs_.script(DialogAnswer::Yes);
     EXPECT_TRUE(w.close());
+}
+
+// The process asked to end (SIGTERM, SIGINT) through the bridge the
+// program entry installs: no question although "ConfirmExit" is on, what
+// the user changed is stored, and the window closes even while a step runs.
+TEST_F(FrameTest, AskedToEndItStoresUnaskedAndClosesEvenUnderARunningStep) {
+    TfrmQuorvane6& w = StartedAgain();
+    ClickTab(pgMain(), TfrmQuorvane6::pgOptions);
+    dialogs_.clear();
+    const qv::TerminationSignals ending([&w](int) { w.EndSession(); });
+    ASSERT_TRUE(ending.Installed());
+    {
+        const TfrmQuorvane6::TBusy busy(w);
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        ASSERT_TRUE(WaitUntil([&w] { return !w.isVisible(); }, 5000));
+    }
+    EXPECT_TRUE(dialogs_.shown().empty());
+    EXPECT_EQ(dm().GetOptInt("pgMain", -1), TfrmQuorvane6::pgOptions);
+    EXPECT_EQ(dm().GetOpt("AutoGE", "none"), "1");
+    std::vector<std::uint8_t> tree;
+    dm().LoadBlob("tvLayers", tree);
+    EXPECT_FALSE(tree.empty());
+}
+
+// A window whose start has not yet put the stored state into its controls
+// holds none of it: ending then stores nothing over the user's trees,
+// preferences and pages.
+TEST_F(FrameTest, EndingBeforeTheStartRestoredTheStateStoresNothing) {
+    const std::string stored = "-2Unfiled\r\n\t+2Lake Taupo\r\n";
+    dm().SaveBlob("tvLocations", std::vector<std::uint8_t>(stored.begin(), stored.end()));
+    dm().SetOptInt("pgMain", 3);
+    dm().SetOptBool("Grid", true);
+    TfrmQuorvane6& w = NewWindow();
+    ASSERT_FALSE(w.Started());
+    w.EndSession();
+    EXPECT_FALSE(w.isVisible());
+    std::vector<std::uint8_t> tree;
+    dm().LoadBlob("tvLocations", tree);
+    EXPECT_EQ(std::string(tree.begin(), tree.end()), stored);
+    EXPECT_EQ(dm().GetOptInt("pgMain", -1), 3);
+    EXPECT_TRUE(dm().GetOptBool("Grid", false));
+    EXPECT_EQ(dm().GetOpt("AutoGE", "none"), "none");
 }
 
 TEST_F(FrameTest, TheResultsPageKeepsTheOnlyResultsTaskBand) {

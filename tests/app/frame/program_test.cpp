@@ -4,8 +4,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/frame/program_entry.h"
 #include "datastore/data_module.h"
@@ -125,5 +129,47 @@ TEST_F(ProgramTest, ADatabaseThatCannotBeOpenedStopsTheStartBeforeAnyWindow) {
     program.kill();
     program.waitForFinished(10000);
 }
+
+// `kill` (SIGTERM, as a desktop session's end sends) and Ctrl+C (SIGINT)
+// end the program as the session's end does: no question although
+// "ConfirmExit" is on, the window's state stored as a close stores it, the
+// database closed and the program ended normally.
+class ProgramEndTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgramEndTest, EndsAsTheSessionsEndStoringTheStateUnasked) {
+    qvtest::CopyDeliveredDatabase(ProgramFolder());
+    {
+        TdmQuorvane dm(ProgramFolder());
+        dm.DataModuleCreate();
+        dm.SetOptBool("HasRun", true);
+        dm.SetOptInt("pgMain", 2);
+    }
+    QProcess program;
+    Start(program);
+    ASSERT_TRUE(WaitForLogLine("pgMainChange")) << Log();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam()), 0);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(qv::InstanceLock::HeldElsewhere(LockFolder(), kMainProgramLockName));
+    EXPECT_FALSE(std::filesystem::exists(DatabaseFile() + "-journal"));
+
+    TdmQuorvane dm(ProgramFolder());
+    dm.DataModuleCreate();
+    // Only a close stores these.
+    EXPECT_EQ(dm.GetOpt("Upgrade", "none"), "1");
+    EXPECT_EQ(dm.GetOpt("AutoGE", "none"), "1");
+    EXPECT_EQ(dm.GetOpt("cbSortStateTZ", "none"), "0");
+    EXPECT_EQ(dm.GetOptInt("pgMain", -1), 2);
+    std::vector<std::uint8_t> tree;
+    dm.LoadBlob("tvLocations", tree);
+    EXPECT_FALSE(tree.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return p.param == SIGTERM ? std::string("SIGTERM")
+                                                       : std::string("SIGINT");
+                         });
 
 }  // namespace

@@ -46,10 +46,10 @@ TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
     // The upgrade check and the viewer's download have sites: the maker names
     // their addresses (nothing is asked of them when both are declined).
     qv::test::LoopbackHttpServer maker;
-    qv::test::writeFile(QString::fromStdString(folder_.Path() + kRemoteOptionsFileName),
-                        "FileID=Quorvane upgrade info\r\nDownload=" +
-                            maker.url("/download/quorvane6setup.exe") + "\r\nGEDownload=" +
-                            maker.url("/earth/QuorvaneEarthSetup") + "\r\n");
+    qv::test::writeFile(
+        QString::fromStdString(folder_.Path() + kRemoteOptionsFileName),
+        "FileID=Quorvane upgrade info\r\nDownload=" + maker.url("/download/quorvane6setup.exe") +
+            "\r\nGEDownload=" + maker.url("/earth/QuorvaneEarthSetup") + "\r\n");
     dialogs_.script(DialogAnswer::No);   // no upgrade check
     dialogs_.script(DialogAnswer::No);   // the viewer stays missing
     dialogs_.script(DialogAnswer::Yes);  // open the Quick Start topic
@@ -100,6 +100,53 @@ TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
 // options: the first start asks nothing that needs a site and requests
 // nothing (the proxy of the stored connection settings, which every request
 // would pass, sees none); the status bar and the log say what is missing.
+// Without a site the upgrade check cannot run: its switch on the
+// preferences page says so and cannot be changed, and the close stores the
+// user's choice as it was.
+TEST_F(FrameTest, WithoutAnUpgradeSiteTheSwitchSaysWhyAndKeepsItsValue) {
+    dm().SetOptBool("ConfirmExit", false);
+    dm().SetOptBool("HasRun", true);
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        dm().SetOptBool("Upgrade", stored);
+        TfrmQuorvane6& w = Started();
+        pgMain().setCurrentIndex(TfrmQuorvane6::pgOptions);
+        const Ui::TOptionsPage& page = w.OptionsPage().Form();
+        EXPECT_FALSE(page.chkUpgrade->isEnabled());
+        EXPECT_EQ(page.chkUpgrade->isChecked(), stored);
+        EXPECT_EQ(page.chkUpgrade->toolTip().toStdString(), kUpgradeNotConfiguredText);
+        EXPECT_TRUE(page.labUpgradeNotConfigured->isVisible());
+        EXPECT_EQ(page.labUpgradeNotConfigured->text().toStdString(), kUpgradeNotConfiguredText);
+        QTest::mouseClick(page.chkUpgrade, Qt::LeftButton, {},
+                          QPoint(8, page.chkUpgrade->height() / 2));
+        EXPECT_EQ(page.chkUpgrade->isChecked(), stored);
+        if (stored) {
+            QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+            EXPECT_TRUE(
+                w.grab().save(QUORVANE_ARTIFACTS_DIR "/preferences_upgrade_not_configured.png"));
+        }
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(dm().GetOptBool("Upgrade", !stored), stored);
+    }
+
+    // With a site the switch works as ever.
+    qv::test::LoopbackHttpServer maker;
+    qv::test::writeFile(QString::fromStdString(folder_.Path() + kRemoteOptionsFileName),
+                        "FileID=Quorvane upgrade info\r\nDownload=" +
+                            maker.url("/download/quorvane6setup.exe") + "\r\n");
+    TfrmQuorvane6& w = Started();
+    pgMain().setCurrentIndex(TfrmQuorvane6::pgOptions);
+    const Ui::TOptionsPage& page = w.OptionsPage().Form();
+    EXPECT_TRUE(page.chkUpgrade->isEnabled());
+    EXPECT_FALSE(page.labUpgradeNotConfigured->isVisible());
+    QTest::mouseClick(page.chkUpgrade, Qt::LeftButton, {},
+                      QPoint(8, page.chkUpgrade->height() / 2));
+    EXPECT_TRUE(page.chkUpgrade->isChecked());
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(dm().GetOptBool("Upgrade", false));
+    EXPECT_EQ(maker.requestCount(), 0u);
+}
+
 TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing) {
     std::filesystem::copy_file(std::string(QUORVANE_PROGRAM_DIR) + "/" + kRemoteOptionsFileName,
                                folder_.Path() + kRemoteOptionsFileName);
@@ -121,7 +168,8 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
     EXPECT_EQ(w.ui().labProgress->text().toStdString(), told);
     EXPECT_EQ(Only(LogLines(), {kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}),
               (std::vector<std::string>{kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}));
-    EXPECT_TRUE(w.OptionsPage().Form().chkUpgrade->isChecked()) << "not asked: the stored choice stays";
+    EXPECT_TRUE(w.OptionsPage().Form().chkUpgrade->isChecked())
+        << "not asked: the stored choice stays";
     EXPECT_TRUE(dm().GetOptBool("HasRun", false));
     QApplication::processEvents();
     EXPECT_LE(w.frameGeometry().width(), 1280) << "the whole text, on a 1280 pixel screen";

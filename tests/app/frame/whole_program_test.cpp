@@ -5,143 +5,12 @@
 // it). Pictures of the window go to the artifacts folder.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
-#include <QPainter>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QScrollBar>
-#include <QStackedWidget>
-#include <QTest>
-#include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <QWheelEvent>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "app/locations/location_dialogs.h"
-#include "app/locations/location_tree.h"
-#include "app/results/period_dialog.h"
-#include "earthview/ge_install.h"
-#include "earthview/layers_tree.h"
-#include "frame_fixture.h"
-#include "platform/jpeg_image.h"
-#include "platform/launcher.h"
-#include "services/app_info.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/file_io.h"
-#include "tests/support/loopback_http_server.h"
-#include "ui_location_dialog.h"
-#include "ui_period_dialog.h"
-#include "widgets/control_helpers.h"
-#include "widgets/task_band.h"
-#include "widgets/tree_utils.h"
+#include "whole_program_fixture.h"
 
 namespace qvtest {
 namespace {
-
-using namespace std::chrono_literals;
-using qv::DialogAnswer;
-namespace fs = std::filesystem;
-
-const QString kSetupProgram = QUORVANE_PROGRAM_DIR "/QuorvaneEarthSetup";
-
-// Where the viewer's setup program puts the viewer and the user's registry
-// for a user whose folders lie in Home.
-QProcessEnvironment UserEnvironment(const fs::path& Home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(Home / "home"));
-    env.insert("XDG_DATA_HOME", QString::fromStdString(Home / "data"));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(Home / "config"));
-    return env;
-}
-std::string RegistryOf(const fs::path& Home) {
-    return Home / "config" / "Velmora" / "registry.ini";
-}
-
-// Installs the viewer for the user of Home as a user would, with its setup.
-bool InstallViewer(const fs::path& Home) {
-    QProcess setup;
-    setup.setProcessEnvironment(UserEnvironment(Home));
-    setup.start(kSetupProgram, {});
-    return setup.waitForFinished(60000) && setup.exitStatus() == QProcess::NormalExit &&
-           setup.exitCode() == 0;
-}
-
-std::string SetupChecksum() {
-    QFile setup(kSetupProgram);
-    if (!setup.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QCryptographicHash::hash(setup.readAll(), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
-
-// The map search's answer for every query: a place on Lake Vermilion.
-constexpr double kFoundLat = 47.85;
-constexpr double kFoundLon = -92.35;
-constexpr const char* kFoundKML =
-    "<kml><Placemark><name>Lake Vermilion</name><Point><coordinates>-92.35,47.85,0</coordinates>"
-    "</Point></Placemark></kml>";
-
-// The share of pixels of a picture that are close to white.
-double WhiteShare(const QImage& Picture) {
-    int white = 0;
-    for (int y = 0; y < Picture.height(); ++y) {
-        for (int x = 0; x < Picture.width(); ++x) {
-            white += Picture.pixelColor(x, y).lightness() > 240 ? 1 : 0;
-        }
-    }
-    return static_cast<double>(white) / std::max(1, Picture.width() * Picture.height());
-}
-
-// The share of pixels of a picture that are the blue of the sea.
-double OceanShare(const QImage& Picture) {
-    int sea = 0;
-    for (int y = 0; y < Picture.height(); ++y) {
-        for (int x = 0; x < Picture.width(); ++x) {
-            const QColor c = Picture.pixelColor(x, y);
-            sea += c.blue() > c.red() + 20 && c.blue() > 30 ? 1 : 0;
-        }
-    }
-    return static_cast<double>(sea) / std::max(1, Picture.width() * Picture.height());
-}
-
-// The number of different colours in a picture (up to a limit).
-int Colours(const QImage& Picture, int Limit = 200) {
-    std::set<QRgb> seen;
-    for (int y = 0; y < Picture.height() && static_cast<int>(seen.size()) < Limit; ++y) {
-        for (int x = 0; x < Picture.width(); ++x) {
-            seen.insert(Picture.pixel(x, y));
-        }
-    }
-    return static_cast<int>(seen.size());
-}
-
-void SavePicture(const QImage& Picture, const QString& Name) {
-    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
-    EXPECT_TRUE(Picture.save(QString(QUORVANE_ARTIFACTS_DIR "/%1.png").arg(Name)));
-}
 
 // The earth view's application object with one layer that fails, over the
 // real viewer: every other call goes to the viewer.
@@ -183,202 +52,31 @@ class FailingLayerViewer final : public IEarthApplication {
     Feature feature_;
 };
 
-class WholeProgram : public ::testing::Test {
-  protected:
-    // The viewer is installed once for every test that finds it there.
-    static void SetUpTestSuite() {
-        installed_ = std::make_unique<TempFolder>();
-        viewerInstalled_ = InstallViewer(installed_->Path());
+// The real viewer, keeping the places it was handed last.
+class PlacesKeepingViewer final : public IEarthApplication {
+  public:
+    PlacesKeepingViewer(std::unique_ptr<IEarthApplication> Viewer,
+                        std::vector<TViewerPlace>& Handed, IEarthApplication*& Real)
+        : viewer_(std::move(Viewer)), handed_(Handed) {
+        Real = viewer_.get();
     }
-    static void TearDownTestSuite() { installed_.reset(); }
-
-    void SetUp() override {
-        ASSERT_TRUE(viewerInstalled_) << "the viewer's setup program failed";
-        const fs::path program = folder_.Path();
-        qvtest::CopyDeliveredDatabase(program);
-        fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "widgets/help/topics", program / "Help");
-        std::ofstream(program / kLogMarkerFileName).put('\n');
-        server_.route("/maps", qv::test::CannedResponse::ok(kFoundKML, "text/xml"));
-        WriteRemoteOptions();
-        // The user's registry as the viewer's setup left it.
-        fs::copy_file(RegistryOf(installed_->Path()), registry_ / "registry.ini");
-        SetCurrentUserRegistryFile(registry_ / "registry.ini");
-        OpenLog(Folder());
+    std::array<int, 4> Version() const override { return viewer_->Version(); }
+    TViewerView CurrentView(int Flag) const override { return viewer_->CurrentView(Flag); }
+    void SetView(const TViewerView& View, int Flag, double Speed) override {
+        viewer_->SetView(View, Flag, Speed);
     }
-    void TearDown() override {
-        program_.reset();
-        SetCurrentUserRegistryFile({});
-        CloseLog();
+    IEarthFeature* FeatureByName(const QString& Name) override {
+        return viewer_->FeatureByName(Name);
+    }
+    void SetPlaces(const std::vector<TViewerPlace>& Places) override {
+        handed_ = Places;
+        viewer_->SetPlaces(Places);
     }
 
-    std::string Folder() const { return folder_.Path().string() + "/"; }
-
-    void WriteRemoteOptions() {
-        qv::test::writeFile(QString::fromStdString(Folder() + "quorvane.txt"),
-                            "FileID=Quorvane upgrade info\r\nGEVersion=4\r\n"
-                            "GEDirKey=Software\\Velmora\\Earth Viewer\r\nGEDirName=InstallDir\r\n"
-                            "GEFile=quorvane_earth_viewer.so\r\nGEDownload=" +
-                                server_.url("/earth/QuorvaneEarthSetup") +
-                                "\r\nGESHA256=" + SetupChecksum() + "\r\n");
-    }
-
-    TProgramParts Parts(qv::Launcher& Launcher) {
-        TProgramParts parts(Folder(), dialogs_, Launcher);
-        parts.Sites.Maker = server_.url("");
-        parts.Sites.GEDownload = server_.url("");
-        parts.Sites.MapSearch = server_.url("");
-        parts.WeatherPages.FiveDay = server_.url("");
-        parts.WeatherPages.Mobile = server_.url("");
-        parts.Now = [] { return EncodeDate(2024, 6, 10) + 0.5; };
-        parts.PanelIntervals = TGEPanelIntervals{10ms, 20ms, 10ms};
-        parts.Viewer = viewer_;
-        return parts;
-    }
-
-    // The program is made and shown, and runs its start sequence from its
-    // own timer, as after a start by the user. Before, options may be set.
-    TQuorvaneProgram& Make(qv::Launcher* Launcher = nullptr) {
-        program_ = std::make_unique<TQuorvaneProgram>(Parts(Launcher ? *Launcher : launcher_));
-        return *program_;
-    }
-    TfrmQuorvane6& Run(QScreen* Screen = nullptr) {
-        program_->Show(Screen);
-        EXPECT_TRUE(WaitUntil([this] { return W().Started(); }));
-        return W();
-    }
-    // A start that is not the first, with the earth view connecting by itself
-    // or not.
-    TfrmQuorvane6& StartAgain(bool AutoGE) {
-        Make();
-        dm().SetOptBool("HasRun", true);
-        dm().SetOptBool("Upgrade", false);
-        dm().SetOptBool("AutoGE", AutoGE);
-        return Run();
-    }
-    // Closes the program as the user does, answering the exit question.
-    void Close() {
-        dialogs_.script(DialogAnswer::Yes);
-        ASSERT_TRUE(W().close());
-        program_.reset();
-    }
-
-    TfrmQuorvane6& W() { return program_->Form(); }
-    TdmQuorvane& dm() { return program_->dm(); }
-    Ui::TLocationsPage& L() { return W().Locations().Form(); }
-    Ui::TResultsPage& R() { return W().Results().ui(); }
-
-    // The earth view shown in the map area.
-    bool ViewShown() { return W().Locations().GEActive(); }
-    bool WaitForView() {
-        return WaitUntil([this] { return ViewShown(); });
-    }
-    TGEViewPoint Centre() { return W().GE().GetViewCenter(); }
-    bool WaitForCentre(double Lat, double Lon, int SafetyMs = 30000) {
-        return WaitUntil(
-            [&] {
-                const TGEViewPoint c = Centre();
-                return std::abs(c.Latitude - Lat) < 0.01 && std::abs(c.Longitude - Lon) < 0.01;
-            },
-            SafetyMs);
-    }
-
-    void ShowPage(int Page) {
-        W().ui().pgMain->setCurrentIndex(Page);
-        QApplication::processEvents();
-    }
-    void ChooseState(const char* Country, const char* State) {
-        L().cbCountry->setCurrentText(Country);
-        emit L().cbCountry->activated(L().cbCountry->currentIndex());
-        L().cbStates->setCurrentText(State);
-    }
-    void TypePlace(const QString& Text) {
-        L().edCity->clear();
-        QTest::keyClicks(L().edCity, Text);
-    }
-
-    // Works the modal dialog of type Dialog once it is open (the command
-    // that opens it may first wait for the web while events run).
-    template <typename Dialog>
-    std::shared_ptr<bool> WhenOpen(std::function<void(Dialog&)> Answer) {
-        auto answered = std::make_shared<bool>(false);
-        auto* poll = new QTimer;  // deletes itself once it has answered
-        QObject::connect(poll, &QTimer::timeout, [poll, answered, Answer] {
-            if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
-                poll->stop();
-                poll->deleteLater();
-                *answered = true;
-                Answer(*dialog);
-            }
-        });
-        poll->start(5);
-        return answered;
-    }
-
-    // Adds a place on the Locations page with "Add to Locations"; Answer
-    // works the dialog that opens and saves it.
-    void Add(const std::function<void(TLocationDialog&)>& Answer) {
-        const auto answered = WhenOpen<TLocationDialog>(Answer);
-        L().btnLocationAdd->click();
-        EXPECT_TRUE(*answered);
-    }
-    // A place added with typed coordinates (degrees north, degrees west).
-    int AddTyped(const char* Name, const char* State, const char* Lat, const char* Lon) {
-        ShowPage(TfrmQuorvane6::pgLocations);
-        ChooseState("US", State);
-        TypePlace(Name);
-        Add([&](TLocationDialog& Dialog) {
-            EXPECT_NE(dynamic_cast<TfrmLocationCoordinates*>(&Dialog), nullptr);
-            Dialog.Form().edLat->setText(Lat);
-            Dialog.Form().edLon->setText(Lon);
-            Dialog.Form().cbLon->setCurrentText("W");
-            Dialog.btnOKClick();
-        });
-        return dm().GetLocationIDByName(Name);
-    }
-    QTreeWidgetItem* Node(const char* Name) { return FindChildNodeByText(L().tvLocations, Name); }
-    double Stored(int ID, const char* Field) {
-        dm().tblLocations.SetFiltered(false);
-        dm().tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(ID)));
-        return dm().tblLocations.FieldByName(Field).AsFloat();
-    }
-
-    // Calculate Peaks for the place chosen in the list, from First to Last.
-    void Calculate(TDateTime First, TDateTime Last) {
-        ShowPage(TfrmQuorvane6::pgResults);
-        const auto answered = WhenOpen<TfrmPeriod>([First, Last](TfrmPeriod& Dialog) {
-            Dialog.SetFromDate(First);
-            Dialog.SetTillDate(Last);
-            Dialog.btnOKClick();
-        });
-        R().btnPeriod->click();
-        EXPECT_TRUE(*answered);
-    }
-    // The ID of the result shown in a row (-1 for a row without one).
-    int RowResult(int Row) {
-        if (!W().Results().GotoRow(Row)) {
-            return -1;
-        }
-        return static_cast<int>(dm().tblResults.FieldByName("ID").AsInteger());
-    }
-    int FirstResult() {
-        dm().tblResults.First();
-        return static_cast<int>(dm().tblResults.FieldByName("ID").AsInteger());
-    }
-
-    static std::unique_ptr<TempFolder> installed_;
-    static bool viewerInstalled_;
-    TempFolder folder_;
-    TempFolder registry_;
-    qv::test::LoopbackHttpServer server_;
-    qv::test::ScriptedDialogs dialogs_;
-    qv::test::RecordingLauncher launcher_;
-    THelp help_;
-    TKHInterface::TConnector viewer_;  // empty: the installed viewer
-    std::unique_ptr<TQuorvaneProgram> program_;
+  private:
+    std::unique_ptr<IEarthApplication> viewer_;
+    std::vector<TViewerPlace>& handed_;
 };
-
-std::unique_ptr<TempFolder> WholeProgram::installed_;
-bool WholeProgram::viewerInstalled_ = false;
 
 // ------------------------------------------------------------ first start
 
@@ -494,8 +192,8 @@ TEST_F(WholeProgram, AddsAPlaceByTypedCoordinates) {
 // at once; the location dialog follows, with no network message.
 TEST_F(WholeProgram, AddToLocationsGoesOnWithoutTheWeatherAtEsc) {
     const auto stalled = qv::test::CannedResponse::stall("<html>" + std::string(4000, ' '), 10);
-    server_.route("/cgi-bin/forecast.cgi", stalled);
-    server_.route("/cgi-bin/findweather/getForecast", stalled);
+    server_.route(kFiveDayPath, stalled);
+    server_.route(kMobilePath, stalled);
     TfrmQuorvane6& w = StartAgain(false);
     ShowPage(TfrmQuorvane6::pgLocations);
     auto* goOn = w.findChild<QToolButton*>("btnWithoutWeather");
@@ -619,10 +317,15 @@ TEST_F(WholeProgram, ADoubleClickOnAPlaceFliesTheView) {
     SavePicture(W().GE().grab().toImage(), "whole_program_place_marker");
 }
 
-TEST_F(WholeProgram, SortCategoryKeepsThePlaceSelected) {
+TEST_F(WholeProgram, SortCategoryPutsLettersBeforeCaseAndKeepsThePlaceSelected) {
     StartAgain(false);
     AddTyped("Walleye Bay", "Minnesota", "47.1", "94.5");
     AddTyped("Bass Point", "Minnesota", "47.2", "94.6");
+    // In character code order these would sort "Lake Taupo", "Lake Zurich",
+    // "Lake of the Woods".
+    AddTyped("Lake Zurich", "Minnesota", "47.3", "94.7");
+    AddTyped("Lake of the Woods", "Minnesota", "49.0", "94.9");
+    AddTyped("Lake Taupo", "Minnesota", "47.4", "94.8");
     QTreeWidgetItem* node = Node("Walleye Bay");
     ASSERT_NE(node, nullptr);
     L().tvLocations->setCurrentItem(node);
@@ -639,8 +342,12 @@ TEST_F(WholeProgram, SortCategoryKeepsThePlaceSelected) {
     ASSERT_TRUE(sort->isEnabled());
     sort->trigger();
     QTreeWidgetItem* unfiled = node->parent();
-    EXPECT_EQ(unfiled->child(0)->text(0), "Bass Point");
-    EXPECT_EQ(unfiled->child(1)->text(0), "Walleye Bay");
+    std::vector<std::string> order;
+    for (int i = 0; i < unfiled->childCount(); ++i) {
+        order.push_back(unfiled->child(i)->text(0).toStdString());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Bass Point", "Lake of the Woods", "Lake Taupo",
+                                               "Lake Zurich", "Walleye Bay"}));
     EXPECT_EQ(L().tvLocations->currentItem(), node);
     EXPECT_TRUE(L().btnCEdit->isEnabled());
     EXPECT_EQ(L().labCNameVal->text(), "Walleye Bay");
@@ -758,6 +465,50 @@ TEST_F(WholeProgram, AViewerErrorWhileTheLayersAreSentLeavesTheViewShown) {
     EXPECT_EQ(L().pgLocations->currentWidget(), L().tsLayers);
     TypePlace("Vermilion");
     EXPECT_TRUE(L().btnFind->isEnabled());
+}
+
+// Close places: the viewer gets the selected one first, whose name it
+// always draws; the others' names give way where they would collide.
+TEST_F(WholeProgram, TheSelectedPlaceIsHandedToTheViewerFirst) {
+    std::vector<TViewerPlace> handed;
+    IEarthApplication* real = nullptr;
+    const std::string file =
+        installed_->Path() / "data/Velmora/Earth Viewer/quorvane_earth_viewer.so";
+    viewer_ = [file, &handed, &real]() -> std::unique_ptr<IEarthApplication> {
+        return std::make_unique<PlacesKeepingViewer>(PluginConnector(file)(), handed, real);
+    };
+    StartAgain(false);
+    struct Lake {
+        const char* Name;
+        const char* Lat;
+        const char* Lon;
+    };
+    const Lake lakes[] = {
+        {"Lake Minnetonka", "44.93", "93.58"},  {"Lake Waconia", "44.86", "93.78"},
+        {"Lake Minnewashta", "44.88", "93.62"}, {"Prior Lake", "44.72", "93.42"},
+        {"White Bear Lake", "45.08", "93.00"},  {"Forest Lake", "45.28", "92.98"},
+        {"Lake Independence", "45.01", "93.65"}};
+    for (const Lake& lake : lakes) {
+        ASSERT_GT(AddTyped(lake.Name, "Minnesota", lake.Lat, lake.Lon), 0) << lake.Name;
+    }
+    L().chkGE->click();  // the user connects
+    ASSERT_TRUE(WaitForView());
+    ASSERT_NE(real, nullptr);
+    real->SetView({44.95, -93.4, 300000, 0}, 0, 5.0);
+    for (const char* name : {"Lake Minnewashta", "Prior Lake", "Lake Minnetonka"}) {
+        QTreeWidgetItem* node = Node(name);
+        ASSERT_NE(node, nullptr) << name;
+        QTreeWidget* tree = L().tvLocations;
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(node).center());
+        ASSERT_EQ(tree->currentItem(), node);
+        ASSERT_FALSE(handed.empty());
+        EXPECT_EQ(handed.front().Name.toStdString(), name);
+        EXPECT_EQ(handed.size(), std::size(lakes));
+    }
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_close_places");
 }
 
 // ------------------------------------------------------------ the window

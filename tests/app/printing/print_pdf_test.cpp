@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "print_fixture.h"
 #include "report/report_preview.h"
@@ -25,6 +26,33 @@ class ResultsReportPdf : public qvtest::PrintFixture {
         return std::string(QUORVANE_ARTIFACTS_DIR) + "/" + name;
     }
 };
+
+// A word as pdftotext places it on a page, in points from the top left.
+struct TPdfWord {
+    QString Text;
+    QRectF Box;
+};
+
+// The words of the first page of a PDF; none when pdftotext fails.
+std::vector<TPdfWord> FirstPageWords(const std::string& Pdf) {
+    QProcess pdftotext;
+    pdftotext.start(QUORVANE_PDFTOTEXT,
+                    {"-bbox", "-f", "1", "-l", "1", QString::fromStdString(Pdf), "-"});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0) {
+        return {};
+    }
+    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<TPdfWord> words;
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const auto w = m.next();
+        words.push_back(
+            {w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                                   QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
+    }
+    return words;
+}
 
 // Pixels of the picture inside a box of layout units (at Dpi) that are not
 // white: the moon's face.
@@ -91,6 +119,51 @@ TEST_F(ResultsReportPdf, NineDaysMakeTwoPagesWithTheirMoons) {
         }
         // Beside the moon the band is white.
         EXPECT_EQ(Inked(page, moons[0]->Rect.translated(40, 0), dpi), 0);
+    }
+}
+
+// Every heading shows whole inside its frame, and the texts of the page
+// header's row (date, days, "Page 1 of 2") stand on one baseline, although
+// "of" and the page count have lower rectangles.
+TEST_F(ResultsReportPdf, HeadingsAreWholeAndTheHeaderRowSharesOneBaseline) {
+    if (std::string(QUORVANE_PDFTOTEXT).empty() || !std::filesystem::exists(QUORVANE_PDFTOTEXT)) {
+        GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is not installed";
+    }
+    AddCalculatedDays(EncodeDate(2024, 3, 20), 9);
+    const auto report = Prepare(Fishing());
+    const std::string pdf = Artifact("results_report_header.pdf");
+    qv::report::WriteReportPdf(report, pdf);
+    const std::vector<TPdfWord> words = FirstPageWords(pdf);
+    ASSERT_FALSE(words.empty());
+    const auto find = [&words](const QString& text) {
+        const auto at = std::find_if(words.begin(), words.end(),
+                                     [&text](const TPdfWord& w) { return w.Text == text; });
+        return at != words.end() ? at->Box : QRectF();
+    };
+    constexpr double kPointsPerUnit = 72.0 / qv::report::kUnitsPerInch;
+    const qv::report::TPreparedPage& page = report.Pages[0];
+    for (const auto& [name, text] : {std::pair{"memDateHead", "Date"},
+                                     {"memLocationHead", "Location"},
+                                     {"memSunMoonHead", "Sun/Moon"},
+                                     {"memPeakHead", "Peak"},
+                                     {"memHeightHead", "Height"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(page.TextsNamed(name).size(), 1u);
+        const QRectF units = page.TextsNamed(name)[0]->Rect;
+        // Inside the frame, whose line is one unit wide on the rectangle's edge.
+        const QRectF frame(units.x() * kPointsPerUnit, units.y() * kPointsPerUnit,
+                           units.width() * kPointsPerUnit, units.height() * kPointsPerUnit);
+        const double line = 0.5 * kPointsPerUnit;
+        const QRectF word = find(text);
+        ASSERT_FALSE(word.isNull()) << text;
+        EXPECT_GE(word.left(), frame.left() + line) << text;
+        EXPECT_LE(word.right(), frame.right() - line) << text;
+        EXPECT_GE(word.top(), frame.top() + line) << text;
+        EXPECT_LE(word.bottom(), frame.bottom() - line) << text;
+    }
+    const double baseline = find("Page").bottom();
+    for (const char* text : {"Sun,", "9", "Days", "1", "of", "2"}) {
+        EXPECT_NEAR(find(text).bottom(), baseline, 0.01) << text;
     }
 }
 

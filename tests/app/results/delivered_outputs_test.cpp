@@ -10,9 +10,7 @@
 #include <QFontInfo>
 #include <QListWidget>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "services/app_info.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/fake_page_host.h"
+#include "tests/support/kept_outputs.h"
 #include "tests/support/temp_folder.h"
 #include "ui_period_dialog.h"
 #include "ui_results_page.h"
@@ -45,35 +44,9 @@ std::string PixelDigest(const QImage& Image) {
     return Hex(bytes);
 }
 
-std::string ReadFile(const std::filesystem::path& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The program's name and version stand as "<title>" in the kept outputs, so
-// that a new version changes none of them.
-std::string WithoutTitle(std::string Text) {
-    const std::string title = TAppInfo().GetTitle("");
-    for (std::size_t at = Text.find(title); at != std::string::npos; at = Text.find(title, at)) {
-        Text.replace(at, title.size(), "<title>");
-    }
-    return Text;
-}
-
 // Compares Text with the fixture of that name, or writes the fixture.
-void ExpectFixture(const std::string& Name, const std::string& RawText) {
-    const std::string Text = WithoutTitle(RawText);
-    const std::filesystem::path path = kFixtures / Name;
-    const char* write = std::getenv("QUORVANE_WRITE_FIXTURES");
-    if (write != nullptr && std::string(write) == "1") {
-        std::filesystem::create_directories(kFixtures);
-        std::ofstream(path, std::ios::binary) << Text;
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    EXPECT_EQ(Text, ReadFile(path)) << "differs from " << path;
+void ExpectFixture(const std::string& Name, const std::string& Text) {
+    qvtest::ExpectKeptOutput(kFixtures / Name, Text, TAppInfo().GetTitle(""));
 }
 
 std::string Number(double Value) {

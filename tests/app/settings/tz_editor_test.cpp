@@ -6,6 +6,7 @@
 #include <QSpinBox>
 
 #include "system_fixture.h"
+#include "tests/support/file_io.h"
 
 namespace {
 
@@ -177,6 +178,39 @@ TEST_F(DeliveredZonesTest, EveryZoneSavedUnchangedStaysByteIdentical) {
     }
     EXPECT_TRUE(sawQuarterHour);  // Eucla's +8:45 is among them
     EXPECT_EQ(Zones(), before);
+}
+
+// The end of daylight saving is read in standard time: the delivered US
+// zones end at 1 am and the Australian ones at 2 am, the hour the clock
+// shows after it went back. The page and the help say so, so that no user
+// "corrects" the 1 to a 2.
+TEST_F(DeliveredZonesTest, TheEndOfDSTIsInStandardTimeAndThePageAndHelpSaySo) {
+    const auto endHourOf = [this](const QString& zone) {
+        qv::DBGrid* grid = page_->Form().grTZ;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            if (grid->model()->index(r, 0).data().toString() == zone) {
+                grid->setCurrentIndex(grid->model()->index(r, 0));
+                return page_->Form().cbDSTEndHour->currentText().trimmed().toStdString();
+            }
+        }
+        return std::string("no zone");
+    };
+    EXPECT_EQ(endHourOf("EST"), "1 am");
+    EXPECT_EQ(endHourOf("AEST"), "2 am");
+
+    const QLabel* note = page_->Form().labDSTEndStandard;
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->isEnabled());
+    EXPECT_EQ(note->text().toStdString(),
+              "in standard time: clocks going back from 2 am to 1 am end at 1 am");
+    const std::string help = qv::test::readFile(std::string(QUORVANE_SOURCE_DIR) +
+                                                "/widgets/help/topics/TimeZones.html");
+    for (const char* told : {"<b>standard time</b>",
+                             "from 2 am to 1 am, as in the United States, "
+                             "the end is 1 am",
+                             "from 3 am to 2 am, as in Australia, it is 2 am"}) {
+        EXPECT_NE(help.find(told), std::string::npos) << told;
+    }
 }
 
 }  // namespace
