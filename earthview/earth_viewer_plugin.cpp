@@ -78,8 +78,7 @@ class TRenderWidget final : public QWidget {
             }
         }));
         QObject::connect(loader_.get(), &QThread::finished, this, [this] {
-            if (load_->Data != nullptr) {
-                data_ = std::move(load_->Data);
+            if (TakeData()) {
                 update();
             }
         });
@@ -133,6 +132,15 @@ class TRenderWidget final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
+        // A grab (the map kept for a location) shows the data: it waits for
+        // the reading, which the bounds of the files keep short. Any other
+        // frame is drawn with what there is.
+        if (!loader_->isFinished() && redirected(nullptr) != nullptr) {
+            loader_->wait();
+        }
+        if (loader_->isFinished()) {
+            TakeData();
+        }
         if (frameImage_.size() != size()) {
             frameImage_ = QImage(size(), QImage::Format_RGB32);
         }
@@ -186,6 +194,15 @@ class TRenderWidget final : public QWidget {
     }
 
   private:
+    // The data the thread has read, once; false when there is none (yet).
+    bool TakeData() {
+        if (load_->Data == nullptr) {
+            return false;
+        }
+        data_ = std::move(load_->Data);
+        return true;
+    }
+
     // Moves the ground under the view by (dx, dy) pixels, as a drag does.
     void Pan(double dxPx, double dyPx) {
         constexpr double kDegPerRad = 57.29577951308232;
