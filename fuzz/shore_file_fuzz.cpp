@@ -3,9 +3,6 @@
 // as each kind of set, every bin read and filled into a level raster. The
 // bounds of a set hold whatever the file says: a set that opens lists no
 // bin beyond them, and what its cache keeps stays within its bound.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
@@ -13,21 +10,8 @@
 #include "earthview/shore_fill.h"
 #include "fuzz_support.h"
 
-namespace {
-
-int MemoryFile() {
-    static const int fd = ::memfd_create("qv-shore-fuzz", MFD_CLOEXEC);
-    qvfuzz::Require(fd >= 0);
-    return fd;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = MemoryFile();
-    qvfuzz::Require(::ftruncate(fd, 0) == 0 &&
-                    ::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const std::string path = qvfuzz::InputAsFile(data, size);
     for (const auto kind : {TBinnedLines::TKind::Shorelines, TBinnedLines::TKind::Rivers}) {
         TBinnedLines lines(path, kind);
         if (!lines.Valid()) {
