@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -467,6 +468,20 @@ TEST(Globe, NamesOfClosePlacesHideNoNameAndNoMarkerAndTheFirstIsAlwaysNamed) {
                 EXPECT_GT(changed, 3 * places[label.Place].Name.size()) << name << " is drawn";
             }
         }
+    }
+}
+
+// The viewer reads its data on a thread of its own, and stops it when it
+// closes: a stop before the crude sets are read leaves them to be read when
+// first drawn.
+TEST(Globe, AStoppedLoadLeavesTheCrudeSetsUnread) {
+    const TGlobeDataFiles files = TGlobeDataFiles::In(QUORVANE_EARTH_VIEWER_DIR);
+    for (const bool stop : {false, true}) {
+        const std::atomic<bool> stopped{stop};
+        TGlobeData data(files, &stopped);
+        TBinnedLines* crude = data.Shorelines.For(25000);
+        ASSERT_NE(crude, nullptr);
+        EXPECT_EQ(crude->CachedBytes() == 0, stop) << stop;
     }
 }
 
