@@ -3,6 +3,13 @@
 // as each kind of set, every bin read and filled into a level raster. The
 // bounds of a set hold whatever the file says: a set that opens lists no
 // bin beyond them, and what its cache keeps stays within its bound.
+//
+// The library's own header reader allocates (and clears) what a header
+// claims, a name of gigabytes among them, before this system's reader sees
+// the file; that is the library's, not fuzzed here. Only inputs whose
+// classic header (CDF-1 or CDF-2) holds together within the input go on;
+// what the variables then say is this system's to check. The tests of
+// tests/earthview/globe_test.cpp make the crafted files beyond that.
 #include <cstdint>
 #include <string>
 
@@ -10,7 +17,85 @@
 #include "earthview/shore_fill.h"
 #include "fuzz_support.h"
 
+namespace {
+
+// Reads a classic netCDF header, each count checked against what is left.
+class THeader {
+  public:
+    THeader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    bool HoldsTogether() {
+        if (size_ < 8 || data_[0] != 'C' || data_[1] != 'D' || data_[2] != 'F' ||
+            (data_[3] != 1 && data_[3] != 2)) {
+            return false;
+        }
+        offsetBytes_ = data_[3] == 2 ? 8 : 4;
+        at_ = 8;                                                    // magic and the record count
+        return List(0x0A, [this] { return Name() && Skip(4); }) &&  // dimensions
+               List(0x0C, [this] { return Attribute(); }) &&        // global attributes
+               List(0x0B, [this] {                                  // variables
+                   std::uint32_t dims = 0;
+                   return Name() && Number(dims) && Skip(std::uint64_t{dims} * 4) &&
+                          List(0x0C, [this] { return Attribute(); }) && Skip(8) &&
+                          Skip(offsetBytes_);
+               });
+    }
+
+  private:
+    bool Number(std::uint32_t& value) {
+        if (size_ - at_ < 4) {
+            return false;
+        }
+        value = std::uint32_t{data_[at_]} << 24 | std::uint32_t{data_[at_ + 1]} << 16 |
+                std::uint32_t{data_[at_ + 2]} << 8 | data_[at_ + 3];
+        at_ += 4;
+        return true;
+    }
+    bool Skip(std::uint64_t bytes) {
+        if (bytes > size_ - at_) {
+            return false;
+        }
+        at_ += static_cast<std::size_t>(bytes);
+        return true;
+    }
+    // A name: its length, then its bytes padded to four.
+    bool Name() {
+        std::uint32_t length = 0;
+        return Number(length) && Skip((std::uint64_t{length} + 3) / 4 * 4);
+    }
+    bool Attribute() {
+        static constexpr std::uint64_t kTypeBytes[] = {0, 1, 1, 2, 4, 4, 8};
+        std::uint32_t type = 0, count = 0;
+        return Name() && Number(type) && type >= 1 && type <= 6 && Number(count) &&
+               Skip((std::uint64_t{count} * kTypeBytes[type] + 3) / 4 * 4);
+    }
+    // A list: its tag (or none) and its count, then each element.
+    template <typename TElement>
+    bool List(std::uint32_t tag, TElement element) {
+        std::uint32_t found = 0, count = 0;
+        if (!Number(found) || !Number(count) || (found != tag && (found != 0 || count != 0))) {
+            return false;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (!element()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+    std::uint64_t offsetBytes_ = 4;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!THeader(data, size).HoldsTogether()) {
+        return 0;
+    }
     const std::string path = qvfuzz::InputAsFile(data, size);
     for (const auto kind : {TBinnedLines::TKind::Shorelines, TBinnedLines::TKind::Rivers}) {
         TBinnedLines lines(path, kind);
