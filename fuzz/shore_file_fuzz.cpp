@@ -5,10 +5,11 @@
 // bin beyond them, and what its cache keeps stays within its bound.
 //
 // The library's own header reader allocates (and clears) what a header
-// claims, a name of gigabytes among them, before this system's reader sees
-// the file; that is the library's, not fuzzed here. Only inputs whose
-// classic header (CDF-1 or CDF-2) holds together within the input go on;
-// what the variables then say is this system's to check. The tests of
+// claims, a name of gigabytes among them, and divides by a variable's type
+// size unchecked, before this system's reader sees the file; that is the
+// library's, not fuzzed here. Only inputs whose classic header (CDF-1 or
+// CDF-2) is well formed within the input go on; what the variables then
+// say is this system's to check. The tests of
 // tests/earthview/globe_test.cpp make the crafted files beyond that.
 #include <cstdint>
 #include <string>
@@ -30,14 +31,29 @@ class THeader {
             return false;
         }
         offsetBytes_ = data_[3] == 2 ? 8 : 4;
-        at_ = 8;                                                    // magic and the record count
-        return List(0x0A, [this] { return Name() && Skip(4); }) &&  // dimensions
-               List(0x0C, [this] { return Attribute(); }) &&        // global attributes
-               List(0x0B, [this] {                                  // variables
-                   std::uint32_t dims = 0;
-                   return Name() && Number(dims) && Skip(std::uint64_t{dims} * 4) &&
-                          List(0x0C, [this] { return Attribute(); }) && Skip(8) &&
-                          Skip(offsetBytes_);
+        at_ = 8;  // magic and the record count
+        // Dimensions: a length of 0 is the record dimension, at most one.
+        std::uint32_t dimensions = 0, records = 0;
+        return List(0x0A,
+                    [&] {
+                        std::uint32_t length = 0;
+                        ++dimensions;
+                        return Name() && Number(length) && (length != 0 || ++records == 1);
+                    }) &&
+               List(0x0C, [this] { return Attribute(); }) &&  // global attributes
+               List(0x0B, [&] {                               // variables
+                   std::uint32_t dims = 0, type = 0;
+                   if (!Name() || !Number(dims) || dims > dimensions) {
+                       return false;
+                   }
+                   for (std::uint32_t d = 0; d < dims; ++d) {
+                       std::uint32_t id = 0;
+                       if (!Number(id) || id >= dimensions) {
+                           return false;
+                       }
+                   }
+                   return List(0x0C, [this] { return Attribute(); }) && Number(type) && type >= 1 &&
+                          type <= 6 && Skip(4) && Skip(offsetBytes_);
                });
     }
 
