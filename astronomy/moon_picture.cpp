@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <QBitmap>
 #include <QPainter>
@@ -67,6 +68,20 @@ QImage WithTransparentGround(const QImage& picture) {
         }
     }
     return result;
+}
+
+// Face (of Look's style and size) with the shadow of PhaseAngle and, when
+// MarkLandingSite, the landing site's pixel, turned and made transparent.
+QImage DrawMoon(QImage Face, Extended PhaseAngle, bool MarkLandingSite, const TMoonLook& Look) {
+    QImage picture = std::move(Face);
+    PaintMoonShadow(picture, MoonGeometry(Look.Size), PhaseAngle, MarkLandingSite);
+    picture = RotateMoonPicture(picture, Look.Rotation);
+    return Look.Transparent ? WithTransparentGround(picture) : picture;
+}
+
+// Apollo 11 touched down on 1969-07-20 at 20:17:43 UT.
+TDateTime LandingTime() {
+    return ComposeDateTime(EncodeDate(1969, 7, 20), EncodeTime(20, 17, 43, 0));
 }
 
 }  // namespace
@@ -158,6 +173,14 @@ QImage RotateMoonPicture(const QImage& source, TRotate rotation) {
     return target;
 }
 
+QImage MoonPicture(TDateTime Date, const TMoonLook& Look) {
+    if (!std::isfinite(Date)) {
+        throw EConvertError("Invalid date");
+    }
+    return DrawMoon(LoadMoonFace(Look.Style, Look.Size), Normalize360(MoonPhaseAngle(Date)),
+                    Look.ShowApollo11 && LandingTime() < Date, Look);
+}
+
 TMoon::TMoon(QWidget* AOwner) : QWidget(AOwner) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The first drawing uses the initial settings: a 64-pixel classic face,
@@ -167,7 +190,7 @@ TMoon::TMoon(QWidget* AOwner) : QWidget(AOwner) {
     SetMoonSize(TMoonSize::ms64);
     FAlign = alNone;
     FShowApollo11 = true;
-    FLandingTime = ComposeDateTime(EncodeDate(1969, 7, 20), EncodeTime(20, 17, 43, 0));
+    FLandingTime = LandingTime();
 }
 
 TMoon::~TMoon() = default;
@@ -217,11 +240,8 @@ void TMoon::SetTransparent(bool Value) {
 
 void TMoon::Redraw() {
     FMoonBitmap = LoadMoonFace(FMoonStyle, FMoonSize);
-    QImage picture = FMoonBitmap.copy();
-    PaintMoonShadow(picture, MoonGeometry(FMoonSize), FPhaseAngle,
-                    FShowApollo11 && FLandingTime < FDate);
-    picture = RotateMoonPicture(picture, FRotation);
-    FPicture = FTransparent ? WithTransparentGround(picture) : picture;
+    FPicture = DrawMoon(FMoonBitmap, FPhaseAngle, FShowApollo11 && FLandingTime < FDate,
+                        {FMoonSize, FMoonStyle, FRotation, FShowApollo11, FTransparent});
     update();
 }
 

@@ -52,6 +52,21 @@ void PaintMoonShadow(QImage& canvas, const TMoonGeometry& geometry, Extended Pha
 // (height - 1 - y, x). Keeps the format, colour table included.
 QImage RotateMoonPicture(const QImage& source, TRotate rotation);
 
+// How a moon picture looks: the face's size and style, its turn, whether the
+// landing site is marked on dates after the landing, and whether its black
+// ground (and so the shadow) is transparent (Format_ARGB32, else RGB32).
+struct TMoonLook {
+    TMoonSize Size = TMoonSize::ms64;
+    TMoonStyle Style = TMoonStyle::msClassic;
+    TRotate Rotation = TRotate::rot_none;
+    bool ShowApollo11 = true;
+    bool Transparent = false;
+};
+
+// The moon on Date (Universal Time) as Look has it: the picture TMoon shows
+// with the same settings. Raises EConvertError for a date that is not finite.
+QImage MoonPicture(TDateTime Date, const TMoonLook& Look);
+
 // A picture control that shows the moon on Date. Setting Date, MoonSize,
 // MoonStyle, Rotation or Transparent redraws the picture at once; read it
 // through Picture (result rows and reports copy it) or as an icon.

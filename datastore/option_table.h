@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 class TdmQuorvane;
 
@@ -78,6 +79,9 @@ enum class TTextOption : std::uint8_t {
     HTTPSocksUsercode,
     HTTPSocksPassword,
 };
+
+// Any one key, whatever its type: what a change announces.
+using TOptionKey = std::variant<TBoolOption, TIntOption, TTextOption>;
 
 // Where an option is read, for the keys whose default depends on it.
 enum class TOptionSite : std::uint8_t {

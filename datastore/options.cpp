@@ -23,35 +23,34 @@ std::string TOptions::Get(TTextOption Option, const std::string& CurrentValue) c
 void TOptions::Set(TBoolOption Option, bool Value) {
     const bool before = Get(Option);
     dm_.SetOptBool(std::string(OptionDef(Option).Key), Value);
-    Announce(OptionDef(Option).Key, before != Value);
+    Announce(Option, before != Value);
 }
 
 void TOptions::Set(TIntOption Option, int Value) {
     const int before = Get(Option);
     dm_.SetOptInt(std::string(OptionDef(Option).Key), Value);
-    Announce(OptionDef(Option).Key, before != Value);
+    Announce(Option, before != Value);
 }
 
 void TOptions::Set(TTextOption Option, const std::string& Value) {
     const std::string before = Get(Option);
     dm_.SetOpt(std::string(OptionDef(Option).Key), Value);
-    Announce(OptionDef(Option).Key, before != Value);
+    Announce(Option, before != Value);
 }
 
-void TOptions::Announce(std::string_view Key, bool ValueChanged) {
+void TOptions::Announce(TOptionKey Key, bool ValueChanged) {
     if (!ValueChanged) {
         return;
     }
-    const QString name = QString::fromUtf8(Key.data(), static_cast<qsizetype>(Key.size()));
     if (Pending_ != nullptr) {
-        Pending_->push_back(name);
+        Pending_->push_back(Key);
     } else {
-        emit Changed(name);
+        emit Changed(Key);
     }
 }
 
 void TOptions::Store(const std::function<void(TOptions&)>& Change) {
-    std::vector<QString> changed;
+    std::vector<TOptionKey> changed;
     Pending_ = &changed;
     try {
         dm_.StoreOptions([&](TdmQuorvane&) { Change(*this); });
@@ -60,7 +59,7 @@ void TOptions::Store(const std::function<void(TOptions&)>& Change) {
         throw;
     }
     Pending_ = nullptr;
-    for (const QString& key : changed) {
+    for (const TOptionKey& key : changed) {
         emit Changed(key);
     }
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QObject>
-#include <QString>
 
 #include "datastore/clock_format.h"
 #include "datastore/option_table.h"
@@ -44,14 +43,14 @@ class TOptions : public QObject {
     TDisplayFormat DisplayFormat() const;
 
   signals:
-    // The value of the key (its name in the option table) changed: a read
-    // without a site's own default now gives another value.
-    void Changed(const QString& Key);
+    // The value of the key changed: a read without a site's own default now
+    // gives another value.
+    void Changed(TOptionKey Key);
 
   private:
-    void Announce(std::string_view Key, bool ValueChanged);
+    void Announce(TOptionKey Key, bool ValueChanged);
 
     TdmQuorvane& dm_;
     // Inside Store: the keys changed so far, announced at its end.
-    std::vector<QString>* Pending_ = nullptr;
+    std::vector<TOptionKey>* Pending_ = nullptr;
 };

@@ -1,13 +1,11 @@
 #include "earthview/ge_install.h"
 
-#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 
-#include <charconv>
-
 #include "earthview/ge_panel.h"
+#include "earthview/viewer_check.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "services/log.h"
@@ -19,17 +17,12 @@
 
 namespace {
 
-bool FileExists(const std::string& path) {
-    return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+TRemoteOptionReader OptionsOf(const TdmRemoteOpt& RemoteOpt) {
+    return [&RemoteOpt](const std::string& Name) { return RemoteOpt.GetRemoteOption(Name); };
 }
 
-// The integer of a text; Default when it is not wholly one.
-int IntegerOr(const std::string& text, int Default) {
-    int value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    return first == last || error != std::errc() || end != last ? Default : value;
+bool FileExists(const std::string& path) {
+    return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
 }
 
 // Whether the setup program at Path matches "GESHA256"; when it does not,
@@ -51,9 +44,7 @@ bool InstallerChecks(const TGEInstallContext& Context, const std::string& Path) 
 }  // namespace
 
 std::string GEViewerFile(const TdmRemoteOpt& RemoteOpt) {
-    const std::string folder = ReadCurrentUserString(RemoteOpt.GetRemoteOption("GEDirKey"),
-                                                     RemoteOpt.GetRemoteOption("GEDirName"), "");
-    return folder.empty() ? std::string() : AddSlash(folder) + RemoteOpt.GetRemoteOption("GEFile");
+    return EarthViewerFile(OptionsOf(RemoteOpt));
 }
 
 std::function<std::unique_ptr<IEarthApplication>()> InstalledViewer(const TdmRemoteOpt& RemoteOpt) {
@@ -61,13 +52,9 @@ std::function<std::unique_ptr<IEarthApplication>()> InstalledViewer(const TdmRem
 }
 
 bool GEInstalled(const TdmRemoteOpt& RemoteOpt) {
-    const std::string path = GEViewerFile(RemoteOpt);
-    if (!FileExists(path)) {
-        return false;
-    }
-    const int major = IntegerOr(TAppInfo().GetMajorVersion(path), 0);
-    const int required = IntegerOr(RemoteOpt.GetRemoteOption("GEVersion"), 4);
-    return required <= major;
+    return EarthViewerInstalled(OptionsOf(RemoteOpt), [](const std::string& File) {
+        return TAppInfo().GetMajorVersion(File);
+    });
 }
 
 std::string GoogleEarthExePath() {
@@ -149,20 +136,5 @@ void CheckGEAtStart(const TGEInstallContext& Context, const TGEStartHost& Host) 
     Host.SetStatus("Idle.");
     if (downloaded) {
         InstallGoogleEarth(Context);
-    }
-}
-
-void CheckGEInstalledAtStart(const TdmRemoteOpt& RemoteOpt, QCheckBox& chkGE,
-                             const QCheckBox& chkGEAuto, const std::function<void()>& chkGEClick) {
-    Log("Checking GEInstalled");
-    if (GEInstalled(RemoteOpt)) {
-        chkGE.setEnabled(true);
-        if (chkGEAuto.isChecked() && chkGEClick) {
-            chkGEClick();
-        }
-    } else {
-        const QSignalBlocker silent(&chkGE);
-        chkGE.setChecked(false);
-        chkGE.setEnabled(false);
     }
 }

@@ -8,7 +8,6 @@
 #include "services/app_info.h"
 #include "web/http.h"
 
-class QCheckBox;
 class TdmRemoteOpt;
 namespace qv {
 class DialogService;
@@ -88,8 +87,3 @@ struct TGEStartHost {
 // downloads it (with progress, the pages disabled) and runs it. Without a
 // configured download there is no offer: the status bar and the log say so.
 void CheckGEAtStart(const TGEInstallContext& Context, const TGEStartHost& Host);
-// "Checking GEInstalled": enables chkGE when the viewer is installed and
-// runs chkGEClick when chkGEAuto is checked; otherwise unchecks chkGE
-// silently and disables it.
-void CheckGEInstalledAtStart(const TdmRemoteOpt& RemoteOpt, QCheckBox& chkGE,
-                             const QCheckBox& chkGEAuto, const std::function<void()>& chkGEClick);

@@ -11,12 +11,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "globe_units.h"
 #include "shore_fill.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
 constexpr double kMetresPerDeg = kEarthRadiusM * kDegToRad;
 constexpr QRgb kSpaceColour = 0xff05070f;
 constexpr QRgb kMissingGroundColour = 0xff20406a;

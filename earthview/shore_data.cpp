@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "globe_units.h"
+
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 // Bins of half a degree and more: at most 720 x 360 of them.
 constexpr int kMinBinMinutes = 30;
 

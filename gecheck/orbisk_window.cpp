@@ -9,16 +9,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
+#include "earthview/viewer_check.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "platform/textlines.h"
 #include "services/log.h"
 #include "services/name_value_list.h"
-#include "services/program_paths.h"
 #include "services/registry_store.h"
 #include "ui_orbisk_window.h"
 #include "web/site_config.h"
@@ -28,14 +27,6 @@ namespace {
 
 // The remote options that this program fills with defaults: the first ten.
 constexpr std::size_t kOwnDefaults = 10;
-
-// The integer that Text denotes, Default when it is not one.
-int IntOr(const std::string& Text, int Default) {
-    int value = 0;
-    const char* const end = Text.data() + Text.size();
-    const auto [stop, error] = std::from_chars(Text.data(), end, value);
-    return Text.empty() || error != std::errc() || stop != end ? Default : value;
-}
 
 bool IsFile(const std::string& path) {
     return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
@@ -175,16 +166,12 @@ void TfrmOrbisk::SetDefaultValue(std::vector<std::string>& List, const std::stri
 
 bool TfrmOrbisk::GEOK() {
     Log("GEOK Entered");
-    const std::string folder =
-        ReadCurrentUserString(RemoteOption("GEDirKey"), RemoteOption("GEDirName"), "");
-    const std::string path =
-        folder.empty() ? std::string() : AddSlash(folder) + RemoteOption("GEFile");
-    if (!IsFile(path)) {
-        return false;
-    }
-    std::vector<std::string> info;
-    ReadVersionInfo(info, path);
-    return IntOr(RemoteOption("GEVersion"), 4) <= IntOr(GetListValue(info, "MajorVersion"), 0);
+    return EarthViewerInstalled([this](const std::string& Name) { return RemoteOption(Name); },
+                                [this](const std::string& File) {
+                                    std::vector<std::string> info;
+                                    ReadVersionInfo(info, File);
+                                    return GetListValue(info, "MajorVersion");
+                                });
 }
 
 std::string TfrmOrbisk::InstallerPath() const {

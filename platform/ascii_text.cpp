@@ -1,6 +1,7 @@
 #include "platform/ascii_text.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace qv {
 
@@ -103,6 +104,13 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 
 std::string ReplaceAllNoCase(std::string_view text, std::string_view from, std::string_view to) {
     return ReplaceEach(text, from, to, FindNoCase);
+}
+
+int IntegerOr(std::string_view text, int Default) {
+    int value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return text.empty() || error != std::errc() || stop != end ? Default : value;
 }
 
 }  // namespace qv

@@ -31,4 +31,10 @@ bool ContainsNoCase(std::string_view text, std::string_view part);
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 std::string ReplaceAllNoCase(std::string_view text, std::string_view from, std::string_view to);
 
+// The whole text as a decimal int: an optional "-" and digits, nothing
+// else (no blanks, no "+"); Default when it is not one or does not fit.
+// Numbers from files and version blocks ("DownloadSize", "GEVersion",
+// "MajorVersion") read the same everywhere.
+int IntegerOr(std::string_view text, int Default);
+
 }  // namespace qv

@@ -8,7 +8,7 @@
 #include "platform/sqlite_db.h"
 #include "platform/table.h"
 #include "platform/vector_state.h"
-#include "solunar/calculation_data.h"
+#include "storeddays/calculation_data.h"
 #include "storeddays/stored_days.h"
 
 bool TPeriod::Includes(TDayNumber Day) const {

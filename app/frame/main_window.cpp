@@ -1,19 +1,28 @@
 #include "main_window.h"
 
 // The main window's frame: its form, the status bar the pages write to,
-// and the close request. The pages it composes are in window_pages.cpp, the
-// start sequence in start_sequence.cpp.
+// the frame's own start steps and the close request. The pages it composes
+// are in window_pages.cpp, the start sequence in start_sequence.cpp.
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
+#include <array>
+#include <cmath>
 
+#include "app/frame/start_sequence.h"
+#include "app/locations/locations_page.h"
+#include "app/results/results_page.h"
+#include "app/settings/options_page.h"
+#include "app/settings/system_page.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
 #include "ui_main_window.h"
+#include "web/http.h"
 #include "widgets/app_module.h"
 #include "widgets/help.h"
 #include "widgets/task_band.h"
@@ -23,7 +32,9 @@ TfrmQuorvane6::TfrmQuorvane6(TFrameServices Services, QWidget* Parent)
       S(std::move(Services)),
       Options_(std::make_unique<TOptions>(S.dm)),
       Ui_(std::make_unique<Ui::TfrmQuorvane6>()),
-      tmStart_(new QTimer(this)) {
+      tmStart_(new QTimer(this)),
+      Search_(S.Search),
+      Weather_(S.Weather) {
     Ui_->setupUi(this);
     QFont windowFont("Tahoma");
     windowFont.setPixelSize(11);
@@ -66,6 +77,68 @@ TfrmQuorvane6::~TfrmQuorvane6() {
     S.dm.tblLocations.AfterPost = nullptr;
     S.dm.tblLocations.AfterDelete = nullptr;
     SetBusyCursor(false);
+    // The pages go before the options and partners they work with.
+    const std::array<QWidget*, 4> pages{Results_, Locations_, OptionsPage_, System_};
+    for (QWidget* page : pages) {
+        delete page;
+    }
+}
+
+// ------------------------------------------------------------ the start
+
+void TfrmQuorvane6::tmStartTimer() {
+    tmStart_->stop();
+    const TBusy busy(*this);
+    FStarted = TStartSequence(*this, S, {*Results_, *Locations_, *OptionsPage_, *System_}).Run();
+}
+
+void TfrmQuorvane6::BuildTaskbands() {
+    const TdmApp& app = S.dmApp;
+    for (TTaskBand* band : {Ui_->tbOpt, Ui_->tbSystem}) {
+        band->SetImageLists(&app.ilTaskGroups, &app.ilTaskItems);
+    }
+    TTaskGroup* edit = Ui_->tbOpt->AddGroup("Edit", 0);
+    edit->AddItem("General", 11, 0);
+    edit->AddItem("Fishing/Hunting", 10, 1);
+    edit->AddItem("Times", 8, 2);
+
+    TTaskGroup* system = Ui_->tbSystem->AddGroup("Edit", 0);
+    system->AddItem("Countries", 9, 0);
+    system->AddItem("Country Time Zones", 12, 1);
+    system->AddItem("Time Zones", 8, 2);
+}
+
+void TfrmQuorvane6::HideMonitorPage() {
+    Ui_->pgMain->setTabVisible(Ui_->pgMain->indexOf(Ui_->tsMonitor), false);
+}
+
+void TfrmQuorvane6::RestorePage(int Index) {
+    {
+        const QSignalBlocker quiet(Ui_->pgMain);
+        Ui_->pgMain->setCurrentIndex(std::clamp(Index, 0, Ui_->pgMain->indexOf(Ui_->tsSystem)));
+    }
+    FCurrentPage = Ui_->pgMain->currentWidget();
+    FPrevPage = FCurrentPage;
+}
+
+void TfrmQuorvane6::ShowLocationsPage() {
+    {
+        const QSignalBlocker quiet(Ui_->pgMain);
+        Ui_->pgMain->setCurrentWidget(Ui_->tsLocations);
+    }
+    FCurrentPage = Ui_->tsLocations;
+}
+
+void TfrmQuorvane6::DownloadProgress() {
+    const double percent = static_cast<double>(S.HTTP.Total()) * 100.0 /
+                           static_cast<double>(std::max(FExpectedSize, 1));
+    // Halves to even, as the progress arithmetic rounds everywhere.
+    SetProgress(static_cast<int>(std::clamp(std::nearbyint(percent), 0.0, 100.0)));
+}
+
+void TfrmQuorvane6::EndForUpgrade() {
+    FUpgradeStarted = true;
+    QCoreApplication::exit(0);
 }
 
 // ------------------------------------------------------------ page host

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "app/frame/page_partners.h"
 #include "app/page_host.h"
 #include "earthview/ge_panel.h"
 #include "platform/datetime.h"
 
 class QCloseEvent;
-class QComboBox;
 class QTimer;
 class TdmApp;
 class TdmGESearch;
@@ -56,11 +56,12 @@ struct TFrameServices {
 };
 
 // The main window: the page control with its five pages, the task bands of
-// the preferences and countries pages, the status bar, the start sequence,
-// the earth view's messages and closing. It makes the pages it shows (the
-// results, locations, preferences and countries pages, and the earth-view
-// panel in the locations page's map area) and calls their handlers; a page
-// speaks to the window through TPageHost and its signals.
+// the preferences and countries pages, the status bar, the earth view's
+// messages and closing. It composes the pages it shows (the results,
+// locations, preferences and countries pages, and the earth-view panel in
+// the locations page's map area) with their partners and asks them by their
+// operations; a page speaks to the window through TPageHost and its
+// signals. The start sequence (start_sequence.h) runs from its start timer.
 class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
   public:
     enum TPage { pgResults = 0, pgLocations = 1, pgOptions = 2, pgSystem = 3, pgHelp = 4 };
@@ -77,7 +78,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     TOptionsPage& OptionsPage() { return *OptionsPage_; }
     TSystemPage& System() { return *System_; }
     TGEPanel& GE() { return *GE_; }
-    TLayersTree& LayersTree() { return *Layers_; }
+    TLayersTree& LayersTree();
 
     // ---- TPageHost
     TdmQuorvane& DataModule() override;
@@ -90,26 +91,39 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void ShowHelp(const std::string& Topic) override;
     bool GoogleEarthConnectable() override;
 
-    // ---- start sequence (start_sequence.cpp)
+    // ---- the start
+    // Runs the start sequence once.
     void tmStartTimer();
-    void BuildTaskbands();
-    void BuildButtons();
-    void BuildImages();
-    void InitPages();
-    void BuildTrees();
-    void InitOptions();
-    void InitPersistence();
-    void InitDatabase();
-    // The progress bar from the bytes THTTP has received of FExpectedSize.
-    void DownloadProgress();
-    static void SafeSetItemIndex(QComboBox* Combo, int Value);
     // True once the start sequence has ended the program after starting an
     // upgrade installer.
     bool UpgradeStarted() const { return FUpgradeStarted; }
     // True once the start sequence has run to its end.
     bool Started() const { return FStarted; }
 
-    // ---- frame (main_window.cpp)
+    // ---- the frame's own start steps, run by the start sequence
+    // The task bands of the preferences and countries pages.
+    void BuildTaskbands();
+    // The developer page's tab is never shown.
+    void HideMonitorPage();
+    // The stored page "pgMain" (the Help tab and the hidden Monitor page are
+    // never restored), without the page change handler.
+    void RestorePage(int Index);
+    // The first start shows the Locations page, without its change handler.
+    void ShowLocationsPage();
+    // The pages and the page control hold the stored state: from now on a
+    // close may store them back.
+    void MarkStateRestored() { FStateRestored = true; }
+    // From now on every stored or deleted location refills the results
+    // page's location list and the earth view's places.
+    void FollowLocations();
+    void SetBusyCursor(bool Busy);
+    // The progress bar from the bytes THTTP has received of the expected size.
+    void DownloadProgress();
+    // An upgrade installer was started: the program ends, asking and storing
+    // nothing.
+    void EndForUpgrade();
+
+    // ---- the frame's handlers
     void pgMainChange();
     void tbOptItemClick(TTaskItem* Item);
     void tbSystemItemClick(TTaskItem* Item);
@@ -157,27 +171,31 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void StoreWindowState();
     // "Add or edit countries" on the Locations page.
     void ShowCountriesSheet();
-    // "Connect to Google Earth" of a result row's pop-up menu.
-    void ConnectGoogleEarth();
+    // "Print..." of the results page.
+    void PrintResults();
     // A location was stored or deleted: the results page's list and the
     // earth view's place markers follow.
     void LocationsChanged();
     // Hands the earth-view panel the stored places; it keeps them and sends
     // them to the viewer whenever the view is embedded.
     void HandPlacesToViewer();
-    void SetBusyCursor(bool Busy);
 
     TFrameServices S;
     std::unique_ptr<TOptions> Options_;
     std::unique_ptr<Ui::TfrmQuorvane6> Ui_;
     QTimer* tmStart_;
-    // The pages, owned by their sheets; the panel by the map area.
+    // The pages' partners: the place search and the weather module behind
+    // their interfaces, and the panel's once the panel is made.
+    TModulePlaceSearch Search_;
+    TModuleWeatherCheck Weather_;
+    std::unique_ptr<TPanelEarthView> View_;
+    // The pages, owned by their sheets (and deleted first); the panel by the
+    // map area.
     TResultsPage* Results_ = nullptr;
     TLocationsPage* Locations_ = nullptr;
     TOptionsPage* OptionsPage_ = nullptr;
     TSystemPage* System_ = nullptr;
     TGEPanel* GE_ = nullptr;
-    TLayersTree* Layers_ = nullptr;  // owned by the layers tree widget
 
     // FClosing: the window may close without the exit question.
     bool FClosing = false;

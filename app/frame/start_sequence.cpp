@@ -1,16 +1,8 @@
-// The main window's start sequence: run once from the event loop shortly
-// after the window appeared, each step announced in the log first so that a
-// log shows how far a start got.
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGuiApplication>
-#include <QProgressBar>
-#include <QTimer>
-#include <algorithm>
-#include <cmath>
+#include "app/frame/start_sequence.h"
 
-#include "app/locations/location_tree.h"
+#include <QCoreApplication>
+
+#include "app/frame/main_window.h"
 #include "app/locations/locations_page.h"
 #include "app/results/results_page.h"
 #include "app/settings/options_page.h"
@@ -18,23 +10,15 @@
 #include "datastore/data_module.h"
 #include "datastore/options.h"
 #include "earthview/ge_install.h"
-#include "main_window.h"
+#include "platform/ascii_text.h"
 #include "platform/dialogs.h"
-#include "platform/exception.h"
 #include "services/log.h"
-#include "ui_locations_page.h"
-#include "ui_main_window.h"
-#include "ui_options_page.h"
-#include "ui_results_page.h"
-#include "ui_system_page.h"
 #include "web/http.h"
 #include "web/remote_options.h"
 #include "web/site_config.h"
 #include "web/upgrade.h"
 #include "widgets/app_module.h"
-#include "widgets/control_helpers.h"
 #include "widgets/help.h"
-#include "widgets/task_band.h"
 
 namespace {
 
@@ -49,26 +33,14 @@ qv::DialogAnswer AskQuorvane(qv::DialogService& Dialogs, const std::string& Text
     return Dialogs.show(m);
 }
 
-// The text as a decimal integer; Default when it is not one.
-int IntegerOr(const std::string& Text, int Default) {
-    std::size_t used = 0;
-    try {
-        const int value = std::stoi(Text, &used);
-        return used == Text.size() ? value : Default;
-    } catch (const std::exception&) {
-        return Default;
-    }
-}
-
 }  // namespace
 
-void TfrmQuorvane6::tmStartTimer() {
-    tmStart_->stop();
-    const TBusy busy(*this);
-    setWindowTitle(QString::fromStdString(S.dmApp.App.GetTitle("")));
-    // The result-row painter's pictures and the moon come with the results
-    // page.
+TStartSequence::TStartSequence(TfrmQuorvane6& Window, const TFrameServices& Services,
+                               TStartPages Pages)
+    : Window_(Window), S(Services), Pages_(Pages) {}
 
+bool TStartSequence::Run() {
+    Window_.setWindowTitle(QString::fromStdString(S.dmApp.App.GetTitle("")));
     Log("Build Taskbands");
     BuildTaskbands();
     Log("Build Buttons");
@@ -86,153 +58,68 @@ void TfrmQuorvane6::tmStartTimer() {
     Log("Init database");
     InitDatabase();
 
-    SetResultTotal(S.dm.tblResults.RecordCount());
+    Window_.SetResultTotal(S.dm.tblResults.RecordCount());
     HelpInit(S.ProgramDir + "Help", "Quorvane 6 Help");
-    // The top row is the first result in the order just restored; a row
-    // painted before the start must not keep its place.
-    qv::Table& results = S.dm.tblResults;
-    results.First();
-    Results_->FTopResultID =
-        results.Eof() ? 0 : static_cast<std::int32_t>(results.FieldByName("ID").AsInteger());
     Log("Update Results");
-    Results_->UpdateResults();
+    Pages_.Results.ShowFirstResults();
 
     Log("Check update on first");
-    const bool firstStart = !Options_->Get(TBoolOption::HasRun);
+    const bool firstStart = !Window_.Options().Get(TBoolOption::HasRun);
     const bool upgradeConfigured = UpgradeConfigured(S.RemoteOpt);
-    if (firstStart && upgradeConfigured) {
-        const bool yes =
-            AskQuorvane(S.Dialogs, "Shall Quorvane check if a newer version is available?") ==
-            qv::DialogAnswer::Yes;
-        ::SetCheckedSilently(OptionsPage_->Form().chkUpgrade, yes);
+    if (firstStart) {
+        AskForUpgradeCheck(upgradeConfigured);
     }
-    show();
-    raise();
+    Window_.show();
+    Window_.raise();
     QCoreApplication::processEvents();
 
-    FExpectedSize = IntegerOr(S.RemoteOpt.GetRemoteOption("DownloadSize"), 5000000);
-    SetStatus("Downloading Upgrade...");
-    Ui_->Progress->setRange(0, 100);
-    Ui_->Progress->setValue(0);
-    SetBusyCursor(true);
-    EnablePages(false);
-    bool upgraded = false;
-    if (upgradeConfigured && OptionsPage_->Form().chkUpgrade->isChecked()) {
-        TUpgradeContext context{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
-        context.AppDir = S.ProgramDir;
-        upgraded = ExecuteUpgrade(context, [this](THTTP&) { DownloadProgress(); });
-    }
-    SetBusyCursor(false);
-    if (upgraded) {
-        // The installer replaces this program: refresh the remote options
-        // and end without the exit question or storing anything.
-        S.RemoteOpt.DownloadOptions();
-        FUpgradeStarted = true;
-        QCoreApplication::exit(0);
-        return;
-    }
-    SetStatus("Idle.");
-    // What the start cannot do for want of a site is said in the log and the
-    // status bar, in place of a question or a network message.
     std::string notConfigured;
-    if (!upgradeConfigured && (firstStart || OptionsPage_->Form().chkUpgrade->isChecked())) {
-        Log(kUpgradeNotConfiguredText);
-        notConfigured = kUpgradeNotConfiguredText;
-        SetStatus(notConfigured);
+    if (CheckUpgrade(firstStart, upgradeConfigured, notConfigured)) {
+        return false;
     }
-    Ui_->Progress->setValue(0);
-    EnablePages(true);
-    QCoreApplication::processEvents();
-
-    TGEInstallContext install{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
-    install.AppDir = S.ProgramDir;
-    // A second notice joins the first rather than hiding it.
-    const auto status = [this, &notConfigured](const std::string& Text) {
-        SetStatus(Text == kGEDownloadNotConfiguredText && !notConfigured.empty()
-                      ? notConfigured + " " + Text
-                      : Text);
-    };
-    const TGEStartHost host{.SetStatus = status,
-                            .SetProgress = [this](int Percent) { SetProgress(Percent); },
-                            .EnablePages = [this](bool Enabled) { EnablePages(Enabled); },
-                            .SetBusyCursor = [this](bool Busy) { SetBusyCursor(Busy); },
-                            .SetExpectedSize = [this](int Bytes) { FExpectedSize = Bytes; },
-                            .DownloadProgress = [this](THTTP&) { DownloadProgress(); }};
-    CheckGEAtStart(install, host);  // "Checking GE"
-
-    if (!Options_->Get(TBoolOption::HasRun)) {
-        Log("Showing first time help");
-        Options_->Set(TBoolOption::HasRun, true);
-        {
-            const QSignalBlocker quiet(Ui_->pgMain);
-            Ui_->pgMain->setCurrentWidget(Ui_->tsLocations);
-        }
-        FCurrentPage = Ui_->tsLocations;
-        if (AskQuorvane(S.Dialogs,
-                        "If this is the first time you use Quorvane, you may want to look at the "
-                        "\"Quick Start\" topic in Help.\r\nOpen \"Quick Start\" now?") ==
-            qv::DialogAnswer::Yes) {
-            HelpShow("QuickStart.html");
-        }
+    CheckViewer(notConfigured);
+    if (!Window_.Options().Get(TBoolOption::HasRun)) {
+        ShowFirstTimeHelp();
     }
-
-    // "Checking GEInstalled"
-    CheckGEInstalledAtStart(S.RemoteOpt, *Locations_->Form().chkGE, *OptionsPage_->Form().chkGEAuto,
-                            [this] { Locations_->chkGEClick(); });
-
+    Log("Checking GEInstalled");
+    Pages_.Locations.OfferEarthView(GEInstalled(S.RemoteOpt), Pages_.Options.EarthViewAtStart());
     Log("pgMainChange");
-    pgMainChange();
-    FStarted = true;
+    Window_.pgMainChange();
+    return true;
 }
 
-void TfrmQuorvane6::BuildTaskbands() {
+void TStartSequence::BuildTaskbands() {
     // The results page's band is the page's own, built with it.
-    const TdmApp& app = S.dmApp;
-    for (TTaskBand* band : {Ui_->tbOpt, Ui_->tbSystem}) {
-        band->SetImageLists(&app.ilTaskGroups, &app.ilTaskItems);
-    }
-    TTaskGroup* edit = Ui_->tbOpt->AddGroup("Edit", 0);
-    edit->AddItem("General", 11, 0);
-    edit->AddItem("Fishing/Hunting", 10, 1);
-    edit->AddItem("Times", 8, 2);
-
-    TTaskGroup* system = Ui_->tbSystem->AddGroup("Edit", 0);
-    system->AddItem("Countries", 9, 0);
-    system->AddItem("Country Time Zones", 12, 1);
-    system->AddItem("Time Zones", 8, 2);
+    Window_.BuildTaskbands();
 }
 
-void TfrmQuorvane6::BuildButtons() {}
+void TStartSequence::BuildButtons() {}
 
-void TfrmQuorvane6::BuildImages() {
+void TStartSequence::BuildImages() {
     // The results page made its 30 rows with itself; they take their height
     // from the panel's width.
-    Results_->ResizeRows();
+    Pages_.Results.ResizeRows();
 }
 
-void TfrmQuorvane6::InitPages() {
-    Locations_->ShowEarthView(false);
-    Ui_->pgMain->setTabVisible(Ui_->pgMain->indexOf(Ui_->tsMonitor), false);
+void TStartSequence::InitPages() {
+    Pages_.Locations.ShowEarthView(false);
+    Window_.HideMonitorPage();
 }
 
-void TfrmQuorvane6::BuildTrees() {
-    // An empty blob leaves its tree empty; location nodes get their IDs by
-    // name.
-    TLocationTree& trees = Locations_->Tree();
-    trees.LoadTree(*Locations_->Form().tvLayers);
-    trees.LoadTree(*Locations_->Form().tvLocations);
+void TStartSequence::BuildTrees() {
+    Pages_.Locations.LoadTrees();
 }
 
-void TfrmQuorvane6::InitOptions() {
-    OptionsPage_->InitOptions();
+void TStartSequence::InitOptions() {
+    const TOptions& o = Window_.Options();
+    Pages_.Options.RestoreState(o);
     if (!UpgradeConfigured(S.RemoteOpt)) {
-        OptionsPage_->ShowUpgradeCheckUnavailable(kUpgradeNotConfiguredText);
+        Pages_.Options.ShowUpgradeCheckUnavailable(kUpgradeNotConfiguredText);
     }
-    ::SetCheckedSilently(Locations_->Form().chkGE, OptionsPage_->Form().chkGEAuto->isChecked());
+    Pages_.Locations.SetEarthViewWanted(Pages_.Options.EarthViewAtStart());
 
     // A missing key keeps the component's own value.
     THTTP& h = S.HTTP;
-    const TOptions& o = *Options_;
     using enum TTextOption;
     h.SetLocalAddr(o.Get(HTTPLocalAddr, h.LocalAddr()));
     h.SetPassword(o.Get(HTTPPassword, h.Password()));
@@ -248,79 +135,97 @@ void TfrmQuorvane6::InitOptions() {
     h.SetUsername(o.Get(HTTPUsername, h.Username()));
 }
 
-void TfrmQuorvane6::InitPersistence() {
-    const TOptions& o = *Options_;
-    Ui::TResultsPage& results = Results_->ui();
-    Ui::TLocationsPage& locations = Locations_->Form();
-    using enum TIntOption;
-    auto comboIndex = [&](QComboBox* Box, TIntOption Key) { SafeSetItemIndex(Box, o.Get(Key)); };
-    // The two check boxes run their click handlers when the stored state
-    // differs from the form's.
-    auto checkState = [&](QAbstractButton* Box, TBoolOption Key) {
-        if (Box->isChecked() != o.Get(Key)) {
-            Box->click();
-        }
-    };
-    auto pageIndex = [&](auto* Pages, TIntOption Key) {
-        // A damaged index shows a real page; no change handler runs.
-        const QSignalBlocker quiet(Pages);
-        Pages->setCurrentIndex(std::clamp(o.Get(Key), 0, Pages->count() - 1));
-    };
-    Results_->FillLocationsCombo();
-    comboIndex(results.cbLocation, cbLocation);
-    comboIndex(results.cbFishing, cbFishing);
-    comboIndex(results.cbHours, cbHours);
-    checkState(results.chkReverse, TBoolOption::chkReverse);
-    checkState(results.chkWeather, TBoolOption::chkWeather);
-    comboIndex(results.cbSorting, cbSorting);
-    Results_->cbSortingChange();
-    comboIndex(locations.cbCountry, CountryCode);
-    Locations_->cbCountryChange();
-    comboIndex(locations.cbStates, StateIndex);
-    pageIndex(OptionsPage_->Form().pgOpt, pgOpt);
-    pageIndex(System_->Form().pgSystem, pgSystem);
-    {
-        // The Help tab and the hidden Monitor page are never restored.
-        const QSignalBlocker quiet(Ui_->pgMain);
-        Ui_->pgMain->setCurrentIndex(
-            std::clamp(o.Get(pgMain), 0, Ui_->pgMain->indexOf(Ui_->tsSystem)));
+void TStartSequence::InitPersistence() {
+    // Each page restores its own controls; "MapDir" is read by the map file
+    // dialogs when they open.
+    const TOptions& o = Window_.Options();
+    Pages_.Results.RestoreState(o);
+    Pages_.Locations.RestoreState(o);
+    Window_.RestorePage(o.Get(TIntOption::pgMain));
+    Pages_.System.RestoreState(o);
+    Window_.MarkStateRestored();
+}
+
+void TStartSequence::InitDatabase() {
+    // The time-zone editor is hooked to its tables and the next new country
+    // gets its name; every stored or deleted location refills the results
+    // page's location list and the earth view's places.
+    Pages_.System.InitDatabase();
+    Window_.FollowLocations();
+}
+
+void TStartSequence::AskForUpgradeCheck(bool UpgradeConfigured) {
+    // Without a site there is nothing to check: not asked.
+    if (UpgradeConfigured) {
+        const bool yes =
+            AskQuorvane(S.Dialogs, "Shall Quorvane check if a newer version is available?") ==
+            qv::DialogAnswer::Yes;
+        Pages_.Options.SetUpgradeCheckWanted(yes);
     }
-    FCurrentPage = Ui_->pgMain->currentWidget();
-    FPrevPage = FCurrentPage;
-    comboIndex(System_->Form().cbSortStateTZ, cbSortStateTZ);
-    // "MapDir" is read by the map file dialogs when they open.
-    System_->cbSortStateTZChange();
-    FStateRestored = true;
 }
 
-void TfrmQuorvane6::InitDatabase() {
-    // The time-zone editor is hooked to its tables, the next new country
-    // gets its name, and every stored or deleted location refills the
-    // results page's location list and the earth view's places.
-    System_->InitDatabase();
-    S.dm.tblLocations.AfterPost = [this](qv::Table&) { LocationsChanged(); };
-    S.dm.tblLocations.AfterDelete = [this](qv::Table&) { LocationsChanged(); };
-    HandPlacesToViewer();
+bool TStartSequence::CheckUpgrade(bool FirstStart, bool UpgradeConfigured,
+                                  std::string& NotConfigured) {
+    Window_.SetExpectedSize(qv::IntegerOr(S.RemoteOpt.GetRemoteOption("DownloadSize"), 5000000));
+    Window_.SetStatus("Downloading Upgrade...");
+    Window_.SetProgress(0);
+    Window_.SetBusyCursor(true);
+    Window_.EnablePages(false);
+    bool upgraded = false;
+    if (UpgradeConfigured && Pages_.Options.UpgradeCheckWanted()) {
+        TUpgradeContext context{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
+        context.AppDir = S.ProgramDir;
+        upgraded = ExecuteUpgrade(context, [this](THTTP&) { Window_.DownloadProgress(); });
+    }
+    Window_.SetBusyCursor(false);
+    if (upgraded) {
+        // The installer replaces this program: refresh the remote options
+        // and end without the exit question or storing anything.
+        S.RemoteOpt.DownloadOptions();
+        Window_.EndForUpgrade();
+        return true;
+    }
+    Window_.SetStatus("Idle.");
+    // What the start cannot do for want of a site is said in the log and the
+    // status bar, in place of a question or a network message.
+    if (!UpgradeConfigured && (FirstStart || Pages_.Options.UpgradeCheckWanted())) {
+        Log(kUpgradeNotConfiguredText);
+        NotConfigured = kUpgradeNotConfiguredText;
+        Window_.SetStatus(NotConfigured);
+    }
+    Window_.SetProgress(0);
+    Window_.EnablePages(true);
+    QCoreApplication::processEvents();
+    return false;
 }
 
-void TfrmQuorvane6::DownloadProgress() {
-    const double percent = static_cast<double>(S.HTTP.Total()) * 100.0 /
-                           static_cast<double>(std::max(FExpectedSize, 1));
-    // Halves to even, as the progress arithmetic rounds everywhere.
-    SetProgress(static_cast<int>(std::clamp(std::nearbyint(percent), 0.0, 100.0)));
+void TStartSequence::CheckViewer(const std::string& NotConfigured) {
+    TGEInstallContext install{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
+    install.AppDir = S.ProgramDir;
+    TfrmQuorvane6& w = Window_;
+    // A second notice joins the first rather than hiding it.
+    const auto status = [&w, &NotConfigured](const std::string& Text) {
+        w.SetStatus(Text == kGEDownloadNotConfiguredText && !NotConfigured.empty()
+                        ? NotConfigured + " " + Text
+                        : Text);
+    };
+    const TGEStartHost host{.SetStatus = status,
+                            .SetProgress = [&w](int Percent) { w.SetProgress(Percent); },
+                            .EnablePages = [&w](bool Enabled) { w.EnablePages(Enabled); },
+                            .SetBusyCursor = [&w](bool Busy) { w.SetBusyCursor(Busy); },
+                            .SetExpectedSize = [&w](int Bytes) { w.SetExpectedSize(Bytes); },
+                            .DownloadProgress = [&w](THTTP&) { w.DownloadProgress(); }};
+    CheckGEAtStart(install, host);  // "Checking GE"
 }
 
-void TfrmQuorvane6::SafeSetItemIndex(QComboBox* Combo, int Value) {
-    // Set from code: no change handler runs. An index beyond the list
-    // leaves no selection.
-    const QSignalBlocker quiet(Combo);
-    try {
-        Combo->setCurrentIndex(std::max(Value, 0));
-    } catch (...) {
-        try {
-            Combo->setCurrentIndex(0);
-        } catch (...) {
-            Combo->setCurrentIndex(-1);
-        }
+void TStartSequence::ShowFirstTimeHelp() {
+    Log("Showing first time help");
+    Window_.Options().Set(TBoolOption::HasRun, true);
+    Window_.ShowLocationsPage();
+    if (AskQuorvane(S.Dialogs,
+                    "If this is the first time you use Quorvane, you may want to look at the "
+                    "\"Quick Start\" topic in Help.\r\nOpen \"Quick Start\" now?") ==
+        qv::DialogAnswer::Yes) {
+        Window_.ShowHelp("QuickStart.html");
     }
 }

@@ -1,17 +1,12 @@
-// The main window's pages: composing them with the earth-view panel,
-// switching between them, the earth view's reports and storing the pages'
-// state when the window closes.
-#include <QCheckBox>
-#include <QComboBox>
+// The main window's pages: composing them with the earth-view panel and
+// their partners, switching between them, the earth view's reports and
+// storing the pages' state when the window closes.
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <algorithm>
 
-#include "app/locations/location_tree.h"
 #include "app/locations/locations_page.h"
 #include "app/printing/print_report.h"
 #include "app/results/results_page.h"
@@ -20,43 +15,13 @@
 #include "datastore/data_module.h"
 #include "datastore/options.h"
 #include "earthview/ge_install.h"
-#include "earthview/layers_tree.h"
 #include "main_window.h"
 #include "platform/dialogs.h"
 #include "services/log.h"
-#include "ui_locations_page.h"
 #include "ui_main_window.h"
-#include "ui_options_page.h"
-#include "ui_results_page.h"
-#include "ui_system_page.h"
-#include "web/place_search.h"
-#include "web/weather.h"
-#include "widgets/control_helpers.h"
 #include "widgets/help.h"
+#include "web/weather.h"
 #include "widgets/task_band.h"
-#include "widgets/tree_utils.h"
-
-namespace {
-
-// The help topic of a page left for the Help tab, by the sub-page it shows.
-std::string HelpTopic(int Page, int OptionsSheet, int SystemSheet) {
-    static const char* options[] = {"GeneralSettings.html", "FishingAndHunting.html", "Times.html"};
-    static const char* system[] = {"Countries.html", "CountryTimeZones.html", "TimeZones.html"};
-    switch (Page) {
-        case TfrmQuorvane6::pgResults:
-            return "Peaks.html";
-        case TfrmQuorvane6::pgLocations:
-            return "Maps.html";
-        case TfrmQuorvane6::pgOptions:
-            return OptionsSheet >= 0 && OptionsSheet < 3 ? options[OptionsSheet] : "";
-        case TfrmQuorvane6::pgSystem:
-            return SystemSheet >= 0 && SystemSheet < 3 ? system[SystemSheet] : "";
-        default:
-            return "";
-    }
-}
-
-}  // namespace
 
 void TfrmQuorvane6::ComposeWeatherWait(TdmWeather& Weather) {
     // While a weather check waits for the pages, the status bar says for
@@ -88,73 +53,29 @@ void TfrmQuorvane6::ComposeWeatherWait(TdmWeather& Weather) {
 }
 
 void TfrmQuorvane6::ComposePages() {
-    // ---- results page
-    Results_ = new TResultsPage(*this);
-    Ui_->layResultsArea->addWidget(Results_);
-    Results_->PrintReport = [this] {
-        Ui::TResultsPage& f = Results_->ui();
-        TPrintChoices choices;
-        choices.FishingIndex = f.cbFishing->currentIndex();
-        choices.FishingText = f.cbFishing->currentText().toStdString();
-        choices.HoursIndex = f.cbHours->currentIndex();
-        choices.HoursText = f.cbHours->currentText().toStdString();
-        choices.Weather = f.chkWeather->isChecked();
-        choices.SortingText = f.cbSorting->currentText().toStdString();
-        PrintReport(S.dm, S.Dialogs, choices, this);
-    };
     if (S.Weather != nullptr) {
         ComposeWeatherWait(*S.Weather);
-        Results_->UpdateWeather = [this](int IDLocation) { S.Weather->UpdateWeather(IDLocation); };
-        Results_->WeatherNotice = [this] { return S.Weather->NotConfiguredNotice(); };
     }
+    // ---- results page
+    Results_ = new TResultsPage(*this, Weather_);
+    Ui_->layResultsArea->addWidget(Results_);
     if (S.Now) {
         Results_->Now = S.Now;
     }
-    connect(Results_, &TResultsPage::ConnectGoogleEarth, this, [this] { ConnectGoogleEarth(); });
+    connect(Results_, &TResultsPage::PrintRequested, this, [this] { PrintResults(); });
 
     // ---- locations page, with the earth-view panel in its map area
     GE_ =
         new TGEPanel(S.Viewer ? S.Viewer : InstalledViewer(S.RemoteOpt), nullptr, S.PanelIntervals);
-    TLocationsPage::THooks view;
-    view.GEActive = [this] { return GE_->Active(); };
-    view.SetGEActive = [this](bool Active) { GE_->SetActive(Active); };
-    view.GrabMap = [this] {
-        QImage picture;
-        GE_->GrabMap(picture);
-        return picture;
-    };
-    view.GetViewCenter = [this] { return GE_->GetViewCenter(); };
-    view.GotoKML = [this](const std::string& KML) { GE_->GotoKML(KML); };
-    view.GotoPlacemark = [this](const TKML& Placemark) { GE_->GotoPlacemark(Placemark); };
-    if (S.Search != nullptr) {
-        view.Search = [this](const std::string& Query) {
-            std::string kml;
-            S.Search->Search(Query, kml);
-            return kml;
-        };
-        view.SearchConfigured = [this] { return S.Search->Configured(); };
-        view.SearchNotice = [this] { return S.Search->NotConfiguredNotice(); };
-    }
-    if (S.Weather != nullptr) {
-        view.CheckCity = [this](int ID, const std::string& City) {
-            return S.Weather->CheckCity(ID, City);
-        };
-        view.CheckLocation = [this](int ID) { return S.Weather->CheckLocation(ID); };
-        view.WeatherConfigured = [this] { return S.Weather->Configured(); };
-        view.WeatherNotice = [this] { return S.Weather->NotConfiguredNotice(); };
-    }
-    Locations_ = new TLocationsPage(*this, std::move(view));
+    View_ = std::make_unique<TPanelEarthView>(*GE_);
+    Locations_ = new TLocationsPage(*this, *View_, Search_, Weather_);
     Ui_->layLocationsArea->addWidget(Locations_);
     Locations_->PutEarthView(*GE_);
-    Layers_ = new TLayersTree(
-        *Locations_->Form().tvLayers,
-        [this](const QString& Layer, bool Visible) { GE_->ShowLayer(Layer, Visible); },
-        [this] { return GE_->Active(); }, S.Dialogs);
     connect(Locations_, &TLocationsPage::CountriesRequested, this,
             [this] { ShowCountriesSheet(); });
-    connect(Locations_, &TLocationsPage::LocationsPosted, this, [this] { LocationsChanged(); });
-    connect(Locations_->Form().tvLocations, &QTreeWidget::currentItemChanged, this,
-            [this] { HandPlacesToViewer(); });
+    connect(Results_, &TResultsPage::ConnectGoogleEarth, Locations_,
+            &TLocationsPage::ConnectEarthView);
+    connect(Locations_, &TLocationsPage::LocationSelected, this, [this] { HandPlacesToViewer(); });
     // The panel reports inside its connection step; the window answers once
     // that step has ended, in the order of the reports.
     connect(
@@ -175,8 +96,12 @@ void TfrmQuorvane6::ComposePages() {
     connect(OptionsPage_, &TOptionsPage::HourFormatChanged, System_, &TSystemPage::SetHourLists);
 }
 
+TLayersTree& TfrmQuorvane6::LayersTree() {
+    return Locations_->LayersTree();
+}
+
 bool TfrmQuorvane6::GoogleEarthConnectable() {
-    return Locations_->Form().chkGE->isEnabled() && !GE_->Active();
+    return Locations_->EarthViewConnectable();
 }
 
 void TfrmQuorvane6::pgMainCurrentChanged(int Index) {
@@ -200,15 +125,15 @@ void TfrmQuorvane6::pgMainChange() {
     S.dm.tblTZ.SetFiltered(false);
     QWidget* page = Ui_->pgMain->currentWidget();
     if (page == Ui_->tsResults) {
-        Results_->ui().btnPeriod->setEnabled(S.dm.tblLocations.RecordCount() > 0);
-        Results_->UpdateResults();
+        Results_->PageShown();
     } else if (page == Ui_->tsLocations) {
-        Results_->ui().panResultImg->update();
+        Results_->RepaintRows();
     } else if (page == Ui_->tsSystem) {
-        System_->pgSystemChange();
+        System_->PageShown();
     } else if (page == Ui_->tsHelp) {
         // The Help tab is a button: the page left stays shown, without its
-        // change handlers running again, and its topic opens.
+        // change handlers running again, and its topic opens (no topic: the
+        // help's start page).
         QWidget* back =
             FPrevPage != nullptr && FPrevPage != Ui_->tsHelp ? FPrevPage : Ui_->tsResults;
         {
@@ -216,27 +141,28 @@ void TfrmQuorvane6::pgMainChange() {
             Ui_->pgMain->setCurrentWidget(back);
         }
         FCurrentPage = back;
-        HelpShow(HelpTopic(Ui_->pgMain->indexOf(back), OptionsPage_->Form().pgOpt->currentIndex(),
-                           System_->Form().pgSystem->currentIndex()));
+        HelpShow(back == Ui_->tsResults     ? TResultsPage::HelpTopic()
+                 : back == Ui_->tsLocations ? TLocationsPage::HelpTopic()
+                 : back == Ui_->tsOptions   ? OptionsPage_->HelpTopic()
+                 : back == Ui_->tsSystem    ? System_->HelpTopic()
+                                            : std::string());
     }
 }
 
 void TfrmQuorvane6::tbOptItemClick(TTaskItem* Item) {
     if (Item != nullptr) {
-        OptionsPage_->tbOptItemClick(Item->Tag());
+        OptionsPage_->ShowSheet(Item->Tag());
     }
 }
 
 void TfrmQuorvane6::tbSystemItemClick(TTaskItem* Item) {
     if (Item != nullptr) {
-        System_->tbSystemItemClick(Item->Tag());
+        System_->ShowSheet(Item->Tag());
     }
 }
 
 void TfrmQuorvane6::ShowCountriesSheet() {
-    Ui::TSystemPage& f = System_->Form();
-    f.pgSystem->setCurrentWidget(f.tsCountries);
-    System_->pgSystemChange();
+    System_->ShowCountries();
     if (Ui_->pgMain->currentWidget() == Ui_->tsSystem) {
         pgMainChange();
     } else {
@@ -244,40 +170,27 @@ void TfrmQuorvane6::ShowCountriesSheet() {
     }
 }
 
-void TfrmQuorvane6::ConnectGoogleEarth() {
-    // The box is ticked without its click event, then its handler runs.
-    QCheckBox* chkGE = Locations_->Form().chkGE;
-    ::SetCheckedSilently(chkGE, true);
-    Locations_->chkGEClick();
+void TfrmQuorvane6::PrintResults() {
+    PrintReport(S.dm, *Options_, S.Dialogs, Results_->PrintChoices(), this, nullptr, S.Now);
 }
 
 void TfrmQuorvane6::WMGE(int WParam) {
     Log("WM_GE");
     switch (WParam) {
-        case kGEEmbedded: {
-            const bool added = Layers_->ViewEmbedded(GE_->Layers);
-            Locations_->ShowEarthView(true);
-            if (added) {
-                S.Dialogs.messageDialog(qv::MessageKind::Information, kNewLayersText);
-            }
-            Locations_->tvLocationsChange();
-            Locations_->edCityChange();
+        case kGEEmbedded:
+            Locations_->EarthViewEmbedded(GE_->Layers);
             break;
-        }
         case kGEDisconnected:
-            Locations_->ShowEarthView(false);
+            Locations_->EarthViewGivenBack();
             if (GE_->GERunningAtStart) {
                 const std::string viewer = GoogleEarthExePath();
                 if (!viewer.empty()) {
                     ShellOpen(S.Launcher, viewer, "");
                 }
             }
-            Locations_->tvLocationsChange();
             break;
         case kGETimedOut:
-            ::SetCheckedSilently(Locations_->Form().chkGE, false);
-            S.Dialogs.messageDialog(qv::MessageKind::Information,
-                                    "The Google Earth connection timed out.");
+            Locations_->EarthViewTimedOut();
             break;
         default:
             break;
@@ -309,42 +222,32 @@ void TfrmQuorvane6::StoreWindowState() {
         return;
     }
     FStored = true;
-    TLocationTree& trees = Locations_->Tree();
-    trees.SaveTree(*Locations_->Form().tvLayers);
-    trees.SaveTree(*Locations_->Form().tvLocations);
-    const Ui::TResultsPage& results = Results_->ui();
-    const Ui::TLocationsPage& locations = Locations_->Form();
-    const Ui::TOptionsPage& options = OptionsPage_->Form();
-    // The window's state as one change.
-    Options_->Store([&](TOptions& o) {
-        using enum TIntOption;
-        o.Set(CountryCode, locations.cbCountry->currentIndex());
-        o.Set(StateIndex, locations.cbStates->currentIndex());
-        o.Set(cbFishing, results.cbFishing->currentIndex());
-        o.Set(TBoolOption::chkReverse, results.chkReverse->isChecked());
-        o.Set(TBoolOption::chkWeather, results.chkWeather->isChecked());
-        o.Set(cbSorting, results.cbSorting->currentIndex());
-        o.Set(cbLocation, results.cbLocation->currentIndex());
-        o.Set(cbHours, results.cbHours->currentIndex());
-        o.Set(pgSystem, System_->Form().pgSystem->currentIndex());
-        o.Set(pgOpt, options.pgOpt->currentIndex());
-        o.Set(pgMain, Ui_->pgMain->indexOf(FCurrentPage));
-        o.Set(cbSortStateTZ, System_->Form().cbSortStateTZ->currentIndex());
-        o.Set(TBoolOption::AutoGE, options.chkGEAuto->isChecked());
-        o.Set(TBoolOption::Upgrade, options.chkUpgrade->isChecked());
+    Locations_->SaveTrees();
+    // Every page's state, the page shown and every preference as one change.
+    Options_->Store([this](TOptions& o) {
+        Locations_->StoreState(o);
+        Results_->StoreState(o);
+        System_->StoreState(o);
+        o.Set(TIntOption::pgMain, Ui_->pgMain->indexOf(FCurrentPage));
+        OptionsPage_->StoreState(o);
     });
-    OptionsPage_->chk24Click(nullptr);
+}
+
+void TfrmQuorvane6::FollowLocations() {
+    // The one road by which a stored or deleted location reaches the window.
+    S.dm.tblLocations.AfterPost = [this](qv::Table&) { LocationsChanged(); };
+    S.dm.tblLocations.AfterDelete = [this](qv::Table&) { LocationsChanged(); };
+    HandPlacesToViewer();
 }
 
 void TfrmQuorvane6::LocationsChanged() {
-    Results_->FillLocationsCombo();
+    Results_->RefreshLocations();
     HandPlacesToViewer();
 }
 
 void TfrmQuorvane6::HandPlacesToViewer() {
     // The selected location comes first: the viewer always names it.
-    const QTreeWidgetItem* node = Locations_->Form().tvLocations->currentItem();
-    const int selected = node != nullptr && node->parent() != nullptr ? NodeData(node) : -1;
+    const int selected = Locations_->SelectedLocation();
     std::vector<TViewerPlace> places;
     for (const TdmQuorvane::TLocationPoint& point : S.dm.LocationPoints()) {
         places.push_back({QString::fromStdString(point.Name), point.Latitude, point.Longitude});

@@ -16,6 +16,7 @@
 #include "app/locations/location_tree.h"
 #include "app/locations/locations_page.h"
 #include "app/page_host.h"
+#include "app/page_partners.h"
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
 #include "platform/sqlite_db.h"
@@ -116,16 +117,16 @@ void TLocationsPage::edCityChange() {
                              ui_->cbStates->count() > 0);
 }
 
-void TLocationsPage::TellStatus(const std::function<std::string()>& Notice) {
-    if (const std::string text = Notice ? Notice() : std::string(); !text.empty()) {
-        Host_.SetStatus(text);
+void TLocationsPage::TellStatus(const std::string& Notice) {
+    if (!Notice.empty()) {
+        Host_.SetStatus(Notice);
     }
 }
 
 void TLocationsPage::btnFindClick() {
     // Without a place search nothing is asked, so nothing was not found.
-    if (!SearchConfigured()) {
-        TellStatus(Hooks_.SearchNotice);
+    if (!Search_.Configured()) {
+        TellStatus(Search_.NotConfiguredNotice());
         return;
     }
     const TWaitCursor hourglass;
@@ -133,18 +134,16 @@ void TLocationsPage::btnFindClick() {
     const std::string query =
         (ui_->edCity->text() + "," + ui_->cbStates->currentText()).toStdString();
     std::string answer;
-    if (Hooks_.Search) {
+    {
         const TButtonsBusy busy(*ui_->btnFind, *ui_->btnLocationAdd);
-        answer = Hooks_.Search(query);
+        answer = Search_.Search(query);
     }
     if (answer.empty()) {
         Host_.Dialogs().messageDialog(qv::MessageKind::Information, kNotFound);
         return;
     }
     FLastFound = answer;
-    if (Hooks_.GotoKML) {
-        Hooks_.GotoKML(FLastFound);
-    }
+    View_.GotoKML(FLastFound);
 }
 
 QTreeWidgetItem* TLocationsPage::FolderForNewLocation() {
@@ -170,11 +169,9 @@ void TLocationsPage::btnLocationAddClick() {
     double lon = kKMLNotGiven;
     if (active) {
         name = FLastFound.empty() ? std::string() : GetKMLName(FLastFound);
-        if (Hooks_.GetViewCenter) {
-            const TGEViewPoint centre = Hooks_.GetViewCenter();
-            lat = centre.Latitude;
-            lon = centre.Longitude;
-        }
+        const TGEViewPoint centre = View_.GetViewCenter();
+        lat = centre.Latitude;
+        lon = centre.Longitude;
     }
     // A name from outside (the search's answer, the typed place) becomes a
     // tree node's text: cleaned as a rename in the tree is, so that no line
@@ -212,15 +209,15 @@ void TLocationsPage::btnLocationAddClick() {
         }
     }
 
-    if (!WeatherConfigured()) {
+    if (!Weather_.Configured()) {
         // No weather source: nothing is asked and the location stays
         // unmarked; its days are rated without weather.
-        TellStatus(Hooks_.WeatherNotice);
-    } else if (Hooks_.CheckLocation) {
+        TellStatus(Weather_.NotConfiguredNotice());
+    } else {
         bool known = false;
         {
             const TButtonsBusy busy(*ui_->btnFind, *ui_->btnLocationAdd);
-            known = Hooks_.CheckLocation(id);
+            known = Weather_.CheckLocation(id);
         }
         if (known) {
             dm.SetLocationWeatherOK(id, true);
@@ -230,20 +227,19 @@ void TLocationsPage::btnLocationAddClick() {
     if (EditLocation(id, true, active) != 1) {
         // "Don't Add" or closed: nothing of the new location stays.
         tree_->DeleteLocation(id);
-        return;  // the location list was filled again by the deletion
+        return;
     }
     if (QTreeWidgetItem* node = FindChildNodeByData(ui_->tvLocations, id)) {
         node->setText(0, QString::fromStdString(dm.GetLocationName(id)));
         tree_->SaveTree(*ui_->tvLocations);
     }
-    if (active && GEActive() && Hooks_.GrabMap) {
+    if (active && GEActive()) {
         TJPEGImage map;
-        map.Assign(Hooks_.GrabMap());
+        map.Assign(View_.GrabMap());
         map.SetCompressionQuality(kStoredQuality);
         map.Compress();
         StoreMap(id, map, false);
     }
-    tree_->tblLocationsAfterPost();
 }
 
 void TLocationsPage::miCountryClick() {

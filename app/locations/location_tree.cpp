@@ -440,11 +440,4 @@ void TLocationTree::DeleteLocation(int ID) {
         SaveTree(tvLocations_);
         together.Release();
     }
-    tblLocationsAfterPost();
-}
-
-void TLocationTree::tblLocationsAfterPost() {
-    if (Hooks_.LocationsPosted) {
-        Hooks_.LocationsPosted();
-    }
 }

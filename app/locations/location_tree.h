@@ -32,7 +32,6 @@ class TLocationTree : public QObject {
         std::function<bool()> GEActive;                       // the earth view is embedded
         std::function<int(int ID, bool IsNew)> EditLocation;  // a location dialog; 1 saved
         std::function<void()> LocationChanged;                // refresh the properties panel
-        std::function<void()> LocationsPosted;                // refill the results page's list
         std::function<void(int ID)> ShowMap;                  // "Show Map"
     };
 
@@ -75,7 +74,6 @@ class TLocationTree : public QObject {
     // Deletes the location row with this ID (with its maps, results and
     // weather) and its node.
     void DeleteLocation(int ID);
-    void tblLocationsAfterPost();
 
     QTreeWidgetItem* CutNode() const { return FCutNode; }
 

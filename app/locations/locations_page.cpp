@@ -16,8 +16,10 @@
 #include "app/locations/location_dialogs.h"
 #include "app/locations/location_tree.h"
 #include "app/page_host.h"
+#include "app/page_partners.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
+#include "earthview/layers_tree.h"
 #include "platform/dialogs.h"
 #include "platform/sqlite_db.h"
 #include "ui_locations_page.h"
@@ -65,10 +67,13 @@ double CoordinateOf(qv::Table& table, const char* field) {
 
 }  // namespace
 
-TLocationsPage::TLocationsPage(TPageHost& Host, THooks Hooks, QWidget* Parent)
+TLocationsPage::TLocationsPage(TPageHost& Host, TEarthView& View, TPlaceSearch& Search,
+                               TWeatherCheck& Weather, QWidget* Parent)
     : QWidget(Parent),
       Host_(Host),
-      Hooks_(std::move(Hooks)),
+      View_(View),
+      Search_(Search),
+      Weather_(Weather),
       ui_(std::make_unique<Ui::TLocationsPage>()),
       ppmMap_(std::make_unique<QMenu>()) {
     ui_->setupUi(this);
@@ -87,14 +92,20 @@ TLocationsPage::TLocationsPage(TPageHost& Host, THooks Hooks, QWidget* Parent)
     treeHooks.GEActive = [this] { return GEActive(); };
     treeHooks.EditLocation = [this](int id, bool isNew) { return EditLocation(id, isNew); };
     treeHooks.LocationChanged = [this] { tvLocationsChange(); };
-    treeHooks.LocationsPosted = [this] { emit LocationsPosted(); };
     treeHooks.ShowMap = [this](int id) { ShowMap(id); };
     tree_ = std::make_unique<TLocationTree>(Host_.DataModule(), Host_.Dialogs(), *ui_->tvLocations,
                                             *ui_->tvLayers, std::move(treeHooks));
     MarkAsCheckTree(ui_->tvLayers);
+    // The layers tree switches the view's layers while the view is there.
+    layers_ = std::make_unique<TLayersTree>(
+        *ui_->tvLayers,
+        [this](const QString& Layer, bool Visible) { View_.ShowLayer(Layer, Visible); },
+        [this] { return View_.Active(); }, Host_.Dialogs());
 
-    connect(ui_->tvLocations, &QTreeWidget::currentItemChanged, this,
-            [this] { tvLocationsChange(); });
+    connect(ui_->tvLocations, &QTreeWidget::currentItemChanged, this, [this] {
+        tvLocationsChange();
+        emit LocationSelected();
+    });
     // A double click on a location flies the view there; on a folder it
     // only opens or closes it, as the tree does by itself.
     connect(ui_->tvLocations, &QTreeWidget::itemDoubleClicked, this,
@@ -138,6 +149,11 @@ std::string TLocationsPage::MapDir() {
     return Host_.Options().Get(TTextOption::MapDir, QDir::homePath().toStdString());
 }
 
+int TLocationsPage::SelectedLocation() const {
+    const QTreeWidgetItem* node = ui_->tvLocations->currentItem();
+    return node != nullptr && node->parent() != nullptr ? NodeData(node) : -1;
+}
+
 int TLocationsPage::SelectedLocationID() const {
     const QTreeWidgetItem* node = ui_->tvLocations->currentItem();
     if (node == nullptr || node->parent() == nullptr) {
@@ -154,8 +170,12 @@ int TLocationsPage::EditLocation(int ID, bool IsNew) {
 }
 
 int TLocationsPage::EditLocation(int ID, bool IsNew, bool FromView) {
-    TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(), Hooks_.CheckCity, window()};
-    context.WeatherConfigured = WeatherConfigured();
+    TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(),
+                                   [this](int IDLocation, const std::string& City) {
+                                       return Weather_.CheckCity(IDLocation, City);
+                                   },
+                                   window()};
+    context.WeatherConfigured = Weather_.Configured();
     // Without a view to take them from, the coordinates are typed.
     return FromView ? EditLocationProperties(context, ID, IsNew)
                     : EditLocationCoordinates(context, ID, IsNew);
@@ -173,20 +193,87 @@ void TLocationsPage::ShowEarthView(bool Embedded) {
 }
 
 bool TLocationsPage::GEActive() const {
-    return Hooks_.GEActive && Hooks_.GEActive() && ui_->pgGE->currentWidget() == ui_->tsGE;
+    return View_.Active() && ui_->pgGE->currentWidget() == ui_->tsGE;
 }
 
 void TLocationsPage::chkGEClick() {
-    if (Hooks_.SetGEActive) {
-        Hooks_.SetGEActive(ui_->chkGE->isChecked());
+    View_.SetActive(ui_->chkGE->isChecked());
+}
+
+void TLocationsPage::SetEarthViewWanted(bool Wanted) {
+    SetCheckedSilently(ui_->chkGE, Wanted);
+}
+
+void TLocationsPage::OfferEarthView(bool Installed, bool Connect) {
+    if (Installed) {
+        ui_->chkGE->setEnabled(true);
+        if (Connect) {
+            chkGEClick();
+        }
+    } else {
+        SetCheckedSilently(ui_->chkGE, false);
+        ui_->chkGE->setEnabled(false);
     }
+}
+
+void TLocationsPage::ConnectEarthView() {
+    // The box is ticked without its click event, then its handler runs.
+    SetCheckedSilently(ui_->chkGE, true);
+    chkGEClick();
+}
+
+bool TLocationsPage::EarthViewConnectable() const {
+    return ui_->chkGE->isEnabled() && !View_.Active();
+}
+
+void TLocationsPage::EarthViewEmbedded(const QStringList& ViewerLayers) {
+    const bool added = layers_->ViewEmbedded(ViewerLayers);
+    ShowEarthView(true);
+    if (added) {
+        Host_.Dialogs().messageDialog(qv::MessageKind::Information, kNewLayersText);
+    }
+    tvLocationsChange();
+    edCityChange();
+}
+
+void TLocationsPage::EarthViewGivenBack() {
+    ShowEarthView(false);
+    tvLocationsChange();
+}
+
+void TLocationsPage::EarthViewTimedOut() {
+    SetCheckedSilently(ui_->chkGE, false);
+    Host_.Dialogs().messageDialog(qv::MessageKind::Information,
+                                  "The Google Earth connection timed out.");
+}
+
+void TLocationsPage::LoadTrees() {
+    // An empty blob leaves its tree empty; location nodes get their IDs by
+    // name.
+    tree_->LoadTree(*ui_->tvLayers);
+    tree_->LoadTree(*ui_->tvLocations);
+}
+
+void TLocationsPage::SaveTrees() {
+    tree_->SaveTree(*ui_->tvLayers);
+    tree_->SaveTree(*ui_->tvLocations);
+}
+
+void TLocationsPage::RestoreState(const TOptions& Options) {
+    SafeSetItemIndex(ui_->cbCountry, Options.Get(TIntOption::CountryCode));
+    cbCountryChange();
+    SafeSetItemIndex(ui_->cbStates, Options.Get(TIntOption::StateIndex));
+}
+
+void TLocationsPage::StoreState(TOptions& Options) const {
+    Options.Set(TIntOption::CountryCode, ui_->cbCountry->currentIndex());
+    Options.Set(TIntOption::StateIndex, ui_->cbStates->currentIndex());
 }
 
 void TLocationsPage::ShowMap(int ID) {
     qv::Table& row = Host_.DataModule().tblLocations;
     row.SetFiltered(false);
-    if (!GEActive() || !Hooks_.GotoPlacemark ||
-        !row.Locate("ID", qv::Value(static_cast<std::int64_t>(ID)))) {
+    if (!GEActive() || !row.Locate("ID", qv::Value(static_cast<std::int64_t>(ID)))) {
         return;
     }
     TKML placemark;
@@ -195,7 +282,7 @@ void TLocationsPage::ShowMap(int ID) {
     placemark.Longitude = row.FieldByName("Lon").AsFloat();
     placemark.Range = 3800;
     placemark.Tilt = 0;
-    Hooks_.GotoPlacemark(placemark);
+    View_.GotoPlacemark(placemark);
 }
 
 void TLocationsPage::ShowPicture(const QImage& Picture, bool Placeholder) {
@@ -375,8 +462,7 @@ void TLocationsPage::btnSaveMapClick() {
     }
     TJPEGImage out;
     // Without the view the stored map is saved, not a grab of a hidden window.
-    const bool active = GEActive() && Hooks_.GrabMap;
-    out.Assign(active ? Hooks_.GrabMap() : ShownMap_.Image());
+    out.Assign(GEActive() ? View_.GrabMap() : ShownMap_.Image());
     out.SetCompressionQuality(kSavedQuality);
     try {
         out.SaveToFile(*file);
@@ -388,7 +474,7 @@ void TLocationsPage::btnSaveMapClick() {
 
 void TLocationsPage::btnGrabMapClick() {
     const int id = SelectedLocationID();
-    if (id < 0 || !GEActive() || !Hooks_.GrabMap) {
+    if (id < 0 || !GEActive()) {
         return;
     }
     TdmQuorvane& dm = Host_.DataModule();
@@ -401,7 +487,7 @@ void TLocationsPage::btnGrabMapClick() {
         return;
     }
     TJPEGImage map;
-    map.Assign(Hooks_.GrabMap());
+    map.Assign(View_.GrabMap());
     map.SetCompressionQuality(kStoredQuality);
     map.Compress();
     StoreMap(id, map, true);

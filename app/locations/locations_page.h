@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,62 +11,81 @@
 #include "platform/jpeg_image.h"
 
 class QMenu;
+class TEarthView;
+class TLayersTree;
 class TLocationTree;
+class TOptions;
 class TPageHost;
+class TPlaceSearch;
+class TWeatherCheck;
 namespace Ui {
 class TLocationsPage;
 }
 
 // The Locations page: the location tree with the properties of the selected
-// location, and the map area that shows either the earth view or the stored
-// map of the location, which the user can pan, load from a file, save and
-// grab from the view.
+// location, the layers tree, and the map area that shows either the earth
+// view or the stored map of the location, which the user can pan, load from
+// a file, save and grab from the view. It speaks to the window through its
+// TPageHost, to the earth view, the place search and the weather pages
+// through their interfaces (app/page_partners.h).
 class TLocationsPage : public QWidget {
     Q_OBJECT
 
   public:
-    // What the page needs of the earth-view panel in its map area, of the
-    // place search and of the weather module; each may be empty (no earth
-    // view: never active).
-    struct THooks {
-        std::function<bool()> GEActive;                       // the panel holds the viewer's view
-        std::function<void(bool Active)> SetGEActive;         // connect or give the view back
-        std::function<QImage()> GrabMap;                      // the view's picture, 24 bits a pixel
-        std::function<TGEViewPoint()> GetViewCenter;          // the centre of the view
-        std::function<void(const std::string& KML)> GotoKML;  // fly the view to a place
-        std::function<void(const TKML& Placemark)> GotoPlacemark;
-        // The place search: the KML answer for a query, empty when nothing
-        // was found (a failed request shows its own message).
-        std::function<std::string(const std::string& Query)> Search;
-        // Whether the weather pages know a new location.
-        std::function<bool(int IDLocation)> CheckLocation;
-        std::function<bool(int IDLocation, const std::string& City)> CheckCity;
-        // Whether the place search and the weather pages have a site (empty:
-        // they have). Without one the page asks nothing of them and shows
-        // their notice, the words that say so once per run (empty after),
-        // in the status bar instead.
-        std::function<bool()> SearchConfigured;
-        std::function<std::string()> SearchNotice;
-        std::function<bool()> WeatherConfigured;
-        std::function<std::string()> WeatherNotice;
-    };
-
-    TLocationsPage(TPageHost& Host, THooks Hooks, QWidget* Parent = nullptr);
+    TLocationsPage(TPageHost& Host, TEarthView& View, TPlaceSearch& Search, TWeatherCheck& Weather,
+                   QWidget* Parent = nullptr);
     ~TLocationsPage() override;
 
-    Ui::TLocationsPage& Form() { return *ui_; }
-    TLocationTree& Tree() { return *tree_; }
-    QMenu& CountryMenu() { return *ppmCountry_; }  // pop-up of the country and state lists
+    // ---- the page's state
+    // The country and state lists ("CountryCode", "StateIndex"): restored
+    // without their change handlers, the state list filled for the country.
+    void RestoreState(const TOptions& Options);
+    void StoreState(TOptions& Options) const;
+    // The two trees from their stored blobs (location nodes bound to their
+    // locations by name), and stored back.
+    void LoadTrees();
+    void SaveTrees();
+    // The help topic of the page.
+    static std::string HelpTopic() { return "Maps.html"; }
 
+    // ---- the earth view
+    // The panel in the map area's earth-view sheet.
+    void PutEarthView(QWidget& Panel);
     // The map area shows the earth view and the layers sheet is offered
     // (Embedded), or the stored maps with the properties sheet.
     void ShowEarthView(bool Embedded);
+    // "Connected to Google Earth" as the user wants it at start, without
+    // connecting.
+    void SetEarthViewWanted(bool Wanted);
+    // The start's check: an installed viewer can be connected, and is when
+    // Connect; without one the box is cleared and disabled.
+    void OfferEarthView(bool Installed, bool Connect);
+    // Ticks "Connected to Google Earth" and connects.
+    void ConnectEarthView();
+    // The viewer can be connected now: offered and not connected.
+    bool EarthViewConnectable() const;
+    // The view was embedded: the layers tree takes the viewer's layers
+    // (telling of new ones), the map area shows the view, the selected
+    // location and the find button follow.
+    void EarthViewEmbedded(const QStringList& ViewerLayers);
+    // The view was given back: the map area shows the stored maps.
+    void EarthViewGivenBack();
+    // The connection timed out: the box is cleared and the user told.
+    void EarthViewTimedOut();
+    // The location the selected node stands for (its ID); -1 for a folder
+    // or no selection.
+    int SelectedLocation() const;
+
     // The earth view is there for the user: the panel holds the viewer's
     // view and the map area shows it. Only then does the page take the
     // view's centre, grab it or fly it.
     bool GEActive() const;
-    // The panel in the map area's earth-view sheet.
-    void PutEarthView(QWidget& Panel);
+
+    // ---- for the tests: the controls and the handlers they run
+    Ui::TLocationsPage& Form() { return *ui_; }
+    TLocationTree& Tree() { return *tree_; }
+    TLayersTree& LayersTree() { return *layers_; }
+    QMenu& CountryMenu() { return *ppmCountry_; }  // pop-up of the country and state lists
 
     // Shows the selected location's properties and, while the view is not
     // embedded, its stored map or the placeholder.
@@ -107,8 +126,8 @@ class TLocationsPage : public QWidget {
   signals:
     // "Add or edit countries": the countries sheet of the countries page.
     void CountriesRequested();
-    // A location row was stored or deleted: the location lists follow.
-    void LocationsPosted();
+    // The user selected another node of the location tree.
+    void LocationSelected();
 
   private:
     // The selected location node's ID when it stands for a stored location.
@@ -121,20 +140,19 @@ class TLocationsPage : public QWidget {
     void SetPictureOffset(QPoint Offset);
     void StoreMap(int IDLocation, const TJPEGImage& Map, bool ReplaceExisting);
     void InstallToolBar();
-    bool SearchConfigured() const { return !Hooks_.SearchConfigured || Hooks_.SearchConfigured(); }
-    bool WeatherConfigured() const {
-        return !Hooks_.WeatherConfigured || Hooks_.WeatherConfigured();
-    }
     // Shows a notice's words in the status bar, when it has any.
-    void TellStatus(const std::function<std::string()>& Notice);
+    void TellStatus(const std::string& Notice);
     // The folder a new location goes into: the selected folder, the selected
     // location's folder, or "Unfiled".
     class QTreeWidgetItem* FolderForNewLocation();
 
     TPageHost& Host_;
-    THooks Hooks_;
+    TEarthView& View_;
+    TPlaceSearch& Search_;
+    TWeatherCheck& Weather_;
     std::unique_ptr<Ui::TLocationsPage> ui_;
     std::unique_ptr<TLocationTree> tree_;
+    std::unique_ptr<TLayersTree> layers_;
     std::unique_ptr<QMenu> ppmMap_;
     std::unique_ptr<QMenu> ppmCountry_;
     class QLabel* imgGE = nullptr;

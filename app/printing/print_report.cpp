@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "platform/exception.h"
 #include "print_layout.h"
 #include "report/report_preview.h"
@@ -17,14 +18,8 @@ std::string PeakMarks(int Count) {
     return marks;
 }
 
-TfrmPrint::TfrmPrint(TdmQuorvane& DataModule, TClock Today)
-    : dm_(DataModule), Days_(DataModule), Today_(std::move(Today)) {
-    Moon.SetShowApollo11(true);
-    Moon.SetMoonStyle(TMoonStyle::msColor);
-    Moon.SetRotation(TRotate::rot_none);
-    Moon.SetTransparent(true);
-    Moon.SetMoonSize(TMoonSize::ms32);
-
+TfrmPrint::TfrmPrint(TdmQuorvane& DataModule, const TOptions& Options, TClock Today)
+    : Options_(Options), Days_(DataModule), Today_(std::move(Today)) {
     frMain.Layout = ResultsReportLayout();
     frMain.Dataset = &udsMain;
     frMain.OnBeginDoc = [this] { frMainBeginDoc(); };
@@ -44,8 +39,8 @@ void TfrmPrint::SetChoices(const TPrintChoices& Choices) {
 
 void TfrmPrint::frMainBeginDoc() {
     frMain.Title = TAppInfo().GetTitle("") + " Report";
-    Format_ = dm_.DisplayFormat();
-    MinorPeaks_ = ReadOption(dm_, TBoolOption::MinorPeaks, TOptionSite::Report);
+    Format_ = Options_.DisplayFormat();
+    MinorPeaks_ = Options_.Get(TBoolOption::MinorPeaks, TOptionSite::Report);
     FDateText = Format_.Date(Today_());
     const int n = Days_.Count();
     // The report holds eight days a page, and at least the one page that
@@ -162,8 +157,7 @@ std::optional<std::string> TfrmPrint::PeriodValue(const std::string& ParName,
 void TfrmPrint::frMainEnterRect(const std::vector<std::string>& Memo,
                                 qv::report::TReportView& View) {
     if (!Memo.empty() && Memo.front() == "[vMoonIndex]" && Day_ && Day_->ValidDate) {
-        Moon.SetDate(Day_->Date);
-        View.Picture = Moon.Picture();
+        View.Picture = MoonPicture(Day_->Date, kMoon);
     }
 }
 
@@ -185,9 +179,10 @@ void TfrmPrint::udsMainNext() {
     ReadDay();
 }
 
-void PrintReport(TdmQuorvane& DataModule, qv::DialogService& Dialogs, const TPrintChoices& Choices,
-                 QWidget* Parent, qv::report::TPreviewDialogs* Files) {
-    TfrmPrint frmPrint(DataModule);
+void PrintReport(TdmQuorvane& DataModule, const TOptions& Options, qv::DialogService& Dialogs,
+                 const TPrintChoices& Choices, QWidget* Parent, qv::report::TPreviewDialogs* Files,
+                 const std::function<TDateTime()>& Today) {
+    TfrmPrint frmPrint(DataModule, Options, Today ? Today : TfrmPrint::TClock(Now));
     frmPrint.SetChoices(Choices);
     qv::report::TPreparedReport report;
     try {

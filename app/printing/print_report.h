@@ -13,41 +13,37 @@
 #include "report/prepared_report.h"
 #include "report/preview_dialogs.h"
 #include "report/report_builder.h"
+#include "storeddays/print_choices.h"
 #include "storeddays/stored_days.h"
 
 class QWidget;
 class TdmQuorvane;
-
-// The choices of the results page that the report prints with: item indexes
-// and texts of its activity, hours and sort-order lists and its weather box.
-struct TPrintChoices {
-    int FishingIndex = 0;  // cbFishing: 0 fishing, 1 big game, 2 small game
-    std::string FishingText;
-    int HoursIndex = 0;  // cbHours: 0 workday, 1 holiday, 2 all day
-    std::string HoursText;
-    bool Weather = false;     // chkWeather checked
-    std::string SortingText;  // cbSorting
-};
+class TOptions;
 
 // The results page's "Print..." operation: builds the report of every stored
 // day of DataModule.tblResults, in the table's current index and filter (the
-// order the results page shows), and shows it in the report preview, modal over
+// order the results page shows), with the display forms and "MinorPeaks" of
+// Options, and shows it in the report preview, modal over
 // Parent, from which the user prints, saves, exports to PDF or loads
 // reports. Moves the current row of tblResults. An error while the report is
 // built is shown as an error message through Dialogs and nothing is shown.
 // Files: the preview's file and print dialogs; null for the real ones.
-void PrintReport(TdmQuorvane& DataModule, qv::DialogService& Dialogs, const TPrintChoices& Choices,
-                 QWidget* Parent, qv::report::TPreviewDialogs* Files = nullptr);
+// Today: the local date and time the report is printed on; empty: the clock.
+void PrintReport(TdmQuorvane& DataModule, const TOptions& Options, qv::DialogService& Dialogs,
+                 const TPrintChoices& Choices, QWidget* Parent,
+                 qv::report::TPreviewDialogs* Files = nullptr,
+                 const std::function<TDateTime()>& Today = {});
 
 // The print form: the report component with the layout of the results
-// report, the dataset over tblResults and the moon picture; it lives for one
-// PrintReport. Public for PrintReport and its tests.
+// report, the dataset over tblResults and the moon of each day; it lives for
+// one PrintReport. Public for PrintReport and its tests.
 class TfrmPrint {
   public:
     using TClock = std::function<TDateTime()>;
 
-    // Today: the current local date and time (the print date).
-    explicit TfrmPrint(TdmQuorvane& DataModule, TClock Today = Now);
+    // Today: the current local date and time (the print date). The options
+    // are read when the document begins.
+    TfrmPrint(TdmQuorvane& DataModule, const TOptions& Options, TClock Today = Now);
     TfrmPrint(const TfrmPrint&) = delete;
     TfrmPrint& operator=(const TfrmPrint&) = delete;
 
@@ -63,7 +59,13 @@ class TfrmPrint {
 
     qv::report::TReport frMain;
     qv::report::TUserDataset udsMain;
-    TMoon Moon;
+    // Each day's moon: small, in colour, with the landing mark; its black
+    // ground lets the paper through.
+    static constexpr TMoonLook kMoon{.Size = TMoonSize::ms32,
+                                     .Style = TMoonStyle::msColor,
+                                     .Rotation = TRotate::rot_none,
+                                     .ShowApollo11 = true,
+                                     .Transparent = true};
 
   private:
     // Fishing: marks by chance for the four periods; hunting: by the hunting
@@ -72,7 +74,7 @@ class TfrmPrint {
     // The day of the dataset's current row, read when the dataset moves.
     void ReadDay();
 
-    TdmQuorvane& dm_;
+    const TOptions& Options_;
     TStoredDays Days_;
     TClock Today_;
     TRatingChoice Choice_;

@@ -7,12 +7,13 @@
 #include <QCoreApplication>
 #include <QCursor>
 
+#include "app/page_partners.h"
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
 #include "platform/exception.h"
-#include "solunar/calculation_data.h"
 #include "solunar/day_info.h"
+#include "storeddays/calculation_data.h"
 #include "ui_results_page.h"
 
 TfrmPeriod& TResultsPage::frmPeriod() {
@@ -119,9 +120,7 @@ void TResultsPage::RunCalculation(int IDLocation, const TPeriod& Period) {
     // The forecast is refreshed once, before the run; whatever weather rows
     // exist then rate the days.
     try {
-        if (UpdateWeather) {
-            UpdateWeather(IDLocation);
-        }
+        Weather_.UpdateWeather(IDLocation);
         run.Run(Period, Choice(), options, [this](int Percent) {
             Host_.SetProgress(Percent);
             QCoreApplication::processEvents();
@@ -140,8 +139,7 @@ void TResultsPage::RunCalculation(int IDLocation, const TPeriod& Period) {
     Host_.SetProgress(0);
     UpdateResults();
     ShowIdle();
-    if (const std::string notice = WeatherNotice ? WeatherNotice() : std::string();
-        !notice.empty()) {
+    if (const std::string notice = Weather_.NotConfiguredNotice(); !notice.empty()) {
         Host_.SetStatus(notice);
     }
     if (!failure.empty()) {

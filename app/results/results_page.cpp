@@ -3,6 +3,7 @@
 #include "app/results/results_page.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -13,12 +14,12 @@
 #include <QWheelEvent>
 
 #include "app/results/result_row_data.h"
-#include "astronomy/moon_picture.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
 #include "ui_results_page.h"
 #include "widgets/app_module.h"
 #include "widgets/combo_box_items.h"
+#include "widgets/control_helpers.h"
 #include "widgets/task_band.h"
 
 // One painted row of the panel.
@@ -54,25 +55,24 @@ class TResultsPage::TResultRow : public QWidget {
     QImage Image_;
 };
 
-TResultsPage::TResultsPage(TPageHost& Host, QWidget* parent)
+TResultsPage::TResultsPage(TPageHost& Host, TWeatherCheck& Weather, QWidget* parent)
     : QWidget(parent),
       Days_(Host.DataModule()),
       Host_(Host),
+      Weather_(Weather),
       ui_(std::make_unique<Ui::TResultsPage>()) {
     ui_->setupUi(this);
     Now = [] { return ::Now(); };
     ShowPeriodDialog = [](TfrmPeriod& Dialog) { return Dialog.exec(); };
 
-    // The moon component stays hidden: it only carries the moon's picture.
-    Moon_ = new TMoon(this);
-    Moon_->hide();
-    Moon_->SetMoonSize(TMoonSize::ms32);
-    Moon_->SetMoonStyle(TMoonStyle::msColor);
-    Moon_->SetRotation(TRotate::rot_none);
-    Moon_->SetShowApollo11(false);
-    Moon_->SetTransparent(true);
     Pictures_ = MakeRowPictures();
-    Pictures_.Moon = Moon_;
+    // The rows' moon: small, in colour, without the landing mark; its black
+    // ground lets the sky through.
+    Pictures_.Moon = TMoonLook{.Size = TMoonSize::ms32,
+                               .Style = TMoonStyle::msColor,
+                               .Rotation = TRotate::rot_none,
+                               .ShowApollo11 = false,
+                               .Transparent = true};
     Painter_ = std::make_unique<TResultRowPainter>(Pictures_);
 
     BuildTaskBand();
@@ -315,9 +315,7 @@ void TResultsPage::tbResultsItemClick(TResultTask Item) {
             SaveAsText();
             break;
         case tiPrint:
-            if (PrintReport) {
-                PrintReport();
-            }
+            emit PrintRequested();
             break;
     }
 }
@@ -342,9 +340,65 @@ void TResultsPage::miDelImgClick(int RowIndex) {
     UpdateResults();
 }
 
-void TResultsPage::FillLocationsCombo() {
+void TResultsPage::RefreshLocations() {
     ComboBoxItems combo(*ui_->cbLocation);
     Host_.DataModule().FillLocationsCombo(combo);
+}
+
+void TResultsPage::RestoreState(const TOptions& Options) {
+    RefreshLocations();
+    using enum TIntOption;
+    SafeSetItemIndex(ui_->cbLocation, Options.Get(cbLocation));
+    SafeSetItemIndex(ui_->cbFishing, Options.Get(cbFishing));
+    SafeSetItemIndex(ui_->cbHours, Options.Get(cbHours));
+    // The two boxes run their click handlers when the stored state differs
+    // from the form's.
+    for (const auto& [box, key] : {std::pair{ui_->chkReverse, TBoolOption::chkReverse},
+                                   std::pair{ui_->chkWeather, TBoolOption::chkWeather}}) {
+        if (box->isChecked() != Options.Get(key)) {
+            box->click();
+        }
+    }
+    SafeSetItemIndex(ui_->cbSorting, Options.Get(cbSorting));
+    cbSortingChange();
+}
+
+void TResultsPage::StoreState(TOptions& Options) const {
+    using enum TIntOption;
+    Options.Set(cbFishing, ui_->cbFishing->currentIndex());
+    Options.Set(TBoolOption::chkReverse, ui_->chkReverse->isChecked());
+    Options.Set(TBoolOption::chkWeather, ui_->chkWeather->isChecked());
+    Options.Set(cbSorting, ui_->cbSorting->currentIndex());
+    Options.Set(cbLocation, ui_->cbLocation->currentIndex());
+    Options.Set(cbHours, ui_->cbHours->currentIndex());
+}
+
+void TResultsPage::ShowFirstResults() {
+    qv::Table& results = Host_.DataModule().tblResults;
+    results.First();
+    FTopResultID =
+        results.Eof() ? 0 : static_cast<std::int32_t>(results.FieldByName("ID").AsInteger());
+    UpdateResults();
+}
+
+void TResultsPage::PageShown() {
+    ui_->btnPeriod->setEnabled(Host_.DataModule().tblLocations.RecordCount() > 0);
+    UpdateResults();
+}
+
+void TResultsPage::RepaintRows() {
+    ui_->panResultImg->update();
+}
+
+TPrintChoices TResultsPage::PrintChoices() const {
+    TPrintChoices choices;
+    choices.FishingIndex = ui_->cbFishing->currentIndex();
+    choices.FishingText = ui_->cbFishing->currentText().toStdString();
+    choices.HoursIndex = ui_->cbHours->currentIndex();
+    choices.HoursText = ui_->cbHours->currentText().toStdString();
+    choices.Weather = ui_->chkWeather->isChecked();
+    choices.SortingText = ui_->cbSorting->currentText().toStdString();
+    return choices;
 }
 
 TRatingChoice TResultsPage::Choice() const {

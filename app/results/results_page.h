@@ -15,14 +15,16 @@
 #include "app/results/row_picture.h"
 #include "platform/datetime.h"
 #include "storeddays/peak_run.h"
+#include "storeddays/print_choices.h"
 #include "storeddays/stored_days.h"
 #include "storeddays/text_report.h"
 
 class TDayInfo;
-class TMoon;
 class QMenu;
 class QAction;
+class TOptions;
 class TTaskItem;
+class TWeatherCheck;
 
 namespace Ui {
 class TResultsPage;
@@ -33,7 +35,7 @@ class TResultsPage;
 // their scroll bar, the task band's organising and file actions and the
 // rows' pop-up menu. The stored days (storeddays/) do the work; the page
 // turns its controls into their calls and repaints. It reaches the window
-// only through its TPageHost.
+// only through its TPageHost, the weather pages through TWeatherCheck.
 class TResultsPage : public QWidget {
     Q_OBJECT
 
@@ -46,20 +48,34 @@ class TResultsPage : public QWidget {
     // The task items, in the band's order.
     enum TResultTask { tiCutToBest, tiCutWorst, tiCutOutdated, tiClear, tiSaveAsText, tiPrint };
 
-    explicit TResultsPage(TPageHost& Host, QWidget* parent = nullptr);
+    TResultsPage(TPageHost& Host, TWeatherCheck& Weather, QWidget* parent = nullptr);
     ~TResultsPage() override;
+
+    // ---- what the window asks of the page
+    // The choice and order lists ("cbLocation", "cbFishing", "cbHours",
+    // "chkReverse", "chkWeather", "cbSorting"): the location list is filled,
+    // the lists restored without their handlers, the two boxes clicked when
+    // they differ, and the stored days take the restored order.
+    void RestoreState(const TOptions& Options);
+    void StoreState(TOptions& Options) const;
+    // The location list is filled again (a location was stored or deleted).
+    void RefreshLocations();
+    // At the start: the top row is the first stored day in the restored
+    // order, and the rows are drawn.
+    void ShowFirstResults();
+    // The page was entered: Calculate Peaks only with a location to
+    // calculate for, and the rows drawn afresh.
+    void PageShown();
+    // The rows are painted again (another page covered them).
+    void RepaintRows();
+    // The choices the printed report prints with ("Print..." announces
+    // PrintRequested).
+    TPrintChoices PrintChoices() const;
+    // The help topic of the page.
+    static std::string HelpTopic() { return "Peaks.html"; }
 
     Ui::TResultsPage& ui() { return *ui_; }
 
-    // ------------------------------------------------ hooks of the window
-    // The printed report of the current results ("Print...").
-    std::function<void()> PrintReport;
-    // Refreshes a location's weather forecast before a calculation.
-    std::function<void(int IDLocation)> UpdateWeather;
-    // The words that tell once per run that no weather source is configured
-    // (the days are then rated without weather); empty otherwise. Shown in
-    // the status bar in place of "Idle." when the run is over.
-    std::function<std::string()> WeatherNotice;
     // Shows the period dialog modally; returns its QDialog result. Tests
     // script it; the program runs exec().
     std::function<int(TfrmPeriod&)> ShowPeriodDialog;
@@ -100,8 +116,6 @@ class TResultsPage : public QWidget {
     int WholeRows() const;
 
     // ---------------------------------------------------- Calculate Peaks
-    // Fills cbLocation with all locations (each carrying its ID).
-    void FillLocationsCombo();
     void btnPeriodClick();
     void StoreDayResult(const TDayInfo& Day);
     std::string ChanceFieldName() const;
@@ -125,6 +139,8 @@ class TResultsPage : public QWidget {
   signals:
     // "Connect to Google Earth" was chosen in a row's pop-up menu.
     void ConnectGoogleEarth();
+    // "Print...": the window prints the report with PrintChoices().
+    void PrintRequested();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -152,9 +168,9 @@ class TResultsPage : public QWidget {
     void ShowLocationDataError();
 
     TPageHost& Host_;
+    TWeatherCheck& Weather_;
     std::unique_ptr<Ui::TResultsPage> ui_;
     std::unique_ptr<TfrmPeriod> frmPeriod_;
-    TMoon* Moon_ = nullptr;  // hidden, carries the moon's picture
     TRowPictures Pictures_;
     std::unique_ptr<TResultRowPainter> Painter_;
     bool PaintOptionsRead_ = false;

@@ -257,9 +257,9 @@ const QImage& TResultRowPainter::MoonPicture(TDateTime Date, bool Reverse) {
         if (MoonPictures_.size() > 400) {
             MoonPictures_.clear();
         }
-        Pictures_.Moon->SetDate(Date);
-        Pictures_.Moon->SetRotation(Reverse ? TRotate::rot_180 : TRotate::rot_none);
-        it = MoonPictures_.emplace(key, Pictures_.Moon->Picture()).first;
+        TMoonLook look = *Pictures_.Moon;
+        look.Rotation = Reverse ? TRotate::rot_180 : TRotate::rot_none;
+        it = MoonPictures_.emplace(key, ::MoonPicture(Date, look)).first;
     }
     return it->second;
 }
@@ -449,7 +449,7 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
     DrawLabel(Target, lblMoonUp);
 
     // The moon, top right; its black ground and shadow let the sky through.
-    if (Pictures_.Moon != nullptr) {
+    if (Pictures_.Moon) {
         const int m = Scaled(4, gScale);
         const int s = Scaled(32, gScale);
         painter.save();

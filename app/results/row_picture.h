@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -11,10 +12,10 @@
 #include <QImage>
 #include <QRgb>
 
+#include "astronomy/moon_picture.h"
 #include "platform/datetime.h"
 
 class QPainter;
-class TMoon;
 
 // The day chart of one stored result: a 520 x 140 unit grid scaled to the
 // row's width, with the location and rating texts, the moon, a 24-hour axis
@@ -46,7 +47,7 @@ inline int BlendChannel(int Old, int Source, int Alpha) {
     return (Old * (255 - Alpha) + Source * Alpha) / 255;
 }
 
-// The pictures the chart is drawn with, and the moon component (not owned).
+// The pictures the chart is drawn with, and how its moon looks.
 struct TRowPictures {
     QImage Background;  // 520 x 140: sky, dark band, olive band, white last row
     QImage SunBar;      // 257 x 16
@@ -56,7 +57,8 @@ struct TRowPictures {
     QImage Minor;       // 20 x 62, lime
     QImage SmallGame;   // 20 x 76, yellow
     QImage Night;       // 20 x 76, blue
-    TMoon* Moon = nullptr;
+    // The moon's picture, turned by the day's ReverseMoon; none: no moon.
+    std::optional<TMoonLook> Moon;
 };
 
 // The eight pictures, drawn in code.

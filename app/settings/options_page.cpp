@@ -2,6 +2,7 @@
 
 #include <QTabBar>
 
+#include <algorithm>
 #include <array>
 
 #include "datastore/options.h"
@@ -115,17 +116,58 @@ void TOptionsPage::chk24Click(QObject* Sender) {
         emit HourFormatChanged(hr24);
     }
     try {
-        Options.Store([this](TOptions& Store) {
-            for (const TBoolPreference& p : kBoolPreferences) {
-                Store.Set(p.Option, ((*ui).*p.Box)->isChecked());
-            }
-            for (const THourPreference& p : kHourPreferences) {
-                Store.Set(p.Option, ((*ui).*p.Box)->currentIndex());
-            }
-        });
+        Options.Store([this](TOptions& Store) { StorePreferences(Store); });
     } catch (const std::exception& e) {
         Host.SetStatus(std::string("The preferences could not be stored: ") + e.what());
     }
+}
+
+void TOptionsPage::StorePreferences(TOptions& Store) const {
+    for (const TBoolPreference& p : kBoolPreferences) {
+        Store.Set(p.Option, ((*ui).*p.Box)->isChecked());
+    }
+    for (const THourPreference& p : kHourPreferences) {
+        Store.Set(p.Option, ((*ui).*p.Box)->currentIndex());
+    }
+}
+
+void TOptionsPage::RestoreState(const TOptions& Stored) {
+    InitOptions();
+    // A damaged index shows a real sheet; no change handler runs.
+    const QSignalBlocker quiet(ui->pgOpt);
+    ui->pgOpt->setCurrentIndex(
+        std::clamp(Stored.Get(TIntOption::pgOpt), 0, ui->pgOpt->count() - 1));
+}
+
+void TOptionsPage::StoreState(TOptions& Store) const {
+    Store.Set(TIntOption::pgOpt, ui->pgOpt->currentIndex());
+    for (const TBoolPreference& p : kStartupSwitches) {
+        Store.Set(p.Option, ((*ui).*p.Box)->isChecked());
+    }
+    StorePreferences(Store);
+}
+
+void TOptionsPage::ShowSheet(int Index) {
+    ui->pgOpt->setCurrentIndex(Index);
+}
+
+std::string TOptionsPage::HelpTopic() const {
+    static const char* const topics[] = {"GeneralSettings.html", "FishingAndHunting.html",
+                                         "Times.html"};
+    const int sheet = ui->pgOpt->currentIndex();
+    return sheet >= 0 && sheet < 3 ? topics[sheet] : "";
+}
+
+bool TOptionsPage::EarthViewAtStart() const {
+    return ui->chkGEAuto->isChecked();
+}
+
+bool TOptionsPage::UpgradeCheckWanted() const {
+    return ui->chkUpgrade->isChecked();
+}
+
+void TOptionsPage::SetUpgradeCheckWanted(bool Wanted) {
+    SetCheckedSilently(ui->chkUpgrade, Wanted);
 }
 
 void TOptionsPage::ShowUpgradeCheckUnavailable(const std::string& Reason) {
@@ -134,8 +176,4 @@ void TOptionsPage::ShowUpgradeCheckUnavailable(const std::string& Reason) {
     ui->chkUpgrade->setToolTip(reason);
     ui->labUpgradeNotConfigured->setText(reason);
     ui->labUpgradeNotConfigured->setVisible(true);
-}
-
-void TOptionsPage::tbOptItemClick(int Tag) {
-    ui->pgOpt->setCurrentIndex(Tag);
 }

@@ -23,6 +23,25 @@ class TOptionsPage : public QWidget {
     explicit TOptionsPage(TPageHost& Host, QWidget* Parent = nullptr);
     ~TOptionsPage() override;
 
+    // ---- what the window asks of the page
+    // Start-up step "Init options" and the page's sheet: InitOptions, then
+    // the sheet "pgOpt" without a change handler.
+    void RestoreState(const TOptions& Stored);
+    // Into the window's one store at close: the sheet, the start-up switches
+    // "AutoGE" and "Upgrade", and every preference once more.
+    void StoreState(TOptions& Store) const;
+    // Shows the sheet of a task band item (its Tag: 0 General, 1
+    // Fishing/Hunting, 2 Times).
+    void ShowSheet(int Index);
+    // The help topic of the sheet shown; empty for none.
+    std::string HelpTopic() const;
+    // The start-up switches: connect to the earth view at start, and check
+    // for a newer version (set without its click event by the first start's
+    // question).
+    bool EarthViewAtStart() const;
+    bool UpgradeCheckWanted() const;
+    void SetUpgradeCheckWanted(bool Wanted);
+
     // The form's controls by their names (pgOpt, chk24, chkGEAuto, ...).
     Ui::TOptionsPage& Form() { return *ui; }
 
@@ -41,8 +60,6 @@ class TOptionsPage : public QWidget {
     // shown disabled with Reason beside it, and keeps the value it has, so
     // that the close stores the user's choice unchanged.
     void ShowUpgradeCheckUnavailable(const std::string& Reason);
-    // A click on an item of the task band beside the page (its Tag).
-    void tbOptItemClick(int Tag);
 
   signals:
     // The hour lists changed to the 24-hour (or 12-hour) form: the other
@@ -50,6 +67,9 @@ class TOptionsPage : public QWidget {
     void HourFormatChanged(bool Hr24);
 
   private:
+    // Every preference into Store.
+    void StorePreferences(TOptions& Store) const;
+
     TPageHost& Host;
     TOptions& Options;
     std::unique_ptr<Ui::TOptionsPage> ui;

@@ -1,9 +1,13 @@
 #include "app/settings/system_page.h"
 
 #include <QEvent>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 #include "datastore/data_module.h"
+#include "datastore/options.h"
 #include "platform/dialogs.h"
 #include "ui_system_page.h"
 #include "widgets/control_helpers.h"
@@ -139,14 +143,46 @@ bool TSystemPage::PostOrSay(qv::Table& DataSet) {
     }
 }
 
-void TSystemPage::tbSystemItemClick(int Tag) {
+void TSystemPage::ShowSheet(int Index) {
     bool allow = true;
     pgSystemChanging(allow);
     if (allow) {
         Unsay();
-        ui->pgSystem->setCurrentIndex(Tag);
+        ui->pgSystem->setCurrentIndex(Index);
         pgSystemChange();
     }
+}
+
+void TSystemPage::ShowCountries() {
+    ui->pgSystem->setCurrentWidget(ui->tsCountries);
+    pgSystemChange();
+}
+
+void TSystemPage::PageShown() {
+    pgSystemChange();
+}
+
+std::string TSystemPage::HelpTopic() const {
+    static const char* const topics[] = {"Countries.html", "CountryTimeZones.html",
+                                         "TimeZones.html"};
+    const int sheet = ui->pgSystem->currentIndex();
+    return sheet >= 0 && sheet < 3 ? topics[sheet] : "";
+}
+
+void TSystemPage::RestoreState(const TOptions& Options) {
+    {
+        // A damaged index shows a real sheet; no change handler runs.
+        const QSignalBlocker quiet(ui->pgSystem);
+        ui->pgSystem->setCurrentIndex(
+            std::clamp(Options.Get(TIntOption::pgSystem), 0, ui->pgSystem->count() - 1));
+    }
+    SafeSetItemIndex(ui->cbSortStateTZ, Options.Get(TIntOption::cbSortStateTZ));
+    cbSortStateTZChange();
+}
+
+void TSystemPage::StoreState(TOptions& Options) const {
+    Options.Set(TIntOption::pgSystem, ui->pgSystem->currentIndex());
+    Options.Set(TIntOption::cbSortStateTZ, ui->cbSortStateTZ->currentIndex());
 }
 
 void TSystemPage::pgSystemChanging(bool& AllowChange) {

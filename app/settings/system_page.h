@@ -12,6 +12,7 @@
 class QComboBox;
 class QSpinBox;
 class TdmQuorvane;
+class TOptions;
 
 namespace Ui {
 class TSystemPage;
@@ -29,16 +30,29 @@ class TSystemPage : public QWidget {
     explicit TSystemPage(TPageHost& Host, QWidget* Parent = nullptr);
     ~TSystemPage() override;
 
-    // The form's controls by their names (pgSystem, cbSortStateTZ, Moon, ...).
+    // ---- what the window asks of the page
+    // The sheet "pgSystem" (without a change handler) and the order of the
+    // country-time-zone grid "cbSortStateTZ", which is applied.
+    void RestoreState(const TOptions& Options);
+    void StoreState(TOptions& Options) const;
+    // Shows the sheet of a task band item (its Tag: 0 Countries, 1 Country
+    // Time Zones, 2 Time Zones) when the sheet shown may be left: its
+    // pending row posts.
+    void ShowSheet(int Index);
+    // "Add or edit countries": the countries sheet, whatever is pending.
+    void ShowCountries();
+    // The page was entered: the sheet shown is entered again.
+    void PageShown();
+    // The help topic of the sheet shown; empty for none.
+    std::string HelpTopic() const;
+
+    // The form's controls by their names (pgSystem, cbSortStateTZ, ...).
     Ui::TSystemPage& Form() { return *ui; }
 
     // Start-up step "Init database": hooks the editor to dsTZGrid and tblTZ
     // and gives the data module the name of the next new country.
     void InitDatabase();
 
-    // A click on an item of the task band beside the page (its Tag): the
-    // sub-page shown is left only when its pending row posts.
-    void tbSystemItemClick(int Tag);
     // The sub-page shown is about to be left: a pending row must post.
     void pgSystemChanging(bool& AllowChange);
     // A sub-page was entered (also when the page is entered).

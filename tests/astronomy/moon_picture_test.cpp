@@ -561,4 +561,37 @@ TEST(TMoonControl, IconSizeChoosesTheFaceAndRotationTurnsIt) {
     EXPECT_EQ(moon.Icon().pixmap(moon.SystemIconSize()).size(), moon.SystemIconSize());
 }
 
+// The picture of a date and look is the one the control shows with the
+// same settings: the result rows and the report draw with it, no control.
+TEST(MoonPictureOfADate, IsTheControlsPictureWithTheSameSettings) {
+    const TMoonLook looks[] = {
+        {},
+        {TMoonSize::ms32, TMoonStyle::msColor, TRotate::rot_none, false, true},
+        {TMoonSize::ms32, TMoonStyle::msColor, TRotate::rot_180, true, true},
+        {TMoonSize::ms16, TMoonStyle::msClassic, TRotate::rot_90, true, false},
+    };
+    for (const TDateTime date : {kFullMoonBeforeLanding, kFullMoonAfterLanding, k1992April12}) {
+        for (const TMoonLook& look : looks) {
+            TMoon moon;
+            moon.SetShowApollo11(look.ShowApollo11);
+            moon.SetMoonStyle(look.Style);
+            moon.SetRotation(look.Rotation);
+            moon.SetTransparent(look.Transparent);
+            moon.SetMoonSize(look.Size);
+            moon.SetDate(date);
+            const QImage picture = MoonPicture(date, look);
+            EXPECT_EQ(picture, moon.Picture()) << date << " size " << static_cast<int>(look.Size);
+            EXPECT_EQ(picture.format(),
+                      look.Transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        }
+    }
+    // The landing mark shows only after the landing, and only when asked for.
+    EXPECT_EQ(CountPixels(MoonPicture(kFullMoonBeforeLanding, {}), kRed), 0);
+    EXPECT_EQ(CountPixels(MoonPicture(kFullMoonAfterLanding, {}), kRed), 1);
+    TMoonLook unmarked;
+    unmarked.ShowApollo11 = false;
+    EXPECT_EQ(CountPixels(MoonPicture(kFullMoonAfterLanding, unmarked), kRed), 0);
+    EXPECT_THROW(MoonPicture(std::nan(""), {}), EConvertError);
+}
+
 }  // namespace

@@ -2,9 +2,8 @@
 // default differs, and the change signal.
 #include <gtest/gtest.h>
 
-#include <QStringList>
-
 #include <stdexcept>
+#include <vector>
 
 #include "datastore/options.h"
 #include "platform/exception.h"
@@ -18,11 +17,11 @@ class TypedOptions : public qvtest::DataModuleTest {
         DataModuleTest::SetUp();
         options_ = std::make_unique<TOptions>(*dm_);
         QObject::connect(options_.get(), &TOptions::Changed,
-                         [this](const QString& Key) { changed_.append(Key); });
+                         [this](TOptionKey Key) { changed_.push_back(Key); });
     }
 
     std::unique_ptr<TOptions> options_;
-    QStringList changed_;
+    std::vector<TOptionKey> changed_;
 };
 
 struct SiteDefault {
@@ -92,7 +91,8 @@ TEST_F(TypedOptions, AChangeOfAValueIsAnnouncedOnce) {
     options_->Set(TBoolOption::Hr24, true);
     options_->Set(TIntOption::WrkAM, 5);
     options_->Set(TTextOption::MapDir, "/home/angler/maps");
-    EXPECT_EQ(changed_, (QStringList{"Hr24", "WrkAM", "MapDir"}));
+    EXPECT_EQ(changed_,
+              (std::vector<TOptionKey>{TBoolOption::Hr24, TIntOption::WrkAM, TTextOption::MapDir}));
     EXPECT_TRUE(options_->DisplayFormat().Hour24);
 }
 
@@ -100,9 +100,9 @@ TEST_F(TypedOptions, SeveralOptionsAreStoredTogetherOrNotAtAll) {
     options_->Store([&](TOptions& o) {
         o.Set(TBoolOption::Grid, true);
         o.Set(TBoolOption::EUDate, true);
-        EXPECT_TRUE(changed_.isEmpty()) << "announced once all are stored";
+        EXPECT_TRUE(changed_.empty()) << "announced once all are stored";
     });
-    EXPECT_EQ(changed_, (QStringList{"Grid", "EUDate"}));
+    EXPECT_EQ(changed_, (std::vector<TOptionKey>{TBoolOption::Grid, TBoolOption::EUDate}));
     changed_.clear();
     EXPECT_THROW(options_->Store([](TOptions& o) {
         o.Set(TBoolOption::Grid, false);
@@ -110,7 +110,7 @@ TEST_F(TypedOptions, SeveralOptionsAreStoredTogetherOrNotAtAll) {
     }),
                  Exception);
     EXPECT_TRUE(options_->Get(TBoolOption::Grid));
-    EXPECT_TRUE(changed_.isEmpty());
+    EXPECT_TRUE(changed_.empty());
 }
 
 }  // namespace

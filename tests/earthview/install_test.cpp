@@ -3,7 +3,6 @@
 // records what it would have run.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
@@ -248,29 +247,6 @@ TEST_F(Install, WithoutADownloadSiteTheViewerIsNotOfferedAndNothingIsFetched) {
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_TRUE(launcher.runs.empty());
     EXPECT_FALSE(std::filesystem::exists(installerPath()));
-}
-
-TEST_F(Install, TheEarthViewSwitchFollowsTheInstallation) {
-    QCheckBox chkGE;
-    QCheckBox chkGEAuto;
-    int clicks = 0;
-    int toggles = 0;
-    QObject::connect(&chkGE, &QCheckBox::toggled, [&] { ++toggles; });
-    chkGE.setChecked(true);
-    toggles = 0;
-    remote = std::make_unique<TdmRemoteOpt>(http, programDir());
-    CheckGEInstalledAtStart(*remote, chkGE, chkGEAuto, [&] { ++clicks; });
-    EXPECT_FALSE(chkGE.isChecked());
-    EXPECT_FALSE(chkGE.isEnabled());
-    EXPECT_EQ(toggles, 0) << "set silently";
-
-    Viewer(dir / "viewer", "4");
-    CheckGEInstalledAtStart(*remote, chkGE, chkGEAuto, [&] { ++clicks; });
-    EXPECT_TRUE(chkGE.isEnabled());
-    EXPECT_EQ(clicks, 0);
-    chkGEAuto.setChecked(true);
-    CheckGEInstalledAtStart(*remote, chkGE, chkGEAuto, [&] { ++clicks; });
-    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(Install, TheSetupProgramUsesTheStoreThatTheEnvironmentNames) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/ascii_text.h"
 
@@ -56,5 +57,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, Replace,
                                            ReplaceCase{"aaa", "a", "aa", "aaaaaa", "aaaaaa"},
                                            ReplaceCase{"abc", "", "x", "abc", "abc"},
                                            ReplaceCase{"", "a", "b", "", ""}));
+
+// One meaning wherever a number is read from a file: the whole text, a
+// decimal int, or the default.
+TEST(IntegerOr, TakesOnlyAWholeDecimalInt) {
+    const std::pair<const char*, int> cases[] = {
+        {"12", 12},         {"-3", -3},  {"0", 0},   {"2147483647", 2147483647},
+        {" 12", 7},         {"12 ", 7},  {"+5", 7},  {"", 7},
+        {"12a", 7},         {"0x10", 7}, {"1.5", 7}, {"2147483648", 7},
+        {"-2147483649", 7}, {"-", 7},    {"\r\n", 7}};
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(qv::IntegerOr(text, 7), expected) << '"' << text << '"';
+    }
+}
 
 }  // namespace

@@ -22,8 +22,8 @@
 #include "astronomy/sun_moon.h"
 #include "datastore/data_module.h"
 #include "delivered_zones.h"
-#include "solunar/calculation_data.h"
 #include "solunar_test_util.h"
+#include "storeddays/calculation_data.h"
 #include "tests/support/ephem_fixture.h"
 
 namespace {

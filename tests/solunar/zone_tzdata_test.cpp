@@ -16,8 +16,8 @@
 
 #include "datastore/data_module.h"
 #include "delivered_zones.h"
-#include "solunar/calculation_data.h"
 #include "solunar_test_util.h"
+#include "storeddays/calculation_data.h"
 
 namespace {
 

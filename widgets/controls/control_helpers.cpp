@@ -76,6 +76,19 @@ void SetSpinValueSilently(QSpinBox* SpinEdit, int Value) {
     SpinEdit->setValue(Value);
 }
 
+void SafeSetItemIndex(QComboBox* Combo, int Value) {
+    const QSignalBlocker quiet(Combo);
+    try {
+        Combo->setCurrentIndex(std::max(Value, 0));
+    } catch (...) {
+        try {
+            Combo->setCurrentIndex(0);
+        } catch (...) {
+            Combo->setCurrentIndex(-1);
+        }
+    }
+}
+
 void SetChildrenEnabled(QWidget* Container, bool Value) {
     for (QWidget* child : Container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         child->setEnabled(Value);

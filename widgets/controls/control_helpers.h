@@ -24,6 +24,10 @@ std::string RepeatString(const std::string& S, int Count);
 // when the state changes.
 void SetCheckedSilently(QAbstractButton* CheckBox, bool Value);
 void SetSpinValueSilently(QSpinBox* SpinEdit, int Value);
+// A stored item index restored into Combo, without its change signal: a
+// negative one selects the first item, one beyond the list leaves no
+// selection.
+void SafeSetItemIndex(QComboBox* Combo, int Value);
 
 // Enables or disables every widget whose direct parent is Container, in the
 // container's child order; grandchildren and the container stay as they are.

@@ -7,13 +7,14 @@
 #include <QApplication>
 
 #include "app/printing/print_report.h"
+#include "datastore/options.h"
 #include "report/report_renderer.h"
 #include "stored_days.h"
 #include "tests/support/database_fixture.h"
 
 namespace {
 
-// The moon picture is a widget: the report needs an application object.
+// The report's texts and pictures need an application object.
 void EnsureApplication() {
     static int argc = 1;
     static char name[] = "app_printing_bench";
@@ -29,10 +30,12 @@ void EnsureApplication() {
 struct TYear {
     qvtest::ProgramFolder program;
     std::unique_ptr<TdmQuorvane> dm;
+    std::unique_ptr<TOptions> options;
 
     TYear() {
         dm = std::make_unique<TdmQuorvane>(program.Path(), [] { return EncodeDate(2024, 1, 1); });
         dm->DataModuleCreate();
+        options = std::make_unique<TOptions>(*dm);
         qvtest::StoreCalculatedDays(*dm, EncodeDate(2024, 1, 1), 365);
     }
 };
@@ -43,7 +46,7 @@ void BM_PrepareYear(benchmark::State& state) {
     EnsureApplication();
     TYear year;
     for (auto _ : state) {
-        TfrmPrint form(*year.dm);
+        TfrmPrint form(*year.dm, *year.options);
         form.SetChoices(kChoices);
         benchmark::DoNotOptimize(form.Prepare());
     }
@@ -55,7 +58,7 @@ void BM_PrepareYearToPdf(benchmark::State& state) {
     TYear year;
     const std::string pdf = year.program.Path() + "year.pdf";
     for (auto _ : state) {
-        TfrmPrint form(*year.dm);
+        TfrmPrint form(*year.dm, *year.options);
         form.SetChoices(kChoices);
         qv::report::WriteReportPdf(form.Prepare(), pdf);
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/page_host.h"
+#include "app/page_partners.h"
 #include "app/results/results_page.h"
 #include "astronomy/sun_moon.h"
 #include "datastore/data_module.h"
@@ -46,6 +47,16 @@ class Host final : public TPageHost {
     Silent dialogs_;
 };
 
+// No weather pages: the days are rated without a forecast.
+class NoWeather final : public TWeatherCheck {
+  public:
+    bool Configured() const override { return false; }
+    std::string NotConfiguredNotice() override { return {}; }
+    bool CheckLocation(int) override { return false; }
+    bool CheckCity(int, const std::string&) override { return false; }
+    void UpdateWeather(int) override {}
+};
+
 // A copy of the delivered database with one place, and the page over it.
 class Fixture {
   public:
@@ -58,11 +69,11 @@ class Fixture {
         dm = std::make_unique<TdmQuorvane>(folder_.string() + "/");
         dm->DataModuleCreate();
         host = std::make_unique<Host>(*dm);
-        page = std::make_unique<TResultsPage>(*host);
+        page = std::make_unique<TResultsPage>(*host, weather);
         std::string name = "Lake Harriet";
         const int id =
             dm->AddLocation(name, "", dm->GetStateIDByName("Minnesota"), 44.92, -93.31, 0);
-        page->FillLocationsCombo();
+        page->RefreshLocations();
         page->ui().cbLocation->setCurrentIndex(page->ui().cbLocation->findData(id));
         page->ShowPeriodDialog = [](TfrmPeriod& d) {
             d.SetFromDate(EncodeDate(2025, 1, 1));
@@ -84,6 +95,7 @@ class Fixture {
 
     std::unique_ptr<TdmQuorvane> dm;
     std::unique_ptr<Host> host;
+    NoWeather weather;
     std::unique_ptr<TResultsPage> page;
 
   private:

@@ -17,6 +17,7 @@
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "web/site_config.h"
+#include "widgets/control_helpers.h"
 #include "widgets/task_band.h"
 #include "widgets/tree_utils.h"
 
@@ -340,7 +341,7 @@ TEST_F(FrameTest, RestoresStoredControlStatesWithoutTheirHandlers) {
     EXPECT_EQ(cbHours->currentIndex(), 2);  // its default
     EXPECT_EQ(cbFishing->currentIndex(), -1);
     EXPECT_EQ(handlers, 0);
-    TfrmQuorvane6::SafeSetItemIndex(cbHours, -4);
+    SafeSetItemIndex(cbHours, -4);
     EXPECT_EQ(cbHours->currentIndex(), 0);
 }
 

@@ -118,11 +118,8 @@ TEST_F(WholeProgram, PrintShowsThePreviewAndWritesTheReportAsPdf) {
     }
     ASSERT_EQ(header.size(), 4);
     EXPECT_EQ(header[0].toStdString(), "Velmora " + TAppInfo().GetTitle("") + " Fishing Report");
-    // The print date is the day's, in the display form.
-    EXPECT_TRUE(QRegularExpression(R"(^\w{3}, \d\d/\d\d/\d{4} 9 Days Shown Page 1 of 2$)")
-                    .match(header[1])
-                    .hasMatch())
-        << header[1].toStdString();
+    // The print date is the program's day (its clock says Monday, 06/10/2024).
+    EXPECT_EQ(header[1].toStdString(), "Mon, 06/10/2024 9 Days Shown Page 1 of 2");
     EXPECT_EQ(header[3].toStdString(), "Date Location Sun/Moon Peak Height");
     EXPECT_TRUE(pages[0].simplified().contains("Sat, 06/01/2024 Lake Minnetonka"));
     EXPECT_TRUE(pages[1].simplified().contains("Sun, 06/09/2024 Lake Minnetonka"));

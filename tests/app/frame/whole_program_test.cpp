@@ -353,6 +353,30 @@ TEST_F(WholeProgram, SortCategoryPutsLettersBeforeCaseAndKeepsThePlaceSelected) 
     EXPECT_EQ(L().labCNameVal->text(), "Walleye Bay");
 }
 
+// The data side's one announcement of changed locations reaches the results
+// page's list, whichever command changed the row.
+TEST_F(WholeProgram, TheResultsListFollowsARenamedAndADeletedPlace) {
+    StartAgain(false);
+    AddTyped("Walleye Bay", "Minnesota", "47.1", "94.5");
+    ASSERT_NE(R().cbLocation->findText("Walleye Bay"), -1);
+
+    L().tvLocations->setCurrentItem(Node("Walleye Bay"));
+    const auto answered = WhenOpen<TLocationDialog>([](TLocationDialog& Dialog) {
+        Dialog.Form().edName->setText("Pike Bay");
+        Dialog.btnOKClick();
+    });
+    L().btnCEdit->click();
+    EXPECT_TRUE(*answered);
+    EXPECT_EQ(R().cbLocation->findText("Walleye Bay"), -1);
+    EXPECT_NE(R().cbLocation->findText("Pike Bay"), -1);
+
+    L().tvLocations->setCurrentItem(Node("Pike Bay"));
+    dialogs_.script(DialogAnswer::Yes);  // "Deleting a location cannot be undone."
+    ChooseFromMenu(*L().tvLocations->viewport(), "Delete Item");
+    EXPECT_EQ(Node("Pike Bay"), nullptr);
+    EXPECT_EQ(R().cbLocation->findText("Pike Bay"), -1);
+}
+
 // ------------------------------------------------------------ results
 
 TEST_F(WholeProgram, CalculatesAMonthPaintsTheRowsAndScrollsThemByWheelAndKeys) {
@@ -537,7 +561,7 @@ TEST_F(WholeProgram, TheWindowOpensWhollyOnTheScreenAndKeepsItsSize) {
         ChooseState("Canada", "Ontario");  // "Province/Territory:"
         for (int sheet = 0; sheet < 3; ++sheet) {
             ShowPage(TfrmQuorvane6::pgSystem);
-            w.System().tbSystemItemClick(sheet);
+            w.System().ShowSheet(sheet);
             QApplication::processEvents();
         }
         ShowPage(TfrmQuorvane6::pgOptions);

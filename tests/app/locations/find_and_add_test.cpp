@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/page_partners.h"
 #include "app/locations/location_dialogs.h"
 #include "app/locations/location_tree.h"
 #include "app/locations/locations_page.h"
 #include "services/registry_store.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/fake_page_host.h"
+#include "tests/support/fake_page_partners.h"
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "ui_location_dialog.h"
@@ -58,32 +60,18 @@ class FindAndAddTest : public qvtest::DataModuleTest {
         dm_->SaveBlob("tvLocations", std::vector<std::uint8_t>(stream.begin(), stream.end()));
         host = std::make_unique<qvtest::FakeHost>(*dm_);
 
-        hooks.GEActive = [this] { return active; };
-        hooks.GrabMap = [] {
-            QImage picture(320, 240, QImage::Format_RGB888);
-            picture.fill(QColor(30, 90, 160));
-            return picture;
-        };
-        hooks.GetViewCenter = [] { return TGEViewPoint{39.8, -89.65}; };
-        hooks.GotoKML = [this](const std::string& KML) { flown.push_back(KML); };
-        hooks.Search = [this](const std::string& Query) {
-            queries.push_back(Query);
-            buttonsDuringWait.push_back(ButtonsEnabled());
-            return answer;
-        };
-        hooks.CheckLocation = [this](int ID) {
-            checked.push_back(ID);
-            buttonsDuringWait.push_back(ButtonsEnabled());
-            return weatherKnown;
-        };
+        view.picture = QImage(320, 240, QImage::Format_RGB888);
+        view.picture.fill(QColor(30, 90, 160));
+        view.centre = TGEViewPoint{39.8, -89.65};
+        places.OnAsk = [this] { buttonsDuringWait.push_back(ButtonsEnabled()); };
+        forecasts.OnAsk = [this] { buttonsDuringWait.push_back(ButtonsEnabled()); };
         MakePage();
     }
 
-    // The page, made anew with the hooks as they are now.
+    // The page, made anew with its partners as they are now.
     void MakePage() {
         page.reset();
-        page = std::make_unique<TLocationsPage>(*host, hooks);
-        QObject::connect(page.get(), &TLocationsPage::LocationsPosted, [this] { ++listsFilled; });
+        page = std::make_unique<TLocationsPage>(*host, view, places, forecasts);
         QObject::connect(page.get(), &TLocationsPage::CountriesRequested,
                          [this] { ++countriesShown; });
         page->resize(900, 500);
@@ -153,23 +141,25 @@ class FindAndAddTest : public qvtest::DataModuleTest {
     }
 
     std::unique_ptr<qvtest::FakeHost> host;
-    TLocationsPage::THooks hooks;
+    qvtest::FakeEarthView view;
+    qvtest::FakePlaceSearch places;
+    qvtest::FakeWeatherCheck forecasts;
     std::unique_ptr<TLocationsPage> page;
-    bool active = false;
+    bool& active = view.active;
     // The view is connected and shown in the map area, or neither.
     void ShowView(bool Shown) {
         active = Shown;
         page->ShowEarthView(Shown);
     }
-    bool weatherKnown = false;
-    std::string answer;
-    std::vector<std::string> queries, flown;
-    std::vector<int> checked;
+    bool& weatherKnown = forecasts.known;
+    std::string& answer = places.answer;
+    std::vector<std::string>& queries = places.queries;
+    std::vector<std::string>& flown = view.flown;
+    std::vector<int>& checked = forecasts.checked;
     std::vector<bool> buttonsDuringWait;
     std::vector<void*> dialogs;
     std::vector<bool> withCoordinates;
     std::vector<std::string> latitudeShown;
-    int listsFilled = 0;
     int countriesShown = 0;
     int zone = 0, illinois = 0, ohio = 0, guam = 0, ontario = 0, erie = 0;
 };
@@ -304,7 +294,6 @@ TEST_F(FindAndAddTest, AddingWhileConnectedTakesTheFoundNameTheViewCentreAndAMap
     TJPEGImage map;
     dm_->LoadMap(idMap, map);
     EXPECT_EQ(map.Image().size(), QSize(320, 240));
-    EXPECT_GT(listsFilled, 0);
 
     // A second addition still takes the last found name, made unique.
     Add(true);
@@ -353,7 +342,6 @@ TEST_F(FindAndAddTest, CancellingANewLocationLeavesNothingBehind) {
         const int rows = Count(dm_->tblLocations);
         const int maps = Count(dm_->tblMaps);
         const int links = Count(dm_->tblLocationMaps);
-        const int filled = listsFilled;
 
         Add(false);
         EXPECT_EQ(withCoordinates.back(), !connected);
@@ -362,7 +350,6 @@ TEST_F(FindAndAddTest, CancellingANewLocationLeavesNothingBehind) {
         EXPECT_EQ(Count(dm_->tblLocationMaps), links);
         EXPECT_EQ(Node("Moab Rim"), nullptr);
         EXPECT_EQ(StoredTree().find("Moab Rim"), std::string::npos);
-        EXPECT_GT(listsFilled, filled);  // the location list is filled again
     }
 }
 
@@ -410,19 +397,10 @@ class WithoutSites : public FindAndAddTest {
         search = std::make_unique<TdmGESearch>(*remote, *http);
         data = std::make_unique<TQuorvaneWeatherData>(*dm_);
         weather = std::make_unique<TdmWeather>(*data, *http, TWeatherPages{"", ""});
-        hooks.Search = [this](const std::string& Query) {
-            std::string kml;
-            search->Search(Query, kml);
-            return kml;
-        };
-        hooks.SearchConfigured = [this] { return search->Configured(); };
-        hooks.SearchNotice = [this] { return search->NotConfiguredNotice(); };
-        hooks.CheckLocation = [this](int ID) { return weather->CheckLocation(ID); };
-        hooks.CheckCity = [this](int ID, const std::string& City) {
-            return weather->CheckCity(ID, City);
-        };
-        hooks.WeatherConfigured = [this] { return weather->Configured(); };
-        hooks.WeatherNotice = [this] { return weather->NotConfiguredNotice(); };
+        searchModule = std::make_unique<TModulePlaceSearch>(search.get());
+        weatherModule = std::make_unique<TModuleWeatherCheck>(weather.get());
+        places.Through = searchModule.get();
+        forecasts.Through = weatherModule.get();
         MakePage();
     }
     void TearDown() override {
@@ -440,6 +418,8 @@ class WithoutSites : public FindAndAddTest {
     std::unique_ptr<TdmGESearch> search;
     std::unique_ptr<TQuorvaneWeatherData> data;
     std::unique_ptr<TdmWeather> weather;
+    std::unique_ptr<TModulePlaceSearch> searchModule;
+    std::unique_ptr<TModuleWeatherCheck> weatherModule;
 };
 
 TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
@@ -493,6 +473,8 @@ TEST_F(WithoutSites, AConfiguredSearchThatFailsShowsTheNetworkMessage) {
     search.reset();
     remote = std::make_unique<TdmRemoteOpt>(*http, program_.Path(), TRemoteSites{"", "", ""});
     search = std::make_unique<TdmGESearch>(*remote, *http);
+    searchModule = std::make_unique<TModulePlaceSearch>(search.get());
+    places.Through = searchModule.get();
     Type("Springfield");
     page->btnFindClick();
     ASSERT_EQ(host->dialogs.shown().size(), 2u);

@@ -41,7 +41,6 @@ class LocationTreeTest : public qvtest::DataModuleTest {
     TLocationTree::THooks Hooks() {
         TLocationTree::THooks hooks;
         hooks.GEActive = [this] { return geActive; };
-        hooks.LocationsPosted = [this] { ++refills; };
         return hooks;
     }
 
@@ -70,7 +69,6 @@ class LocationTreeTest : public qvtest::DataModuleTest {
     QTreeWidget layers;
     std::unique_ptr<TLocationTree> tree;
     bool geActive = false;
-    int refills = 0;
     int erie = 0, huron = 0, moab = 0;
 };
 
@@ -144,7 +142,6 @@ TEST_F(LocationTreeTest, DeletingALocationAsksAndTakesItsRowsAlong) {
     EXPECT_EQ(dm_->GetLocationName(erie), "");
     dm_->tblResults.SetFiltered(false);
     EXPECT_EQ(dm_->tblResults.RecordCount(), 0);
-    EXPECT_GE(refills, 1);
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(dialogs.shown()[0].text, "Deleting a location cannot be undone.\r\nContinue?");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "app/locations/locations_page.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/fake_page_host.h"
+#include "tests/support/fake_page_partners.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "ui_locations_page.h"
@@ -48,10 +50,8 @@ class LocationsPageTest : public qvtest::DataModuleTest {
             QByteArray(kTreeStateMarker) + "\r\n-2Lakes\r\n\t+2Erie\r\n\t+2Moab\r\n+2Unfiled\r\n";
         dm_->SaveBlob("tvLocations", std::vector<std::uint8_t>(stream.begin(), stream.end()));
         host = std::make_unique<qvtest::FakeHost>(*dm_);
-        TLocationsPage::THooks hooks;
-        hooks.GEActive = [this] { return active; };
-        hooks.GrabMap = [this] { return grab; };
-        page = std::make_unique<TLocationsPage>(*host, hooks);
+        view.picture = Picture(566, 421, QColor(40, 90, 200));
+        page = std::make_unique<TLocationsPage>(*host, view, search, weather);
         page->resize(772, 500);
         page->show();
         page->Tree().LoadTree(*page->Form().tvLocations);
@@ -79,14 +79,15 @@ class LocationsPageTest : public qvtest::DataModuleTest {
 
     std::unique_ptr<qvtest::FakeHost> host;
     qvtest::TempFolder folder;
+    qvtest::FakeEarthView view;
+    qvtest::FakePlaceSearch search;
+    qvtest::FakeWeatherCheck weather;
     std::unique_ptr<TLocationsPage> page;
-    bool active = false;
     // The view is connected and shown in the map area, or neither.
     void ShowView(bool Shown) {
-        active = Shown;
+        view.active = Shown;
         page->ShowEarthView(Shown);
     }
-    QImage grab = Picture(566, 421, QColor(40, 90, 200));
     int ohio = 0, zone = 0, erie = 0, moab = 0;
 };
 
@@ -198,7 +199,7 @@ TEST_F(LocationsPageTest, GrabbingTwiceKeepsTheMapID) {
     page->btnGrabMapClick();
     const int idMap = dm_->GetLocationMapID(erie);
     ASSERT_GE(idMap, 0);
-    grab = Picture(566, 421, Qt::red);
+    view.picture = Picture(566, 421, Qt::red);
     host->dialogs.script(qv::DialogAnswer::Yes);
     page->btnGrabMapClick();
     EXPECT_EQ(dm_->GetLocationMapID(erie), idMap);
@@ -268,6 +269,29 @@ TEST_F(LocationsPageTest, Screenshot) {
     EXPECT_TRUE(shot.save(QUORVANE_ARTIFACTS_DIR "/locations_page_map.png"));
     Select("Moab");
     EXPECT_TRUE(page->grab().toImage().save(QUORVANE_ARTIFACTS_DIR "/locations_page_no_map.png"));
+}
+
+// The start's check: without a viewer the box is cleared and disabled,
+// silently; with one it is offered, and connects only when asked to.
+TEST_F(LocationsPageTest, TheEarthViewSwitchFollowsTheInstallation) {
+    QCheckBox* chkGE = page->Form().chkGE;
+    int toggles = 0;
+    QObject::connect(chkGE, &QCheckBox::toggled, [&] { ++toggles; });
+    page->SetEarthViewWanted(true);
+    EXPECT_TRUE(chkGE->isChecked());
+    page->OfferEarthView(false, true);
+    EXPECT_FALSE(chkGE->isChecked());
+    EXPECT_FALSE(chkGE->isEnabled());
+    EXPECT_FALSE(page->EarthViewConnectable());
+
+    page->SetEarthViewWanted(true);
+    page->OfferEarthView(true, false);
+    EXPECT_TRUE(chkGE->isEnabled());
+    EXPECT_TRUE(page->EarthViewConnectable());
+    EXPECT_TRUE(view.activations.empty());
+    page->OfferEarthView(true, true);
+    EXPECT_EQ(view.activations, std::vector<bool>{true});
+    EXPECT_EQ(toggles, 0) << "set silently";
 }
 
 }  // namespace

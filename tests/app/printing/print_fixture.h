@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/printing/print_report.h"
+#include "datastore/options.h"
 #include "stored_days.h"
 #include "tests/support/dm_fixture.h"
 
@@ -50,7 +51,8 @@ class PrintFixture : public DataModuleTest {
     void AddCalculatedDays(TDateTime Start, int Count) { StoreCalculatedDays(*dm_, Start, Count); }
 
     qv::report::TPreparedReport Prepare(const TPrintChoices& choices = Fishing()) {
-        TfrmPrint form(*dm_, [this] { return now_; });
+        const TOptions options(*dm_);
+        TfrmPrint form(*dm_, options, [this] { return now_; });
         form.SetChoices(choices);
         return form.Prepare();
     }

@@ -260,7 +260,7 @@ TEST_F(ResultsReport, PrintReportShowsThePreparedReportInTheModalPreview) {
             preview->accept();
         }
     });
-    PrintReport(*dm_, dialogs, Fishing(), nullptr);
+    PrintReport(*dm_, TOptions(*dm_), dialogs, Fishing(), nullptr);
     EXPECT_EQ(pages, 2u);
     EXPECT_EQ(title, "Quorvane 6.1.0.0 Report");
     EXPECT_TRUE(dialogs.shown().empty());
@@ -276,7 +276,7 @@ TEST_F(ResultsReport, AReportThatCannotBeBuiltIsToldAndNotShown) {
             modal->close();
         }
     });
-    PrintReport(*dm_, dialogs, Fishing(), nullptr);
+    PrintReport(*dm_, TOptions(*dm_), dialogs, Fishing(), nullptr);
     QApplication::processEvents();
     EXPECT_FALSE(previewShown);
     ASSERT_EQ(dialogs.shown().size(), 1u);

@@ -21,6 +21,7 @@
 #include "services/app_info.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/fake_page_host.h"
+#include "tests/support/fake_page_partners.h"
 #include "tests/support/kept_outputs.h"
 #include "tests/support/temp_folder.h"
 #include "ui_period_dialog.h"
@@ -134,7 +135,7 @@ class DeliveredOutputs : public ::testing::TestWithParam<Choices> {
         dm_ = std::make_unique<TdmQuorvane>(folder_.Path().string() + "/", [this] { return now_; });
         dm_->DataModuleCreate();
         host_ = std::make_unique<qvtest::FakeHost>(*dm_);
-        page_ = std::make_unique<TResultsPage>(*host_);
+        page_ = std::make_unique<TResultsPage>(*host_, weather_);
         page_->Now = [this] { return now_; };
         page_->resize(600, 400);
 
@@ -150,7 +151,7 @@ class DeliveredOutputs : public ::testing::TestWithParam<Choices> {
             AddWeather(harriet, EncodeDate(2025, 3, 3) + i, i);
         }
         AddWeather(south, EncodeDate(2025, 4, 5), 6);
-        page_->FillLocationsCombo();
+        page_->RefreshLocations();
         Calculate(harriet, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 16));
         Calculate(south, EncodeDate(2025, 4, 1), EncodeDate(2025, 4, 8));
     }
@@ -196,6 +197,7 @@ class DeliveredOutputs : public ::testing::TestWithParam<Choices> {
     TDateTime now_ = EncodeDate(2025, 2, 20) + 0.4;
     std::unique_ptr<TdmQuorvane> dm_;
     std::unique_ptr<qvtest::FakeHost> host_;
+    qvtest::FakeWeatherCheck weather_;
     std::unique_ptr<TResultsPage> page_;
 };
 
@@ -238,7 +240,7 @@ TEST_P(DeliveredOutputs, RowsTextAndReportAreUnchanged) {
     }
     ExpectFixture(std::string(c.name) + ".txt", text);
 
-    TfrmPrint print(*dm_, [this] { return now_; });
+    TfrmPrint print(*dm_, host_->Options(), [this] { return now_; });
     TPrintChoices choices;
     choices.FishingIndex = c.fishing;
     choices.FishingText = page_->ui().cbFishing->currentText().toStdString();

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/frame/page_partners.h"
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
 #include "platform/exception.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/fake_page_host.h"
+#include "tests/support/fake_page_partners.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_folder.h"
 #include "ui_period_dialog.h"
@@ -44,7 +46,7 @@ class PeakRun {
         dm = std::make_unique<TdmQuorvane>(programDir, [this] { return now; });
         dm->DataModuleCreate();
         host = std::make_unique<qvtest::FakeHost>(*dm);
-        page = std::make_unique<TResultsPage>(*host);
+        page = std::make_unique<TResultsPage>(*host, weather);
         page->Now = [this] { return now; };
         page->ShowPeriodDialog = [this](TfrmPeriod& d) {
             ++dialogShown;
@@ -67,7 +69,7 @@ class PeakRun {
     int AddPlace(const std::string& name, const std::string& state, double lat, double lon) {
         std::string n = name;
         const int id = dm->AddLocation(n, "", dm->GetStateIDByName(state), lat, lon, 0);
-        page->FillLocationsCombo();
+        page->RefreshLocations();
         return id;
     }
 
@@ -96,6 +98,7 @@ class PeakRun {
     TDateTime now = EncodeDate(2024, 3, 1) + 0.4;
     std::unique_ptr<TdmQuorvane> dm;
     std::unique_ptr<qvtest::FakeHost> host;
+    qvtest::FakeWeatherCheck weather;
     std::unique_ptr<TResultsPage> page;
     DialogAnswer period;
     int dialogShown = 0;
@@ -154,8 +157,8 @@ TEST_F(PeakRunTest, WithoutAWeatherSourceNothingIsAskedAndTheUserIsToldOnce) {
          {TWeatherPages{"", ""},
           TWeatherPages{"https://weather.example.com", "https://mobile.weather.example.com"}}) {
         TdmWeather weather(data, http, pages, [this] { return run_->now; });
-        run_->page->UpdateWeather = [&weather](int ID) { weather.UpdateWeather(ID); };
-        run_->page->WeatherNotice = [&weather] { return weather.NotConfiguredNotice(); };
+        TModuleWeatherCheck module(&weather);
+        run_->weather.Through = &module;
         run_->host->statuses.clear();
         run_->Run(lake_, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 3), {}});
         EXPECT_EQ(run_->host->statuses,
@@ -177,8 +180,8 @@ TEST_F(PeakRunTest, AConfiguredWeatherSourceThatFailsShowsTheNetworkMessage) {
     TQuorvaneWeatherData data(*run_->dm);
     const std::string closed = qv::test::closedLoopbackOrigin();
     TdmWeather weather(data, http, TWeatherPages{closed, closed}, [this] { return run_->now; });
-    run_->page->UpdateWeather = [&weather](int ID) { weather.UpdateWeather(ID); };
-    run_->page->WeatherNotice = [&weather] { return weather.NotConfiguredNotice(); };
+    TModuleWeatherCheck module(&weather);
+    run_->weather.Through = &module;
     run_->Run(lake_, {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 1), {}});
     ASSERT_EQ(run_->host->dialogs.shown().size(), 1u);
     EXPECT_EQ(run_->host->dialogs.shown()[0].text, NetworkMessageText("Quorvane 6"));

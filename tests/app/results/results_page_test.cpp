@@ -17,6 +17,7 @@
 #include "services/app_info.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/fake_page_host.h"
+#include "tests/support/fake_page_partners.h"
 #include "tests/support/temp_folder.h"
 #include "ui_results_page.h"
 #include "widgets/task_band.h"
@@ -28,7 +29,7 @@ class ResultsPageTest : public qvtest::DataModuleTest {
     void SetUp() override {
         DataModuleTest::SetUp();
         host_ = std::make_unique<qvtest::FakeHost>(*dm_);
-        page_ = std::make_unique<TResultsPage>(*host_);
+        page_ = std::make_unique<TResultsPage>(*host_, weather_);
         page_->Now = [this] { return now_; };
         SetPanel(563, 380);
     }
@@ -38,7 +39,6 @@ class ResultsPageTest : public qvtest::DataModuleTest {
         page_->show();
         QApplication::processEvents();
     }
-
 
     std::vector<int> AddRows(int n) {
         std::vector<int> ids;
@@ -67,6 +67,7 @@ class ResultsPageTest : public qvtest::DataModuleTest {
         return page_->pbResultPaint(row, img);
     }
 
+    qvtest::FakeWeatherCheck weather_;
     std::unique_ptr<qvtest::FakeHost> host_;
     std::unique_ptr<TResultsPage> page_;
 };
@@ -126,7 +127,7 @@ TEST_F(ResultsPageTest, EmptyTableDisablesEverything) {
     // The band's item, pressed as a user does (Space on the item): a
     // disabled one does nothing.
     int printed = 0;
-    page_->PrintReport = [&] { ++printed; };
+    QObject::connect(page_.get(), &TResultsPage::PrintRequested, [&] { ++printed; });
     const auto press = [&](TResultsPage::TResultTask task) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QApplication::sendEvent(page_->TaskItem(task), &key);

@@ -40,12 +40,12 @@ bool IsDark(QRgb c) {
 class RowPictureTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        moon_ = std::make_unique<TMoon>();
-        moon_->SetMoonSize(TMoonSize::ms32);
-        moon_->SetMoonStyle(TMoonStyle::msColor);
-        moon_->SetTransparent(true);
         pictures_ = MakeRowPictures();
-        pictures_.Moon = moon_.get();
+        pictures_.Moon = TMoonLook{.Size = TMoonSize::ms32,
+                                   .Style = TMoonStyle::msColor,
+                                   .Rotation = TRotate::rot_none,
+                                   .ShowApollo11 = true,
+                                   .Transparent = true};
         painter_ = std::make_unique<TResultRowPainter>(pictures_);
         options_.Background = false;
         day_.LocationText = "Lake Harriet, Sun, 03/10/2024";
@@ -68,7 +68,6 @@ class RowPictureTest : public ::testing::Test {
 
     QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) | 0xFF000000; }
 
-    std::unique_ptr<TMoon> moon_;
     TRowPictures pictures_;
     std::unique_ptr<TResultRowPainter> painter_;
     TRowOptions options_;

@@ -149,7 +149,7 @@ TEST_F(OptionsPageTest, TheTaskBandShowsEachSubPageAndEachIsDrawn) {
     const char* names[] = {"preferences_general", "preferences_fishing_hunting",
                            "preferences_times"};
     for (int i = 2; i >= 0; --i) {
-        page_->tbOptItemClick(i);
+        page_->ShowSheet(i);
         EXPECT_EQ(ui().pgOpt->currentIndex(), i);
         const QImage shot = qvtest::SaveScreenshot(*page_, names[i]);
         EXPECT_GT(qvtest::DistinctColours(shot), 5) << names[i];

@@ -84,7 +84,7 @@ class SystemPageTest : public DataModuleTest {
 
     Ui::TSystemPage& ui() { return page_->Form(); }
     // A click on the task band item of a sub-page.
-    void ShowSubPage(int index) { page_->tbSystemItemClick(index); }
+    void ShowSubPage(int index) { page_->ShowSheet(index); }
     // Picks the zone in the zone grid as the user does.
     void PickZone(const std::string& name) {
         for (int r = 0; r < ui().grTZ->model()->rowCount(); ++r) {

@@ -142,7 +142,7 @@ class DeliveredZonesTest : public ::testing::Test {
         page_ = std::make_unique<TSystemPage>(*host_);
         page_->InitDatabase();
         page_->show();
-        page_->tbSystemItemClick(2);
+        page_->ShowSheet(2);
     }
     std::vector<std::vector<qv::Value>> Zones() {
         qv::Table t("tblTZ");

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "../solunar/solunar_test_util.h"
 #include "datastore/data_module.h"
 #include "platform/exception.h"
-#include "solunar/calculation_data.h"
-#include "solunar_test_util.h"
+#include "storeddays/calculation_data.h"
 #include "tests/support/dm_fixture.h"
 
 namespace {

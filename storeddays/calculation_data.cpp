@@ -1,4 +1,4 @@
-#include "solunar/calculation_data.h"
+#include "storeddays/calculation_data.h"
 
 #include <cmath>
 #include <cstdint>
