@@ -13,6 +13,22 @@
 #include "platform/graphic.h"
 #include "platform/table.h"
 
+class TTableChanges;
+
+// The ten tables, as the change announcement names them (TTableChanges).
+enum class TTableId {
+    tblOpt,
+    tblBlob,
+    tblStates,
+    tblStateTZ,
+    tblLocations,
+    tblTZ,
+    tblResults,
+    tblWeather,
+    tblMaps,
+    tblLocationMaps,
+};
+
 // The database lies in the folder "Data" of the program's folder, as one file.
 inline constexpr const char* kDataFolderName = "Data";
 inline constexpr const char* kDatabaseFileName = "Quorvane.db";
@@ -39,14 +55,17 @@ class TdmQuorvane {
     TdmQuorvane(const TdmQuorvane&) = delete;
     TdmQuorvane& operator=(const TdmQuorvane&) = delete;
 
-    // Opens the database folder exclusively, opens the ten tables in
-    // component order and deletes the weather rows of past days. On failure
-    // (folder, file or table missing, file damaged, made by a newer version,
-    // folder held by another program) it raises a qv::DatabaseError whose
-    // text names the cause, and leaves every table closed and a refused file
-    // as it was.
+    // Opens the database folder exclusively, upgrades a database of an older
+    // version in place (UpgradeSchema, program_database.h), opens the ten
+    // tables in component order and deletes the weather rows of past days.
+    // On failure (folder, file or table missing, file damaged, made by a
+    // newer version, folder held by another program, an upgrade that fails)
+    // it raises a qv::DatabaseError whose text names the cause, and leaves
+    // every table closed and a refused file as it was.
     void DataModuleCreate();
     bool IsOpen() const { return DB != nullptr; }
+    // Announces every committed change of a table (datastore/table_changes.h).
+    TTableChanges& TableChanges() { return *Changes_; }
     // The database folder, without a trailing separator.
     const std::string& AliasPath() const { return AliasPath_; }
     qv::Database* Database() const { return DB.get(); }
@@ -208,7 +227,9 @@ class TdmQuorvane {
     std::string ProgramDir_;
     std::string AliasPath_;
     TClock Now_;
+    std::unique_ptr<TTableChanges> Changes_;
     std::unique_ptr<qv::Database> DB;
+    qv::Subscription Announcements_;  // of DB, while it is open
 
   public:
     // ------------------------------------ components, in component order
@@ -228,8 +249,10 @@ class TdmQuorvane {
     qv::Table tblLocationMaps{"tblLocationMaps"};
 
   private:
+    // In component order, which is also TTableId's.
     std::vector<qv::Table*> TablesInComponentOrder();
     void CloseAll() noexcept;
+    void Announce(const std::string& Name);
     void PurgeWeather();
     // Deletes every row of Table whose Field equals ID (each with its own
     // cascade), with the table's filter switched off.
