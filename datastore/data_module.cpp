@@ -69,8 +69,12 @@ void TdmQuorvane::DataModuleCreate() {
             throw qv::DatabaseError("The database folder \"" + AliasPath_ + "\" does not exist.",
                                     qv::DatabaseProblem::Missing);
         }
+        std::vector<std::string> tables;
+        for (const qv::Table* table : TablesInComponentOrder()) {
+            tables.push_back(table->TableName());
+        }
         DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName, kSchemaVersion,
-                                &UpgradeSchema);
+                                &UpgradeSchema, tables);
         for (qv::Table* table : TablesInComponentOrder()) {
             table->SetDatabase(DB.get());
             table->Open();

@@ -196,7 +196,8 @@ Database::~Database() {
 }
 
 std::unique_ptr<Database> Database::Open(const std::string& path, std::optional<int> newestVersion,
-                                         const Upgrade& upgrade) {
+                                         const Upgrade& upgrade,
+                                         const std::vector<std::string>& requiredTables) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw DatabaseError("The database file \"" + path + "\" does not exist.",
@@ -209,7 +210,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, std::optional<
                             DatabaseProblem::Damaged);
     }
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(true, newestVersion, upgrade);
+    db->Configure(true, newestVersion, upgrade, requiredTables);
     return db;
 }
 
@@ -224,11 +225,12 @@ std::unique_ptr<Database> Database::Create(const std::string& path) {
     ::fchmod(fd, 0600);  // whatever the umask
     ::close(fd);
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(false, std::nullopt, {});
+    db->Configure(false, std::nullopt, {}, {});
     return db;
 }
 
-void Database::Configure(bool exclusive, std::optional<int> newestVersion, const Upgrade& upgrade) {
+void Database::Configure(bool exclusive, std::optional<int> newestVersion, const Upgrade& upgrade,
+                         const std::vector<std::string>& requiredTables) {
     // Another holder of the file makes the open fail at once instead of waiting.
     sqlite3_busy_timeout(db_, 0);
     sqlite3_extended_result_codes(db_, 1);
@@ -298,6 +300,17 @@ void Database::Configure(bool exclusive, std::optional<int> newestVersion, const
                                 userVersion + "; this version knows up to " +
                                 std::to_string(*newestVersion) + ").",
                             DatabaseProblem::TooNew);
+    }
+    // Another program's database (or one missing a table) is not ours to
+    // write either.
+    for (const std::string& table : requiredTables) {
+        if (!TableExists(table)) {
+            throw DatabaseError("The file \"" + path_ +
+                                    "\" is not a Quorvane database, or not a whole one: it has "
+                                    "no table \"" +
+                                    table + "\".",
+                                DatabaseProblem::Foreign);
+        }
     }
     if (exclusive) {
         // An older schema is brought up to date first, in the transaction

@@ -26,6 +26,7 @@ enum class DatabaseProblem {
     InUse,    // another program holds it
     Damaged,  // not a database, or its pages are not sound
     TooNew,   // made by a newer version of the program
+    Foreign,  // a database without the program's tables
 };
 
 // A database operation failed; the message names the table, file or cause.
@@ -119,13 +120,15 @@ class Database {
     // exclusive lock for its whole life, so no other process can read or write
     // the file meanwhile. Raises DatabaseError naming the cause: missing file,
     // damaged file, a file held by another process, or (with newestVersion)
-    // a file whose schema version (PRAGMA user_version) is newer. A file of
-    // an older version is given to `upgrade` (when there is one) before the
-    // open writes anything. A file that is refused, or whose upgrade fails,
-    // is left exactly as it was.
+    // a file whose schema version (PRAGMA user_version) is newer, a file
+    // without one of the tables requiredTables names. A file of an older
+    // version is given to `upgrade` (when there is one) before the open
+    // writes anything. A file that is refused, or whose upgrade fails, is
+    // left exactly as it was.
     static std::unique_ptr<Database> Open(const std::string& path,
                                           std::optional<int> newestVersion = std::nullopt,
-                                          const Upgrade& upgrade = {});
+                                          const Upgrade& upgrade = {},
+                                          const std::vector<std::string>& requiredTables = {});
     // Creates a new, empty database file, readable and writable by its owner
     // only. Raises DatabaseError when the file exists or cannot be made.
     static std::unique_ptr<Database> Create(const std::string& path);
@@ -180,7 +183,8 @@ class Database {
 
   private:
     Database(sqlite3* db, std::string path);
-    void Configure(bool exclusive, std::optional<int> newestVersion, const Upgrade& upgrade);
+    void Configure(bool exclusive, std::optional<int> newestVersion, const Upgrade& upgrade,
+                   const std::vector<std::string>& requiredTables);
 
     sqlite3* db_ = nullptr;
     std::string path_;

@@ -165,6 +165,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void closeEvent(QCloseEvent* Event) override;
 
   private:
+    void ComposeWeatherWait(TdmWeather& Weather);
     void ComposePages();
     void pgMainCurrentChanged(int Index);
     void StoreWindowState();

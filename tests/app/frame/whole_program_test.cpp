@@ -5,6 +5,8 @@
 // it). Pictures of the window go to the artifacts folder.
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include "whole_program_fixture.h"
 
 namespace qvtest {
@@ -183,6 +185,42 @@ TEST_F(WholeProgram, AddsAPlaceByTypedCoordinates) {
     EXPECT_EQ(L().labCNameVal->text(), "Lake Vermilion");
     EXPECT_EQ(L().labCLatVal->text().left(1), "N");
     EXPECT_TRUE(L().btnCEdit->isEnabled());
+}
+
+// A weather server that accepts and stalls: while "Add to Locations" waits
+// for it the status bar says for what, and Esc goes on without the weather
+// at once; the location dialog follows, with no network message.
+TEST_F(WholeProgram, AddToLocationsGoesOnWithoutTheWeatherAtEsc) {
+    const auto stalled = qv::test::CannedResponse::stall("<html>" + std::string(4000, ' '), 10);
+    server_.route(kFiveDayPath, stalled);
+    server_.route(kMobilePath, stalled);
+    TfrmQuorvane6& w = StartAgain(false);
+    ShowPage(TfrmQuorvane6::pgLocations);
+    auto* goOn = w.findChild<QToolButton*>("btnWithoutWeather");
+    ASSERT_NE(goOn, nullptr);
+    EXPECT_FALSE(goOn->isVisible());
+    const QString idle = w.ui().labProgress->text();
+    QString waiting;
+    auto* poll = new QTimer(&w);  // presses Esc once the wait shows
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (goOn->isVisible()) {
+            poll->stop();
+            waiting = w.ui().labProgress->text();
+            EXPECT_TRUE(w.grab().save(QUORVANE_ARTIFACTS_DIR "/whole_program_weather_wait.png"));
+            w.activateWindow();
+            QTest::keyClick(&w, Qt::Key_Escape);
+        }
+    });
+    poll->start(5);
+    const std::size_t messagesBefore = dialogs_.shown().size();
+    const int id = AddTyped("Stalled Lake", "Minnesota", "47.1", "93.5");
+    EXPECT_EQ(waiting.toStdString(),
+              "Waiting for the weather forecast of Stalled Lake, Minnesota...");
+    EXPECT_GT(id, 0) << "the location dialog followed";
+    EXPECT_EQ(server_.requestCount(), 1u) << "no page asked after Esc";
+    EXPECT_EQ(dialogs_.shown().size(), messagesBefore) << "no network message";
+    EXPECT_FALSE(goOn->isVisible());
+    EXPECT_EQ(w.ui().labProgress->text(), idle);
 }
 
 TEST_F(WholeProgram, AddsAPlaceAtTheCentreOfTheViewTheUserSees) {
