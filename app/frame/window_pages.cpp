@@ -20,8 +20,8 @@
 #include "platform/dialogs.h"
 #include "services/log.h"
 #include "ui_main_window.h"
-#include "widgets/help.h"
 #include "web/weather.h"
+#include "widgets/help.h"
 #include "widgets/task_band.h"
 
 void TfrmQuorvane6::ComposeWeatherWait(TdmWeather& Weather) {
