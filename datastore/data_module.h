@@ -112,8 +112,11 @@ class TdmQuorvane {
     // The state's zones, each item carrying the zone's ID; tblStateTZ stays
     // filtered to the state; the first item is selected.
     void FillTZCombo(int IDState, qv::ComboItems& Combo);
-    // The rows of tblStates under its filter, in name order, each carrying its ID.
-    void FillStatesCombo(qv::ComboItems& Combo);
+    // The states of a country (CountryCode, 0 to 4) in name order, each
+    // carrying its ID, as stored now. Read through a cursor of its own:
+    // tblStates, which the countries page's grid shows, keeps its filter and
+    // its current row.
+    void FillStatesCombo(int CountryCode, qv::ComboItems& Combo);
     // Post / edit reported as a result: false when it raised (the row then
     // stays in edit state); true when there was nothing to do.
     static bool SafePost(qv::Table& DataSet);

@@ -196,6 +196,9 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     TOptionsPage* OptionsPage_ = nullptr;
     TSystemPage* System_ = nullptr;
     TGEPanel* GE_ = nullptr;
+    // The data module's announcement of changed locations, heard from the
+    // start's "Init database" on.
+    QMetaObject::Connection FollowingLocations_;
 
     // FClosing: the window may close without the exit question.
     bool FClosing = false;

@@ -33,7 +33,7 @@ class TModulePlaceSearch final : public TPlaceSearch {
     explicit TModulePlaceSearch(TdmGESearch* Search) : Search_(Search) {}
 
     bool Configured() const override;
-    std::string NotConfiguredNotice() override;
+    std::string NotConfiguredNotice(bool ViewShown) override;
     std::string Search(const std::string& Query) override;
 
   private:

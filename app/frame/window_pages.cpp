@@ -14,13 +14,14 @@
 #include "app/settings/system_page.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
+#include "datastore/table_changes.h"
 #include "earthview/ge_install.h"
 #include "main_window.h"
 #include "platform/dialogs.h"
 #include "services/log.h"
 #include "ui_main_window.h"
-#include "widgets/help.h"
 #include "web/weather.h"
+#include "widgets/help.h"
 #include "widgets/task_band.h"
 
 void TfrmQuorvane6::ComposeWeatherWait(TdmWeather& Weather) {
@@ -234,9 +235,15 @@ void TfrmQuorvane6::StoreWindowState() {
 }
 
 void TfrmQuorvane6::FollowLocations() {
-    // The one road by which a stored or deleted location reaches the window.
-    S.dm.tblLocations.AfterPost = [this](qv::Table&) { LocationsChanged(); };
-    S.dm.tblLocations.AfterDelete = [this](qv::Table&) { LocationsChanged(); };
+    // The one road by which a stored or deleted location reaches the window:
+    // the data module's announcement, whichever cursor or cascade wrote it.
+    disconnect(FollowingLocations_);
+    FollowingLocations_ =
+        connect(&S.dm.TableChanges(), &TTableChanges::TableChanged, this, [this](TTableId Table) {
+            if (Table == TTableId::tblLocations) {
+                LocationsChanged();
+            }
+        });
     HandPlacesToViewer();
 }
 

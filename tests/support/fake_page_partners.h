@@ -40,8 +40,8 @@ class FakeEarthView final : public TEarthView {
 class FakePlaceSearch final : public TPlaceSearch {
   public:
     bool Configured() const override { return Through == nullptr || Through->Configured(); }
-    std::string NotConfiguredNotice() override {
-        return Through == nullptr ? std::string() : Through->NotConfiguredNotice();
+    std::string NotConfiguredNotice(bool ViewShown) override {
+        return Through == nullptr ? std::string() : Through->NotConfiguredNotice(ViewShown);
     }
     std::string Search(const std::string& Query) override {
         queries.push_back(Query);

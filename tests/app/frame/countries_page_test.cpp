@@ -10,15 +10,22 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
 #include <utility>
 
+#include "app/locations/location_dialogs.h"
+#include "app/locations/locations_page.h"
 #include "frame_fixture.h"
+#include "ui_location_dialog.h"
+#include "ui_locations_page.h"
 #include "widgets/db_grid.h"
 #include "widgets/db_navigator.h"
 #include "widgets/task_band.h"
@@ -277,6 +284,88 @@ TEST_F(CountriesPage, TheRefusalOfALinkMadeTwiceShowsWholeAndGoesWithTheRow) {
     EXPECT_EQ(Status(), "Idle.");
     ClickItem(kCountries);
     EXPECT_EQ(S().pgSystem->currentWidget(), S().tsCountries);
+}
+
+// ------------------------------------------------ the locations page's list
+
+// The locations page's country list shows the countries as stored: one
+// added or deleted with the countries page's grid and navigator is there or
+// gone at once, "Add to Locations" stores no country that is gone, and the
+// country chosen at close is chosen after a restart, wherever the list has
+// it then.
+TEST_F(CountriesPage, TheLocationsPagesCountryListFollowsTheCountriesGrid) {
+    Parts().WeatherPages = TWeatherPages{"", ""};
+    StoreCountry("New Zealand");
+    StoreCountry("Norway");
+    TfrmQuorvane6& w = Open(kCountries);
+    Ui::TLocationsPage& l = w.Locations().Form();
+    const auto listed = [&l] {
+        QStringList items;
+        for (int i = 0; i < l.cbStates->count(); ++i) {
+            items << l.cbStates->itemText(i);
+        }
+        return items.join(", ").toStdString();
+    };
+    const auto choose = [&l](QComboBox* Box, const QString& Item) {
+        Box->setCurrentIndex(Box->findText(Item));
+        emit Box->activated(Box->currentIndex());
+    };
+    // A place added as the user adds one, with typed coordinates.
+    const auto add = [&l](const char* Place, const char* Lat, const char* Lon) {
+        l.edCity->clear();
+        QTest::keyClicks(l.edCity, Place);
+        QTimer::singleShot(0, [Lat, Lon] {
+            auto* dialog = dynamic_cast<TLocationDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->Form().edLat->setText(Lat);
+            dialog->Form().edLon->setText(Lon);
+            dialog->btnOKClick();
+        });
+        l.btnLocationAdd->click();
+    };
+    QComboBox* results = w.Results().ui().cbLocation;
+    ClickTab(TfrmQuorvane6::pgLocations);
+    choose(l.cbCountry, "Other");
+    choose(l.cbStates, "Norway");
+    add("Nordkapp", "71.17", "25.78");
+    ASSERT_NE(results->findText("Nordkapp"), -1);
+
+    ClickTab(TfrmQuorvane6::pgSystem);
+    qv::DBGrid* countries = S().grStates;
+    Click(S().navCountries, NavButton::Insert);
+    QTest::keyClicks(EditCell(countries), "Austria");
+    Return(countries);
+    Click(S().navCountries, NavButton::Post);
+    ASSERT_EQ(Countries(), "Austria, New Zealand, Norway");
+    EXPECT_EQ(listed(), "Austria, New Zealand, Norway");
+    EXPECT_EQ(l.cbStates->currentText(), "Norway");
+
+    ClickCell(countries, 2);
+    ASSERT_EQ(Marked(countries), "Norway");
+    dialogs_.script(DialogAnswer::Yes);
+    Click(S().navCountries, NavButton::Delete);
+    ASSERT_EQ(Countries(), "Austria, New Zealand");
+    EXPECT_EQ(listed(), "Austria, New Zealand") << "a deleted country is still offered";
+    EXPECT_EQ(countries->model()->rowCount(), 2) << "the grid shows other rows";
+    // Its place went with it, from the results page's list too.
+    EXPECT_EQ(results->findText("Nordkapp"), -1);
+
+    // "Add to Locations" with the list as it shows now.
+    ClickTab(TfrmQuorvane6::pgLocations);
+    SavePicture(w.grab().toImage(), "locations_page_country_deleted_780x580");
+    add("Lake Taupo", "38.8", "175.9");
+    const int taupo = dm().GetLocationIDByName("Lake Taupo");
+    ASSERT_GT(taupo, 0);
+    EXPECT_EQ(dm().GetStateName(dm().GetLocationIDState(taupo)),
+              l.cbStates->currentText().toStdString())
+        << "stored with a country that is not stored";
+
+    choose(l.cbStates, "New Zealand");
+    dialogs_.script(DialogAnswer::Yes);  // "Close Quorvane?"
+    ASSERT_TRUE(w.close());
+    TfrmQuorvane6& again = StartedAgain();
+    EXPECT_EQ(again.Locations().Form().cbCountry->currentText(), "Other");
+    EXPECT_EQ(again.Locations().Form().cbStates->currentText(), "New Zealand");
 }
 
 // ------------------------------------------------------------- the look

@@ -89,12 +89,12 @@ TEST_F(WholeProgram, FirstStartShowsTheViewersPictureInTheMapArea) {
     ASSERT_EQ(dialogs_.shown().size(), 2u);
     EXPECT_EQ(w.ui().pgMain->currentWidget(), w.ui().tsLocations);
     EXPECT_TRUE(L().chkGE->isEnabled());
-    EXPECT_TRUE(L().chkGE->isChecked()) << "connects by itself at the first start";
 
     // The earth view replaces the crossed-out globe in the map area: the
     // globe (the blue sea, black space around it), nothing of the white
     // placeholder.
-    ASSERT_TRUE(WaitForView());
+    ASSERT_TRUE(WaitForView()) << "connects by itself at the first start";
+    EXPECT_TRUE(L().chkGE->isChecked());
     EXPECT_EQ(L().pgGE->currentWidget(), L().tsGE);
     EXPECT_EQ(L().pgLocations->currentWidget(), L().tsLayers);
     EXPECT_TRUE(L().pgLocations->isTabVisible(L().pgLocations->indexOf(L().tsLayers)));
@@ -224,12 +224,7 @@ TEST_F(WholeProgram, AddToLocationsGoesOnWithoutTheWeatherAtEsc) {
 }
 
 TEST_F(WholeProgram, AddsAPlaceAtTheCentreOfTheViewTheUserSees) {
-    StartAgain(true);
-    ASSERT_TRUE(WaitForView());
-    ShowPage(TfrmQuorvane6::pgLocations);
-    ChooseState("US", "Minnesota");
-    TypePlace("Vermilion");
-    ASSERT_TRUE(L().btnFind->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
     L().btnFind->click();  // the map search answers, the view flies there
     ASSERT_TRUE(WaitForCentre(kFoundLat, kFoundLon));
     Add([](TLocationDialog& Dialog) {
