@@ -184,10 +184,6 @@ TEST_F(CountriesPage, TheRowHighlightedAfterAPostReSortsTheGridIsTheRowDeleted) 
     Return(links);
     ClickCell(links, 0);  // Atlantis: the new row posts, and the rows re-sort
     ASSERT_EQ(Links(), "Aaland/EST, Atlantis/PST");
-    fprintf(stderr, "DBG table=%s cur=%d model=%d sel=%s\n",
-            dm().tblStateTZ.FieldByName("StateName").AsString().c_str(),
-            links->currentIndex().row(), links->Model()->CurrentRow(), Highlighted(links).c_str());
-
     EXPECT_EQ(Highlighted(links), "Atlantis") << "the row clicked";
     EXPECT_EQ(Marked(links), "Atlantis");
     dialogs_.script(DialogAnswer::Yes);
