@@ -66,4 +66,7 @@ class TWeatherCheck {
     virtual bool CheckCity(int IDLocation, const std::string& City) = 0;
     // Refreshes the location's stored forecast before a calculation.
     virtual void UpdateWeather(int IDLocation) = 0;
+    // While a check waits for the pages: ends it at once, found nothing,
+    // without the network message (the user goes on without the weather).
+    virtual void GoOnWithout() = 0;
 };

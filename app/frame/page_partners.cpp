@@ -71,3 +71,9 @@ void TModuleWeatherCheck::UpdateWeather(int IDLocation) {
         Weather_->UpdateWeather(IDLocation);
     }
 }
+
+void TModuleWeatherCheck::GoOnWithout() {
+    if (Weather_ != nullptr) {
+        Weather_->GoOnWithout();
+    }
+}

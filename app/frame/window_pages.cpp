@@ -31,7 +31,6 @@ void TfrmQuorvane6::ComposeWeatherWait(TdmWeather& Weather) {
     goOn->setObjectName("btnWithoutWeather");
     goOn->setText("Go on without weather (Esc)");
     goOn->setShortcut(Qt::Key_Escape);
-    goOn->setAutoRaise(true);
     goOn->hide();
     Ui_->layStatus->insertWidget(Ui_->layStatus->indexOf(Ui_->labProgress) + 1, goOn);
     connect(goOn, &QToolButton::clicked, this, [&Weather] { Weather.GoOnWithout(); });

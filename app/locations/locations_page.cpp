@@ -186,11 +186,7 @@ int TLocationsPage::EditLocation(int ID, bool IsNew) {
 }
 
 int TLocationsPage::EditLocation(int ID, bool IsNew, bool FromView) {
-    TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(),
-                                   [this](int IDLocation, const std::string& City) {
-                                       return Weather_.CheckCity(IDLocation, City);
-                                   },
-                                   window()};
+    TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(), &Weather_, window()};
     context.WeatherConfigured = Weather_.Configured();
     // Without a view to take them from, the coordinates are typed.
     return FromView ? EditLocationProperties(context, ID, IsNew)

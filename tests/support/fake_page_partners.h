@@ -75,6 +75,9 @@ class FakeWeatherCheck final : public TWeatherCheck {
     }
     bool CheckCity(int IDLocation, const std::string& City) override {
         cities.push_back(City);
+        if (OnAsk) {
+            OnAsk();
+        }
         return Through == nullptr ? known : Through->CheckCity(IDLocation, City);
     }
     void UpdateWeather(int IDLocation) override {
@@ -83,12 +86,19 @@ class FakeWeatherCheck final : public TWeatherCheck {
             Through->UpdateWeather(IDLocation);
         }
     }
+    void GoOnWithout() override {
+        ++goneOnWithout;
+        if (Through != nullptr) {
+            Through->GoOnWithout();
+        }
+    }
 
     TWeatherCheck* Through = nullptr;
     bool known = false;
     std::vector<int> checked;
     std::vector<std::string> cities;
     std::vector<int> updated;
+    int goneOnWithout = 0;
     std::function<void()> OnAsk;
 };
 

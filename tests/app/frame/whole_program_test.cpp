@@ -640,7 +640,7 @@ TEST_F(WholeProgram, HelpOpensOnTheScreenAndNamesTheControlsAsShown) {
             take(action->text());
         }
     }
-    const TfrmLocationCoordinates dialog(TLocationDialogContext{dm(), dialogs_, {}, nullptr}, 0,
+    const TfrmLocationCoordinates dialog(TLocationDialogContext{dm(), dialogs_, nullptr, nullptr}, 0,
                                          true);
     for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
         take(b->text());
