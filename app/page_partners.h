@@ -40,9 +40,10 @@ class TPlaceSearch {
     // Whether the search has a site. Without one the page asks nothing of
     // it and shows the notice in the status bar instead.
     virtual bool Configured() const = 0;
-    // The words that say the search has no site, the first time in a run;
-    // empty after, and while it has one.
-    virtual std::string NotConfiguredNotice() = 0;
+    // The words that say the search has no site and what to do instead
+    // (fly the view while it is shown, ViewShown; else type coordinates),
+    // the first time in a run; empty after, and while it has one.
+    virtual std::string NotConfiguredNotice(bool ViewShown) = 0;
     // The KML answer for a query ("Springfield,Illinois"); empty when nothing
     // was found (a failed request has shown its own message).
     virtual std::string Search(const std::string& Query) = 0;
@@ -65,4 +66,7 @@ class TWeatherCheck {
     virtual bool CheckCity(int IDLocation, const std::string& City) = 0;
     // Refreshes the location's stored forecast before a calculation.
     virtual void UpdateWeather(int IDLocation) = 0;
+    // While a check waits for the pages: ends it at once, found nothing,
+    // without the network message (the user goes on without the weather).
+    virtual void GoOnWithout() = 0;
 };

@@ -7,11 +7,14 @@
 #include <filesystem>
 
 #include "datastore/program_database.h"
+#include "datastore/table_changes.h"
 #include "services/log.h"
 #include "services/program_paths.h"
 
 TdmQuorvane::TdmQuorvane(std::string ProgramDir, TClock Now)
-    : ProgramDir_(std::move(ProgramDir)), Now_(Now ? std::move(Now) : TClock(&::Now)) {
+    : ProgramDir_(std::move(ProgramDir)),
+      Now_(Now ? std::move(Now) : TClock(&::Now)),
+      Changes_(std::make_unique<TTableChanges>()) {
     // Component settings.
     tblStates.SetIndexName("IdxName");
     tblTZ.SetIndexName("ixName");
@@ -45,6 +48,7 @@ std::vector<qv::Table*> TdmQuorvane::TablesInComponentOrder() {
 }
 
 void TdmQuorvane::CloseAll() noexcept {
+    Announcements_.Reset();
     for (qv::Table* table : TablesInComponentOrder()) {
         try {
             table->Close();
@@ -65,11 +69,19 @@ void TdmQuorvane::DataModuleCreate() {
             throw qv::DatabaseError("The database folder \"" + AliasPath_ + "\" does not exist.",
                                     qv::DatabaseProblem::Missing);
         }
-        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName, kSchemaVersion);
+        std::vector<std::string> tables;
+        for (const qv::Table* table : TablesInComponentOrder()) {
+            tables.push_back(table->TableName());
+        }
+        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName, kSchemaVersion,
+                                &UpgradeSchema, tables);
         for (qv::Table* table : TablesInComponentOrder()) {
             table->SetDatabase(DB.get());
             table->Open();
         }
+        // After the tables: their cursors hear a change first, so that a
+        // view that follows the signal reads them up to date.
+        Announcements_ = DB->Subscribe([this](const std::string& Name) { Announce(Name); });
         PurgeWeather();
         tblWeather.SetIndexName("IdxLocDate");
     } catch (...) {
@@ -77,6 +89,16 @@ void TdmQuorvane::DataModuleCreate() {
         throw;
     }
     Log("Database is open");
+}
+
+void TdmQuorvane::Announce(const std::string& Name) {
+    const std::vector<qv::Table*> tables = TablesInComponentOrder();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (tables[i]->TableName() == Name) {
+            emit Changes_->TableChanged(static_cast<TTableId>(i));
+            return;
+        }
+    }
 }
 
 void TdmQuorvane::PurgeWeather() {

@@ -13,6 +13,22 @@
 #include "platform/graphic.h"
 #include "platform/table.h"
 
+class TTableChanges;
+
+// The ten tables, as the change announcement names them (TTableChanges).
+enum class TTableId {
+    tblOpt,
+    tblBlob,
+    tblStates,
+    tblStateTZ,
+    tblLocations,
+    tblTZ,
+    tblResults,
+    tblWeather,
+    tblMaps,
+    tblLocationMaps,
+};
+
 // The database lies in the folder "Data" of the program's folder, as one file.
 inline constexpr const char* kDataFolderName = "Data";
 inline constexpr const char* kDatabaseFileName = "Quorvane.db";
@@ -39,14 +55,17 @@ class TdmQuorvane {
     TdmQuorvane(const TdmQuorvane&) = delete;
     TdmQuorvane& operator=(const TdmQuorvane&) = delete;
 
-    // Opens the database folder exclusively, opens the ten tables in
-    // component order and deletes the weather rows of past days. On failure
-    // (folder, file or table missing, file damaged, made by a newer version,
-    // folder held by another program) it raises a qv::DatabaseError whose
-    // text names the cause, and leaves every table closed and a refused file
-    // as it was.
+    // Opens the database folder exclusively, upgrades a database of an older
+    // version in place (UpgradeSchema, program_database.h), opens the ten
+    // tables in component order and deletes the weather rows of past days.
+    // On failure (folder, file or table missing, file damaged, made by a
+    // newer version, folder held by another program, an upgrade that fails)
+    // it raises a qv::DatabaseError whose text names the cause, and leaves
+    // every table closed and a refused file as it was.
     void DataModuleCreate();
     bool IsOpen() const { return DB != nullptr; }
+    // Announces every committed change of a table (datastore/table_changes.h).
+    TTableChanges& TableChanges() { return *Changes_; }
     // The database folder, without a trailing separator.
     const std::string& AliasPath() const { return AliasPath_; }
     qv::Database* Database() const { return DB.get(); }
@@ -93,8 +112,11 @@ class TdmQuorvane {
     // The state's zones, each item carrying the zone's ID; tblStateTZ stays
     // filtered to the state; the first item is selected.
     void FillTZCombo(int IDState, qv::ComboItems& Combo);
-    // The rows of tblStates under its filter, in name order, each carrying its ID.
-    void FillStatesCombo(qv::ComboItems& Combo);
+    // The states of a country (CountryCode, 0 to 4) in name order, each
+    // carrying its ID, as stored now. Read through a cursor of its own:
+    // tblStates, which the countries page's grid shows, keeps its filter and
+    // its current row.
+    void FillStatesCombo(int CountryCode, qv::ComboItems& Combo);
     // Post / edit reported as a result: false when it raised (the row then
     // stays in edit state); true when there was nothing to do.
     static bool SafePost(qv::Table& DataSet);
@@ -208,7 +230,9 @@ class TdmQuorvane {
     std::string ProgramDir_;
     std::string AliasPath_;
     TClock Now_;
+    std::unique_ptr<TTableChanges> Changes_;
     std::unique_ptr<qv::Database> DB;
+    qv::Subscription Announcements_;  // of DB, while it is open
 
   public:
     // ------------------------------------ components, in component order
@@ -228,8 +252,10 @@ class TdmQuorvane {
     qv::Table tblLocationMaps{"tblLocationMaps"};
 
   private:
+    // In component order, which is also TTableId's.
     std::vector<qv::Table*> TablesInComponentOrder();
     void CloseAll() noexcept;
+    void Announce(const std::string& Name);
     void PurgeWeather();
     // Deletes every row of Table whose Field equals ID (each with its own
     // cascade), with the table's filter switched off.

@@ -55,6 +55,7 @@ constexpr TOptionDef kIntOptions[] = {
     {"cbSorting", "0"},
     {"CountryCode", "0"},
     {"StateIndex", "0"},
+    {"StateID", "-1"},
     {"pgMain", "0"},
     {"pgOpt", "0"},
     {"pgSystem", "0"},

@@ -53,7 +53,8 @@ enum class TIntOption : std::uint8_t {
     cbHours,
     cbSorting,
     CountryCode,
-    StateIndex,
+    StateIndex,  // the chosen state's place in its list, as earlier versions stored it
+    StateID,     // the chosen state by its ID; -1: none stored
     pgMain,
     pgOpt,
     pgSystem,

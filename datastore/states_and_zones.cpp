@@ -143,13 +143,16 @@ void TdmQuorvane::FillTZCombo(int IDState, qv::ComboItems& Combo) {
     }
 }
 
-void TdmQuorvane::FillStatesCombo(qv::ComboItems& Combo) {
+void TdmQuorvane::FillStatesCombo(int CountryCode, qv::ComboItems& Combo) {
+    qv::Table rows("tblStates");
+    rows.SetDatabase(DB.get());
+    rows.SetIndexName("IdxName");
+    rows.Open();
+    rows.SetFilter("CountryCode = " + std::to_string(CountryCode));
+    rows.SetFiltered(true);
     Combo.Clear();
-    tblStates.First();
-    while (!tblStates.Eof()) {
-        Combo.AddItem(tblStates.FieldByName("Name").AsString(),
-                      tblStates.FieldByName("ID").AsInteger());
-        tblStates.Next();
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        Combo.AddItem(rows.FieldByName("Name").AsString(), rows.FieldByName("ID").AsInteger());
     }
 }
 

@@ -11,9 +11,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "services/program_paths.h"
@@ -30,48 +31,35 @@ constexpr const char* kDirName = "InstallDir";
 constexpr const char* kViewerFile = "quorvane_earth_viewer.so";
 constexpr const char* kLayersKey = "\\Software\\Google\\CommonSettings\\Layers\\";
 
-std::uint64_t NumberAt(const QByteArray& bytes, qint64 at, int size) {
-    std::uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    }
-    return value;
-}
-
+// Copies the files the setup program carries into Folder; false, with a
+// message, when it carries none or they do not hold together (then nothing
+// is registered).
 bool Install(const QString& folder) {
     QFile self(QCoreApplication::applicationFilePath());
     if (!self.open(QIODevice::ReadOnly)) {
+        std::fputs("This setup program cannot read itself.\n", stderr);
         return false;
     }
     const QByteArray all = self.readAll();
-    const qint64 size = all.size();
-    if (size < static_cast<qint64>(kSetupTrailerBytes) ||
-        std::memcmp(all.constData() + size - 8, kSetupPayloadMarker, 8) != 0) {
-        std::fputs("This setup program carries no files.\n", stderr);
+    const std::optional<std::vector<TPayloadFile>> files =
+        ReadSetupPayload(std::string_view(all.constData(), static_cast<std::size_t>(all.size())));
+    const bool hasViewer =
+        files && std::any_of(files->begin(), files->end(),
+                             [](const TPayloadFile& file) { return file.Name == kViewerFile; });
+    if (!hasViewer) {
+        std::fputs("This setup program is damaged: it does not carry the earth viewer.\n", stderr);
         return false;
     }
-    qint64 at = static_cast<qint64>(NumberAt(all, size - 16, 8));
-    const qint64 end = size - static_cast<qint64>(kSetupTrailerBytes);
     if (!QDir().mkpath(folder)) {
         return false;
     }
-    while (at + 4 <= end) {
-        const auto nameLength = static_cast<qint64>(NumberAt(all, at, 4));
-        if (nameLength <= 0 || at + 4 + nameLength + 8 > end) {
-            return false;
-        }
-        const QString name = QString::fromUtf8(all.mid(at + 4, nameLength));
-        const auto fileSize = static_cast<qint64>(NumberAt(all, at + 4 + nameLength, 8));
-        const qint64 data = at + 4 + nameLength + 8;
-        if (name.contains('/') || name.startsWith('.') || fileSize < 0 || data + fileSize > end) {
-            return false;
-        }
-        QSaveFile out(folder + "/" + name);
+    for (const TPayloadFile& file : *files) {
+        QSaveFile out(folder + "/" + QString::fromStdString(file.Name));
+        const auto bytes = static_cast<qint64>(file.Size);
         if (!out.open(QIODevice::WriteOnly) ||
-            out.write(all.constData() + data, fileSize) != fileSize || !out.commit()) {
+            out.write(all.constData() + file.Offset, bytes) != bytes || !out.commit()) {
             return false;
         }
-        at = data + fileSize;
     }
     TRegistry& registry = CurrentUserRegistry();
     registry.OpenKey(kDirKey, true);

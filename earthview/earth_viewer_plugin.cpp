@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -15,9 +16,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "globe_view.h"
@@ -50,10 +53,36 @@ QString PluginFolder() {
     return {};
 }
 
+// The globe's data, read on a thread of its own: the files are the
+// system's, and a large or crafted one must not hold up the window that
+// shows the viewer. The thread owns Data until it has finished.
+struct TGlobeLoad {
+    std::atomic<bool> Stop{false};
+    std::unique_ptr<TGlobeData> Data;
+};
+
 // The widget that shows the globe; it animates a fly-to frame by frame.
+// Until its data is read it draws the globe without it (grid and places).
 class TRenderWidget final : public QWidget {
   public:
-    explicit TRenderWidget(std::unique_ptr<TGlobeData> globe) : data_(std::move(globe)) {
+    explicit TRenderWidget(const TGlobeDataFiles& files)
+        : data_(std::make_unique<TGlobeData>(TGlobeDataFiles{})),
+          load_(std::make_shared<TGlobeLoad>()) {
+        loader_.reset(QThread::create([load = load_, files] {
+            // Nothing may leave the thread: files too large for memory
+            // leave the globe without its data.
+            try {
+                load->Data = std::make_unique<TGlobeData>(files, &load->Stop);
+            } catch (const std::exception&) {
+                load->Data.reset();
+            }
+        }));
+        QObject::connect(loader_.get(), &QThread::finished, this, [this] {
+            if (TakeData()) {
+                update();
+            }
+        });
+        loader_->start();
         setWindowTitle("Render");
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
@@ -61,6 +90,13 @@ class TRenderWidget final : public QWidget {
         flight_.setInterval(std::chrono::milliseconds(16));
         QObject::connect(&flight_, &QTimer::timeout, this, [this] { Step(); });
     }
+
+    ~TRenderWidget() override {
+        load_->Stop = true;
+        loader_->wait();
+    }
+    TRenderWidget(const TRenderWidget&) = delete;
+    TRenderWidget& operator=(const TRenderWidget&) = delete;
 
     TGlobeCamera Camera() const { return camera_; }
     void FlyTo(const TGlobeCamera& target, double speed) {
@@ -96,6 +132,15 @@ class TRenderWidget final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
+        // A grab (the map kept for a location) shows the data: it waits for
+        // the reading, which the bounds of the files keep short. Any other
+        // frame is drawn with what there is.
+        if (!loader_->isFinished() && redirected(nullptr) != nullptr) {
+            loader_->wait();
+        }
+        if (loader_->isFinished()) {
+            TakeData();
+        }
         if (frameImage_.size() != size()) {
             frameImage_ = QImage(size(), QImage::Format_RGB32);
         }
@@ -149,6 +194,15 @@ class TRenderWidget final : public QWidget {
     }
 
   private:
+    // The data the thread has read, once; false when there is none (yet).
+    bool TakeData() {
+        if (load_->Data == nullptr) {
+            return false;
+        }
+        data_ = std::move(load_->Data);
+        return true;
+    }
+
     // Moves the ground under the view by (dx, dy) pixels, as a drag does.
     void Pan(double dxPx, double dyPx) {
         constexpr double kDegPerRad = 57.29577951308232;
@@ -188,6 +242,8 @@ class TRenderWidget final : public QWidget {
     }
 
     std::unique_ptr<TGlobeData> data_;
+    std::shared_ptr<TGlobeLoad> load_;
+    std::unique_ptr<QThread> loader_;
     TGlobeCamera camera_;
     TGlobeCamera from_;
     TGlobeCamera target_;
@@ -245,8 +301,7 @@ class TEarthApplication final : public IEarthApplication {
         main_->resize(800, 600);
         // Owned by the window tree, or by the panel that holds it; it owns
         // its data, so it stays whole wherever it lives.
-        auto* render = new TRenderWidget(
-            std::make_unique<TGlobeData>(TGlobeDataFiles::In(PluginFolder().toStdString())));
+        auto* render = new TRenderWidget(TGlobeDataFiles::In(PluginFolder().toStdString()));
         render_ = render;
         BuildWindowTree(*main_, render);
         render->resize(main_->size());

@@ -20,6 +20,8 @@ constexpr const char* kFirstPath = "CNNCCNCNNCNCC";
 constexpr const char* kSecondPath = "CNNCCNCNNCCCC";
 // A window title is read up to this many characters.
 constexpr int kTitleLimit = 126;
+// The viewer jumps to a view at this speed and above, without flying.
+constexpr double kJumpSpeed = 5.0;
 
 QWidget* Step(QWidget* from, char how) {
     if (from == nullptr) {
@@ -290,6 +292,13 @@ void TGEPanel::EmbedRenderWindow() {
                 // The markers are a nicety; the view works without them.
             }
         }
+        if (KeptView_) {
+            try {
+                GEServer->App().SetView(*KeptView_, 0, kJumpSpeed);
+            } catch (const std::exception&) {
+                // The viewer's own first view then.
+            }
+        }
         emit Embedded();
     }
 }
@@ -299,6 +308,15 @@ void TGEPanel::ReleaseRenderWindow() {
         return;
     }
     try {
+        // The viewer closes with its view: the view the user leaves is
+        // kept for the next connection.
+        try {
+            if (GEServer != nullptr && GEServer->Connected()) {
+                KeptView_ = GEServer->App().CurrentView(0);
+            }
+        } catch (const std::exception&) {
+            // The release goes on; the next view starts where the last kept one was.
+        }
         const QSize screen = QGuiApplication::primaryScreen() != nullptr
                                  ? QGuiApplication::primaryScreen()->size()
                                  : QSize(0, 0);

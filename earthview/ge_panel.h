@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,4 +149,7 @@ class TGEPanel final : public QWidget {
     bool Active_ = false;
     bool BusyCursor_ = false;
     std::vector<TViewerPlace> Places_;
+    // The view shown when the view was last given back; the next embedding
+    // shows it again rather than the viewer's first view.
+    std::optional<TViewerView> KeptView_;
 };

@@ -572,9 +572,9 @@ void DrawBins(QPainter& painter, const TFrame& f, const TBounds& b, TLineResolut
             const TLineBin& bin = lines->Bin(row, col);
             // The view's box in the bin's steps: segments outside it are
             // not looked at.
-            const double perDeg = 65535.0 / size;
+            const double perDeg = kBinSteps / size;
             const double east0 = b.allLongitudes ? -1 : (b.west - c * size) * perDeg;
-            const double east1 = b.allLongitudes ? 65536 : (b.east - c * size) * perDeg;
+            const double east1 = b.allLongitudes ? kBinSteps + 1 : (b.east - c * size) * perDeg;
             const double north0 = (b.south - bin.SouthDeg) * perDeg;
             const double north1 = (b.north - bin.SouthDeg) * perDeg;
             for (const TLineSegment& segment : bin.Segments) {
@@ -733,10 +733,14 @@ TGlobeDataFiles TGlobeDataFiles::In(const std::string& PictureFolder) {
 
 TLineResolutions::TLineResolutions(const std::string& Folder, const std::string& KindName,
                                    TBinnedLines::TKind Kind) {
+    // No folder, no sets (and no look in the current folder).
     const std::string folder = Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/";
     for (int r = 0; r < kResolutions; ++r) {
-        sets_[static_cast<std::size_t>(r)] = std::make_unique<TBinnedLines>(
-            folder + "binned_" + KindName + "_" + kResolutionLetters[r] + ".nc", Kind);
+        sets_[static_cast<std::size_t>(r)] =
+            Folder.empty()
+                ? std::make_unique<TBinnedLines>(std::unique_ptr<TBinnedSource>(), Kind)
+                : std::make_unique<TBinnedLines>(
+                      folder + "binned_" + KindName + "_" + kResolutionLetters[r] + ".nc", Kind);
     }
 }
 
@@ -806,7 +810,7 @@ const std::uint8_t* TLevelTiles::Tile(int Z, int X, int Y, TLineResolutions& Sho
     return tile.Levels.data();
 }
 
-TGlobeData::TGlobeData(const TGlobeDataFiles& Files)
+TGlobeData::TGlobeData(const TGlobeDataFiles& Files, const std::atomic<bool>* Stop)
     : Day(QImage(QString::fromStdString(Files.DayPicture)).convertToFormat(QImage::Format_RGB32)),
       Night(
           QImage(QString::fromStdString(Files.NightPicture)).convertToFormat(QImage::Format_RGB32)),
@@ -819,6 +823,9 @@ TGlobeData::TGlobeData(const TGlobeDataFiles& Files)
         TBinnedLines* crude = kind->For(kCrudeMetres);
         if (crude != nullptr && crude->BinSizeDeg() >= kPreloadedBinDeg) {
             for (int row = 0; row < crude->BinsDown(); ++row) {
+                if (Stop != nullptr && Stop->load()) {
+                    return;
+                }
                 for (int col = 0; col < crude->BinsAcross(); ++col) {
                     crude->Bin(row, col);
                 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,7 +50,8 @@ struct TGlobePlace {
 struct TGlobeDataFiles {
     std::string DayPicture;    // earth.jpg, equirectangular
     std::string NightPicture;  // night.jpg, equirectangular
-    // The binned GSHHG files binned_{GSHHS,river,border}_{c,l,i,h,f}.nc.
+    // The binned GSHHG files binned_{GSHHS,river,border}_{c,l,i,h,f}.nc;
+    // none when empty.
     std::string LineFolder;
 
     // The pictures in PictureFolder, the line files of the system's GSHHG
@@ -105,7 +107,11 @@ class TLevelTiles {
 // out of the picture.
 class TGlobeData {
   public:
-    explicit TGlobeData(const TGlobeDataFiles& Files);
+    // Reads the pictures, opens the line files and reads the crude sets
+    // whole. It may take a while: a viewer loads it on a thread of its own,
+    // and Stop (set from another thread) ends the reading early, leaving
+    // the rest to be read when first drawn.
+    explicit TGlobeData(const TGlobeDataFiles& Files, const std::atomic<bool>* Stop = nullptr);
 
     QImage Day;    // RGB32, empty when missing
     QImage Night;  // RGB32, empty when missing

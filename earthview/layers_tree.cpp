@@ -35,6 +35,7 @@ TLayersTree::TLayersTree(QTreeWidget& Tree, TShowLayer ShowLayer, TIsActive IsAc
                          qv::DialogService& Dialogs)
     : QObject(&Tree),
       Tree_(Tree),
+      Viewport_(Tree.viewport()),
       ShowLayer_(std::move(ShowLayer)),
       IsActive_(std::move(IsActive)),
       Dialogs_(Dialogs) {
@@ -139,7 +140,7 @@ bool TLayersTree::AddUnknownLayers(const QStringList& Layers) {
 }
 
 bool TLayersTree::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == Tree_.viewport()) {
+    if (Watched == Viewport_) {
         if (Event->type() == QEvent::MouseButtonPress) {
             tvLayersMouseDown(static_cast<QMouseEvent*>(Event)->position().toPoint());
         } else if (Event->type() == QEvent::MouseButtonRelease) {

@@ -63,6 +63,10 @@ class TLayersTree final : public QObject {
     void SendFolder(QTreeWidgetItem* Folder);
 
     QTreeWidget& Tree_;
+    // The tree's viewport, kept so that the filter tells the two apart by
+    // address alone: it also sees the events of the tree's own destruction,
+    // when the tree is no longer one to ask.
+    const QObject* const Viewport_;
     TShowLayer ShowLayer_;
     TIsActive IsActive_;
     qv::DialogService& Dialogs_;

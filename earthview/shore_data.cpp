@@ -12,6 +12,12 @@ namespace {
 // Bins of half a degree and more: at most 720 x 360 of them.
 constexpr int kMinBinMinutes = 30;
 
+// What a bin keeps in memory.
+std::size_t Bytes(const TLineBin& bin) {
+    return bin.Segments.size() * sizeof(TLineSegment) + bin.Steps.size() * sizeof(std::uint16_t) +
+           bin.Xyz.size() * sizeof(float);
+}
+
 bool IsSide(unsigned side) {
     return side <= kClosedSegment;
 }
@@ -158,12 +164,67 @@ bool TBinnedLines::Open() {
         ok = Inquire(segmentPoints_, "N_points_for_a_segment") &&
              Inquire(segmentLevel_, "Hierarchial_level_of_a_segment");
     }
+    ok = ok && WithinBounds();
     if (ok) {
         binsAcross_ = across;
         binsDown_ = down;
         binSizeDeg_ = binMinutes / 60.0;
     }
     return ok;
+}
+
+std::int64_t TBinnedLines::SegmentsInFile() const {
+    const std::int64_t segments = kind_ == TKind::Shorelines
+                                      ? segmentInfo_.Length
+                                      : std::min(segmentPoints_.Length, segmentLevel_.Length);
+    return std::min(segments, firstPoint_.Length);
+}
+
+bool TBinnedLines::WithinBounds() {
+    // The points of each segment, summed from the first: a bin's points are
+    // the difference of two sums.
+    const std::int64_t segments = SegmentsInFile();
+    if (segments > kMaxSetSegments) {
+        return false;
+    }
+    std::vector<std::int64_t> pointsBefore(static_cast<std::size_t>(segments) + 1, 0);
+    if (kind_ == TKind::Shorelines) {
+        std::vector<std::int32_t> info;
+        if (!ReadWhole(segmentInfo_.Name, segments, info)) {
+            return false;
+        }
+        for (std::size_t s = 0; s < info.size(); ++s) {
+            pointsBefore[s + 1] = pointsBefore[s] + (static_cast<std::uint32_t>(info[s]) >> 9);
+        }
+    } else {
+        std::vector<std::int16_t> points;
+        if (!ReadWhole(segmentPoints_.Name, segments, points)) {
+            return false;
+        }
+        for (std::size_t s = 0; s < points.size(); ++s) {
+            pointsBefore[s + 1] = pointsBefore[s] + static_cast<std::uint16_t>(points[s]);
+        }
+    }
+    std::int64_t setSegments = 0, setPoints = 0;
+    for (std::size_t b = 0; b < segmentCount_.size(); ++b) {
+        const std::int64_t count = segmentCount_[b];
+        const std::int64_t first = firstSegment_[b];
+        if (count > kMaxBinSegments) {
+            return false;
+        }
+        // A bin whose segments are not all in the file reads as empty.
+        if (count <= 0 || first < 0 || first > segments - count) {
+            continue;
+        }
+        const std::int64_t points = pointsBefore[static_cast<std::size_t>(first + count)] -
+                                    pointsBefore[static_cast<std::size_t>(first)];
+        setSegments += count;
+        setPoints += points;
+        if (points > kMaxBinPoints || setSegments > kMaxSetSegments || setPoints > kMaxSetPoints) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const TLineBin& TBinnedLines::Bin(int Row, int Col) {
@@ -175,8 +236,8 @@ const TLineBin& TBinnedLines::Bin(int Row, int Col) {
     auto found = cache_.find(index);
     if (found == cache_.end()) {
         found = cache_.emplace(index, TCached{ReadBin(index), 0}).first;
-        cachedPoints_ += found->second.Bin.Steps.size() / 2;
-        if (cachedPoints_ > kMaxCachedPoints) {
+        cachedBytes_ += Bytes(found->second.Bin);
+        if (cachedBytes_ > kMaxCachedBytes) {
             Evict(index);
         }
     }
@@ -196,11 +257,11 @@ void TBinnedLines::Evict(int keep) {
     }
     std::sort(byUse.begin(), byUse.end());
     for (const auto& [use, index] : byUse) {
-        if (cachedPoints_ <= kMaxCachedPoints / 4 * 3) {
+        if (cachedBytes_ <= kMaxCachedBytes / 4 * 3) {
             break;
         }
         const auto at = cache_.find(index);
-        cachedPoints_ -= at->second.Bin.Steps.size() / 2;
+        cachedBytes_ -= Bytes(at->second.Bin);
         cache_.erase(at);
     }
 }
@@ -222,10 +283,7 @@ TLineBin TBinnedLines::ReadBin(int index) const {
     }
     const std::int64_t count = segmentCount_[b];
     const std::int64_t first = firstSegment_[b];
-    const std::int64_t segments = kind_ == TKind::Shorelines
-                                      ? segmentInfo_.Length
-                                      : std::min(segmentPoints_.Length, segmentLevel_.Length);
-    if (count <= 0 || first < 0 || first > std::min(segments, firstPoint_.Length) - count) {
+    if (count <= 0 || first < 0 || first > SegmentsInFile() - count) {
         return bin;
     }
     const auto n = static_cast<std::size_t>(count);
@@ -291,7 +349,7 @@ TLineBin TBinnedLines::ReadBin(int index) const {
         bin.Segments[s].FirstPoint = static_cast<std::uint32_t>(starts[s] - pointStart);
     }
     for (TLineSegment& segment : bin.Segments) {
-        segment.MinEast = segment.MinNorth = 65535;
+        segment.MinEast = segment.MinNorth = kBinSteps;
         for (std::uint32_t i = 0; i < segment.PointCount; ++i) {
             const auto east = static_cast<std::uint16_t>(lon[segment.FirstPoint + i]);
             const auto north = static_cast<std::uint16_t>(lat[segment.FirstPoint + i]);
@@ -301,7 +359,7 @@ TLineBin TBinnedLines::ReadBin(int index) const {
             segment.MaxNorth = std::max(segment.MaxNorth, north);
         }
     }
-    const double step = binSizeDeg_ / 65535.0;
+    const double step = binSizeDeg_ / kBinSteps;
     bin.Steps.resize(length * 2);
     bin.Xyz.resize(length * 3);
     for (std::size_t i = 0; i < length; ++i) {

@@ -10,12 +10,19 @@
 
 // Line data of the binned GSHHG files (shorelines, rivers, borders): the
 // globe is cut into square bins; each bin holds line segments whose points
-// are kept as 1/65535 bin steps from the bin's south-west corner. Bins are
+// are kept as kBinSteps-ths of the bin from its south-west corner. Bins are
 // read from the file only when asked for, and kept up to a bound.
 //
 // Every count and offset the file gives is checked against the real sizes
 // of its variables before anything is allocated: a file that does not hold
-// together gives an empty set, a bin that does not gives an empty bin.
+// together gives an empty set, a bin that does not gives an empty bin. The
+// work a set can cost is bounded when it is opened: a file whose bins list
+// more segments or points than the bounds below is refused whole, as one
+// that cannot be read.
+
+// A point's position in its bin: east and north steps from the south-west
+// corner, kBinSteps steps the bin's side.
+inline constexpr int kBinSteps = 65535;
 
 // The sides of a bin where an open segment starts or ends, counted
 // anticlockwise from the south side; kClosedSegment for a segment that
@@ -43,7 +50,7 @@ struct TLineBin {
     // north-east, north-west): 0 ocean, 1 land, 2 lake, 3 island, 4 pond.
     std::array<std::uint8_t, 4> CornerLevels{};
     std::vector<TLineSegment> Segments;
-    // Per point: east and north steps of 1/65535 of the bin from its
+    // Per point: east and north steps (0..kBinSteps) from the bin's
     // south-west corner.
     std::vector<std::uint16_t> Steps;
     // Per point: the Earth-centred unit vector (x to 0 N 0 E, z north).
@@ -91,11 +98,21 @@ class TBinnedLines {
     // reference holds until the next call.
     const TLineBin& Bin(int Row, int Col);
 
-    // Points a set keeps in memory at most (16 bytes each), beyond the bin
-    // being read.
-    static constexpr std::size_t kMaxCachedPoints = 512 * 1024;
-    // Points one bin may have; the largest real bin has under 50,000.
-    static constexpr std::int64_t kMaxBinPoints = 1 << 20;
+    // What the bins kept in memory take, in bytes.
+    std::size_t CachedBytes() const { return cachedBytes_; }
+
+    // Bytes of bins (points and segments) a set keeps in memory at most,
+    // beyond the bin being read.
+    static constexpr std::size_t kMaxCachedBytes = 8 << 20;
+    // The bounds of a set, a few times what the GSHHG sets have: one bin
+    // lists at most 4,718 segments of 46,043 points in all, a whole set
+    // 214,376 segments of 11 million points. Points are counted segment by
+    // segment (segments that share points count them again), as reading
+    // and filling the bin go through them.
+    static constexpr std::int64_t kMaxBinSegments = 16384;
+    static constexpr std::int64_t kMaxBinPoints = 1 << 18;
+    static constexpr std::int64_t kMaxSetSegments = 1 << 20;
+    static constexpr std::int64_t kMaxSetPoints = 1 << 25;
 
   private:
     // A variable the bins are read from, and its length.
@@ -104,6 +121,8 @@ class TBinnedLines {
         std::int64_t Length = -1;
     };
     bool Open();
+    bool WithinBounds();
+    std::int64_t SegmentsInFile() const;
     bool Inquire(TVar& var, const char* name) const;
     bool ReadScalar(const char* name, int& value) const;
     template <typename T>
@@ -133,7 +152,7 @@ class TBinnedLines {
         std::uint64_t LastUse = 0;
     };
     std::unordered_map<int, TCached> cache_;
-    std::size_t cachedPoints_ = 0;
+    std::size_t cachedBytes_ = 0;
     std::uint64_t uses_ = 0;
     TLineBin empty_;
 };

@@ -7,7 +7,8 @@
 namespace {
 
 constexpr int kTopLevel = 4;
-constexpr double kStepsPerBin = 65535.0;
+// The bin's side in steps, for the arithmetic in doubles.
+constexpr double kStepsPerBin = kBinSteps;
 
 // An edge in texels, kept for the rows whose centres it spans.
 struct TEdge {

@@ -1,6 +1,7 @@
 #pragma once
 
 // Small pieces shared by the fuzz targets.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -91,6 +92,15 @@ inline const std::filesystem::path& WorkFolder() {
 inline void WriteFile(const std::filesystem::path& file, std::string_view contents) {
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+// The input as a file that a reader opens by name: one file in memory for
+// the whole run, rewritten for every input. Its name is returned.
+inline std::string InputAsFile(const std::uint8_t* data, std::size_t size) {
+    static const int fd = ::memfd_create("qv-fuzz-input", MFD_CLOEXEC);
+    Require(fd >= 0 && ::ftruncate(fd, 0) == 0 &&
+            ::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 }  // namespace qvfuzz

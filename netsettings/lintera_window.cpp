@@ -1,7 +1,6 @@
 #include "lintera_window.h"
 
 #include <QLabel>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include "platform/exception.h"
 #include "platform/instance_lock.h"
 #include "platform/sqlite_db.h"
-#include "platform/textlines.h"
 #include "ui_lintera_window.h"
 #include "web/site_config.h"
 
@@ -182,20 +180,13 @@ void TfrmLintera::btnTestClick() {
     }
     // The answer becomes the remote-options file only when it is one: a
     // proxy's login page or a failed test must not replace the good file.
-    // It is fetched over https because it names the installers' checksums.
-    std::string body;
-    const bool worked = Context_.HTTP.GetToString(RemoteOptionsURL(Context_.Sites), body, true,
-                                                  TSchemes::HttpsOnly) &&
-                        RemoteOptionValue(qv::splitLines(body), "FileID") == kRemoteOptionsFileID;
+    // A folder that cannot be written keeps its file, and the settings
+    // still worked.
+    const std::optional<std::string> fresh =
+        FetchRemoteOptions(Context_.HTTP, Context_.Sites, true);
+    const bool worked = fresh.has_value();
     if (worked) {
-        // Whole or not at all; a folder that cannot be written keeps its
-        // file, and the settings still worked.
-        QSaveFile file(QString::fromStdString(Context_.AppDir + kRemoteOptionsFileName));
-        if (file.open(QIODevice::WriteOnly) &&
-            file.write(body.data(), static_cast<qint64>(body.size())) ==
-                static_cast<qint64>(body.size())) {
-            file.commit();
-        }
+        ReplaceRemoteOptionsFile(Context_.AppDir + kRemoteOptionsFileName, *fresh);
     }
     ui_->labState->setText(worked ? kSettingsWorkedText : kSettingsFailedText);
 }

@@ -143,6 +143,17 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day) {
     DayNumberToDate(dayNumber + kDateDelta, year, month, day);
 }
 
+bool IsCalendarValue(TDateTime Value) {
+    if (!std::isfinite(Value) || Value < static_cast<double>(kMinDay - 1) ||
+        Value > static_cast<double>(kMaxDay + 2)) {
+        return false;
+    }
+    std::int64_t dayNumber = 0;
+    std::int64_t millis = 0;
+    SplitDayAndMillis(Value, dayNumber, millis, kDateError);  // within its bounds: no error
+    return dayNumber >= kMinDay && dayNumber <= kMaxDay;
+}
+
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond) {
     std::int64_t dayNumber = 0;
     std::int64_t millis = 0;

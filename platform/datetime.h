@@ -53,6 +53,10 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day);
 // beyond years 1..9999.
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
 
+// Whether DecodeDate and DecodeTime take Value: finite and within years
+// 1..9999. A stored value that is not is no date.
+bool IsCalendarValue(TDateTime Value);
+
 // The local date and time now, to the millisecond. Computation code takes
 // its instants as arguments; only the edges of the program read the clock.
 TDateTime Now();

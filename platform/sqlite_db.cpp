@@ -154,17 +154,50 @@ std::string Statement::ColumnText(int index0) const {
                : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index0)));
 }
 
+// ------------------------------------------------------------ Subscription
+
+struct Subscription::Hub {
+    int lastId = 0;
+    // Shared, so that a listener that ends its own subscription while it
+    // runs is not destroyed under it.
+    std::map<int, std::shared_ptr<const Database::ChangeListener>> listeners;
+};
+
+Subscription::Subscription(Subscription&& other) noexcept
+    : hub_(std::move(other.hub_)), id_(other.id_) {
+    other.hub_.reset();
+}
+
+Subscription& Subscription::operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        hub_ = std::move(other.hub_);
+        id_ = other.id_;
+        other.hub_.reset();
+    }
+    return *this;
+}
+
+void Subscription::Reset() {
+    if (const std::shared_ptr<Hub> hub = hub_.lock()) {
+        hub->listeners.erase(id_);
+    }
+    hub_.reset();
+}
+
 // ----------------------------------------------------------------- Database
 
-Database::Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+Database::Database(sqlite3* db, std::string path)
+    : db_(db), path_(std::move(path)), hub_(std::make_shared<Subscription::Hub>()) {}
 
 Database::~Database() {
     cache_.clear();  // statements must be finalised before the connection closes
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<Database> Database::Open(const std::string& path,
-                                         std::optional<int> newestVersion) {
+std::unique_ptr<Database> Database::Open(const std::string& path, std::optional<int> newestVersion,
+                                         const Upgrade& upgrade,
+                                         const std::vector<std::string>& requiredTables) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw DatabaseError("The database file \"" + path + "\" does not exist.",
@@ -177,7 +210,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path,
                             DatabaseProblem::Damaged);
     }
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(true, newestVersion);
+    db->Configure(true, newestVersion, upgrade, requiredTables);
     return db;
 }
 
@@ -192,11 +225,12 @@ std::unique_ptr<Database> Database::Create(const std::string& path) {
     ::fchmod(fd, 0600);  // whatever the umask
     ::close(fd);
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(false, std::nullopt);
+    db->Configure(false, std::nullopt, {}, {});
     return db;
 }
 
-void Database::Configure(bool exclusive, std::optional<int> newestVersion) {
+void Database::Configure(bool exclusive, std::optional<int> newestVersion, const Upgrade& upgrade,
+                         const std::vector<std::string>& requiredTables) {
     // Another holder of the file makes the open fail at once instead of waiting.
     sqlite3_busy_timeout(db_, 0);
     sqlite3_extended_result_codes(db_, 1);
@@ -267,11 +301,29 @@ void Database::Configure(bool exclusive, std::optional<int> newestVersion) {
                                 std::to_string(*newestVersion) + ").",
                             DatabaseProblem::TooNew);
     }
+    // Another program's database (or one missing a table) is not ours to
+    // write either.
+    for (const std::string& table : requiredTables) {
+        if (!TableExists(table)) {
+            throw DatabaseError("The file \"" + path_ +
+                                    "\" is not a Quorvane database, or not a whole one: it has "
+                                    "no table \"" +
+                                    table + "\".",
+                                DatabaseProblem::Foreign);
+        }
+    }
     if (exclusive) {
+        // An older schema is brought up to date first, in the transaction
+        // that locks the file: a failure leaves nothing written (closing the
+        // connection rolls the transaction back).
+        if (upgrade && newestVersion && std::stoll(userVersion) < *newestVersion) {
+            upgrade(*this);
+        }
         // A real write takes the exclusive lock, which the connection then
         // keeps until it closes: no other process can open the file meanwhile.
-        // The number is the file's own, read just above: writing it back is the probe.
-        exec(("PRAGMA user_version=" + userVersion).c_str(), "locking the database");
+        // The number is the file's own, as it stands now: writing it back is the probe.
+        exec(("PRAGMA user_version=" + std::to_string(UserVersion())).c_str(),
+             "locking the database");
         exec("COMMIT", "locking the database");
     }
 }
@@ -337,6 +389,48 @@ std::int64_t Database::LastInsertRowId() const {
 
 void Database::Touch(const std::string& table) {
     ++generations_[table];
+    pending_.insert(table);
+    if (holds_ == 0) {
+        Announce();
+    }
+}
+
+Subscription Database::Subscribe(ChangeListener listener) {
+    const int id = ++hub_->lastId;
+    hub_->listeners.emplace(id, std::make_shared<const ChangeListener>(std::move(listener)));
+    return Subscription(hub_, id);
+}
+
+void Database::Announce() noexcept {
+    if (announcing_) {
+        return;  // a listener wrote: the loop below announces that too
+    }
+    announcing_ = true;
+    while (!pending_.empty()) {
+        const std::set<std::string> tables = std::move(pending_);
+        pending_.clear();
+        for (const std::string& table : tables) {
+            // Those subscribed now; one that leaves meanwhile is not called.
+            std::vector<int> ids;
+            for (const auto& entry : hub_->listeners) {
+                ids.push_back(entry.first);
+            }
+            for (const int id : ids) {
+                const auto it = hub_->listeners.find(id);
+                if (it == hub_->listeners.end()) {
+                    continue;
+                }
+                const std::shared_ptr<const ChangeListener> listener = it->second;
+                try {
+                    (*listener)(table);
+                } catch (...) {
+                    // The change is stored; a view that could not follow it
+                    // re-reads at its next use.
+                }
+            }
+        }
+    }
+    announcing_ = false;
 }
 
 void Database::TouchAll() {

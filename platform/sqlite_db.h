@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -24,6 +26,7 @@ enum class DatabaseProblem {
     InUse,    // another program holds it
     Damaged,  // not a database, or its pages are not sound
     TooNew,   // made by a newer version of the program
+    Foreign,  // a database without the program's tables
 };
 
 // A database operation failed; the message names the table, file or cause.
@@ -56,6 +59,27 @@ inline constexpr const char* kNoCaseCollation = "UNICODE_NOCASE";
 std::string QuoteIdentifier(std::string_view name);
 
 class Database;
+class ChangeHold;
+
+// A listener's place among those of a database: it hears announcements while
+// this lives. It may outlive the database (it then does nothing more).
+class Subscription {
+  public:
+    Subscription() = default;
+    ~Subscription() { Reset(); }
+    Subscription(Subscription&& other) noexcept;
+    Subscription& operator=(Subscription&& other) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    void Reset();
+
+  private:
+    friend class Database;
+    struct Hub;
+    Subscription(std::weak_ptr<Hub> hub, int id) : hub_(std::move(hub)), id_(id) {}
+    std::weak_ptr<Hub> hub_;
+    int id_ = 0;
+};
 
 // A prepared statement. Values are only ever bound, never spliced into SQL.
 // SQLite binds 1-based and reads columns 0-based.
@@ -87,14 +111,24 @@ class Statement {
 // tool and tests create fresh files with Create.
 class Database {
   public:
+    // Brings the schema of a file of an older version up to date in place,
+    // inside the transaction in which the file is opened: when it raises,
+    // nothing it wrote stays.
+    using Upgrade = std::function<void(Database& db)>;
+
     // Opens an existing file; never creates one. The connection holds an
     // exclusive lock for its whole life, so no other process can read or write
     // the file meanwhile. Raises DatabaseError naming the cause: missing file,
     // damaged file, a file held by another process, or (with newestVersion)
-    // a file whose schema version (PRAGMA user_version) is newer. A file
-    // that is refused is left exactly as it was.
+    // a file whose schema version (PRAGMA user_version) is newer, a file
+    // without one of the tables requiredTables names. A file of an older
+    // version is given to `upgrade` (when there is one) before the open
+    // writes anything. A file that is refused, or whose upgrade fails, is
+    // left exactly as it was.
     static std::unique_ptr<Database> Open(const std::string& path,
-                                          std::optional<int> newestVersion = std::nullopt);
+                                          std::optional<int> newestVersion = std::nullopt,
+                                          const Upgrade& upgrade = {},
+                                          const std::vector<std::string>& requiredTables = {});
     // Creates a new, empty database file, readable and writable by its owner
     // only. Raises DatabaseError when the file exists or cannot be made.
     static std::unique_ptr<Database> Create(const std::string& path);
@@ -120,8 +154,27 @@ class Database {
     // Change counters: a cursor that read a table at one generation knows its
     // rows are still valid while the generation stays.
     std::uint64_t Generation(const std::string& table) const;
+    // A write changed the rows of `table`: its generation moves on, and the
+    // table is announced (below).
     void Touch(const std::string& table);
+    // Every generation moves on (a script or a rollback changed what is
+    // stored); announces nothing.
     void TouchAll();
+
+    // The change announcement. Every write through the table layer (a post,
+    // a delete with all that its events delete, EmptyTable) and every other
+    // write that calls Touch names its table. Once the write has ended and
+    // nothing holds announcements back (a savepoint, a table operation with
+    // its events: see ChangeHold), each table written is announced once, by
+    // its name, to every listener, in name order: the change is then
+    // committed, or, after a rollback, undone, and a view re-reads what is
+    // stored either way. Listeners run on the writer's thread after the
+    // write; one may write again (its tables are announced after the others).
+    // A listener must not raise: an exception is dropped, so that the
+    // stored change is never reported as failed and the other listeners
+    // still hear of it.
+    using ChangeListener = std::function<void(const std::string& table)>;
+    [[nodiscard]] Subscription Subscribe(ChangeListener listener);
 
     sqlite3* Handle() const { return db_; }
     std::int64_t LastInsertRowId() const;
@@ -130,7 +183,8 @@ class Database {
 
   private:
     Database(sqlite3* db, std::string path);
-    void Configure(bool exclusive, std::optional<int> newestVersion);
+    void Configure(bool exclusive, std::optional<int> newestVersion, const Upgrade& upgrade,
+                   const std::vector<std::string>& requiredTables);
 
     sqlite3* db_ = nullptr;
     std::string path_;
@@ -138,11 +192,40 @@ class Database {
     std::map<std::string, std::uint64_t, std::less<>> generations_;
     std::uint64_t globalGeneration_ = 0;
     int savepointDepth_ = 0;
+
+    void Announce() noexcept;
+    std::shared_ptr<Subscription::Hub> hub_;
+    std::set<std::string> pending_;  // tables written, not yet announced
+    int holds_ = 0;
+    bool announcing_ = false;
+
     friend class Savepoint;
+    friend class ChangeHold;
+};
+
+// Holds the change announcement back while it lives: the writes made
+// meanwhile are announced when the last hold ends, also when it ends by an
+// exception. A table operation holds it around its events, so that the
+// tables its cascade writes are announced once, after the whole operation.
+class ChangeHold {
+  public:
+    explicit ChangeHold(Database& db) : db_(db) { ++db_.holds_; }
+    ~ChangeHold() {
+        if (--db_.holds_ == 0) {
+            db_.Announce();
+        }
+    }
+    ChangeHold(const ChangeHold&) = delete;
+    ChangeHold& operator=(const ChangeHold&) = delete;
+
+  private:
+    Database& db_;
 };
 
 // A nested transaction: everything between construction and Release is
-// written as one unit; leaving the scope without Release rolls it back.
+// written as one unit; leaving the scope without Release rolls it back. It
+// holds the change announcement back until it is gone: the outermost
+// announces what was written in it once it is committed or rolled back.
 class Savepoint {
   public:
     explicit Savepoint(Database& db);
@@ -153,6 +236,7 @@ class Savepoint {
 
   private:
     Database& db_;
+    ChangeHold hold_{db_};  // ends after the rollback of the destructor
     std::string name_;
     bool done_ = false;
 };

@@ -221,6 +221,7 @@ void Table::Open() {
     EnsureRows();
     bof_ = true;
     eof_ = rows_.empty();
+    subscription_ = db_->Subscribe([this](const std::string& table) { TableChanged(table); });
     NotifyState();
     Notify(nullptr);
 }
@@ -229,6 +230,7 @@ void Table::Close() {
     if (!Active()) {
         return;
     }
+    subscription_.Reset();
     state_ = DataSetState::Inactive;
     rows_.clear();
     rowIndex_.clear();
@@ -259,6 +261,7 @@ void Table::CheckEditing(const Field& field) const {
 
 void Table::CheckBrowseMode() {
     CheckActive();
+    UpdateRecord();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
         if (modified_) {
             Post();
@@ -668,7 +671,48 @@ bool Table::Locate(std::string_view fieldNames, const std::vector<Value>& values
     return true;
 }
 
+void Table::UpdateRecord() {
+    if (!Active() || updatingRecord_) {
+        return;
+    }
+    updatingRecord_ = true;
+    try {
+        const std::vector<DataSource*> sources = sources_;
+        for (DataSource* source : sources) {
+            if (source->OnUpdateRecord) {
+                source->OnUpdateRecord();
+            }
+        }
+    } catch (...) {
+        updatingRecord_ = false;
+        throw;
+    }
+    updatingRecord_ = false;
+}
+
+std::uint64_t Table::Stamp() const {
+    std::uint64_t stamp = db_->Generation(tableName_);
+    for (const FieldDef& lookup : lookupDefs_) {
+        stamp += db_->Generation(lookup.lookupTable);
+    }
+    return stamp;
+}
+
+void Table::TableChanged(const std::string& table) {
+    const bool mine = table == tableName_ || std::any_of(lookupDefs_.begin(), lookupDefs_.end(),
+                                                         [&](const FieldDef& lookup) {
+                                                             return lookup.lookupTable == table;
+                                                         });
+    // The sources heard of a change through this cursor already.
+    if (mine && Active() && Stamp() != notifiedStamp_) {
+        Notify(nullptr);
+    }
+}
+
 void Table::Notify(Field* field) {
+    if (db_ != nullptr) {
+        notifiedStamp_ = Stamp();
+    }
     // A copy: a handler may detach or attach sources.
     const std::vector<DataSource*> sources = sources_;
     for (DataSource* source : sources) {

@@ -114,9 +114,14 @@ class DataSource {
     Table* DataSet() const { return dataSet_; }
 
     // Called with the changed field, or nullptr for a new current row or a
-    // refresh of the whole row.
+    // refresh of the whole row: also when the table's rows, or those of a
+    // table its lookup fields read, were changed through another cursor.
     std::function<void(Field*)> OnDataChange;
     std::function<void()> OnStateChange;
+    // The table is about to post or leave the row: a control that holds a
+    // value it has not written yet (a grid's open cell editor) writes it
+    // now, which may put the row into edit state.
+    std::function<void()> OnUpdateRecord;
 
   private:
     friend class Table;
@@ -172,7 +177,8 @@ class Table {
     void SetFiltered(bool on);
     bool Filtered() const { return filtered_; }
 
-    // Navigation: a pending edit is posted first when modified, else
+    // Navigation: the data sources' controls write what they hold
+    // (UpdateRecord), then a pending edit is posted when modified, else
     // cancelled; BeforeScroll and AfterScroll run around every move. An edit
     // that BeforeScroll opens and leaves unposted is cancelled: the move goes
     // on without it.
@@ -201,9 +207,13 @@ class Table {
     void Append();
     void Insert();
     void Edit();
-    // Posts the row buffer. On failure (a key violation, an event that
-    // raises) the exception reaches the caller and the row stays in edit or
-    // insert state with its values, for the caller to correct or cancel.
+    // Asks every data source over the table to have its controls write a
+    // value they hold but have not written (OnUpdateRecord).
+    void UpdateRecord();
+    // Posts the row buffer, after UpdateRecord. On failure (a key violation,
+    // an event that raises) the exception reaches the caller and the row
+    // stays in edit or insert state with its values, for the caller to
+    // correct or cancel.
     void Post();
     void Cancel();
     // Deletes the current row, with everything BeforeDelete deletes, as one
@@ -257,6 +267,10 @@ class Table {
     void DoMove(const std::function<void()>& move);
     void Notify(Field* field);
     void NotifyState();
+    // The database announced a change of `table`.
+    void TableChanged(const std::string& table);
+    // Moves on with every change of the table and of its lookup tables.
+    std::uint64_t Stamp() const;
     void ResolveLookup(int index);
     Value ReadLookup(int index);
     Value ValueAt(int index);
@@ -303,6 +317,11 @@ class Table {
     std::int64_t lastInsert_ = 0;
 
     std::vector<DataSource*> sources_;
+    bool updatingRecord_ = false;
+    // The stamp when the data sources last heard of the rows: a change
+    // announced afterwards came through another cursor.
+    std::uint64_t notifiedStamp_ = 0;
+    Subscription subscription_;  // while open; ends first
 };
 
 }  // namespace qv

@@ -136,6 +136,8 @@ bool Table::TouchesOrder() const {
 
 void Table::Post() {
     CheckActive();
+    const ChangeHold hold(*db_);  // the table and what AfterPost writes, announced after
+    UpdateRecord();
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) {
         return;
     }
@@ -230,6 +232,7 @@ void Table::Delete() {
     if (state_ == DataSetState::Edit) {
         Cancel();
     }
+    const ChangeHold hold(*db_);  // the row and its cascade, announced once, after
     EnsureRows();
     if (current_ == 0 || pos_ < 0) {
         throw DatabaseError(tableName_ + ": Cannot perform this operation on an empty dataset");
@@ -278,6 +281,7 @@ void Table::EmptyTable() {
     if (db_ == nullptr) {
         throw DatabaseError("Table \"" + tableName_ + "\" has no database.");
     }
+    const ChangeHold hold(*db_);
     if (Active()) {
         Cancel();
     }

@@ -33,4 +33,24 @@ inline std::string joinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The text as its lines joined (joinLines(splitLines(text))), made in one
+// pass without a string per line: each break becomes CR LF, and a text
+// that does not end in a break gets one.
+inline std::string joinedLines(std::string_view text) {
+    std::string joined;
+    joined.reserve(text.size() + 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            joined += "\r\n";
+            i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 1 : 0;
+        } else {
+            joined += text[i];
+        }
+    }
+    if (!joined.empty() && joined.back() != '\n') {
+        joined += "\r\n";
+    }
+    return joined;
+}
+
 }  // namespace qv

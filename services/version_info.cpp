@@ -33,55 +33,84 @@ T ReadAt(const std::string& bytes, std::size_t offset) {
     return value;
 }
 
-// Size bytes of the file from Offset; fewer at its end.
-std::string ReadBytes(std::ifstream& in, std::uint64_t offset, std::size_t size) {
-    std::string bytes(size, '\0');
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(in ? size : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return bytes;
-}
+// A file read by offset and size, every request checked against the
+// file's length before anything is allocated: the sizes come from the file.
+class TBoundedFile {
+  public:
+    explicit TBoundedFile(const std::string& fileName) : in_(fileName, std::ios::binary) {
+        in_.seekg(0, std::ios::end);
+        const std::streamoff end = in_ ? static_cast<std::streamoff>(in_.tellg()) : -1;
+        length_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
+    // Size bytes from Offset; nothing when they are not all in the file.
+    std::optional<std::string> Read(std::uint64_t offset, std::uint64_t size) {
+        if (offset > length_ || size > length_ - offset) {
+            return std::nullopt;
+        }
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(offset));
+        in_.read(bytes.data(), static_cast<std::streamsize>(size));
+        if (!in_) {
+            return std::nullopt;
+        }
+        return bytes;
+    }
+
+  private:
+    std::ifstream in_;
+    std::uint64_t length_ = 0;
+};
 
 // The text of the section ".qv_version" of a 64-bit little-endian ELF file;
-// nothing when the file is not one or has no such section.
+// nothing when the file is not one, does not hold together or has no such
+// section.
 std::optional<std::string> ElfVersionSection(const std::string& FileName) {
     constexpr std::uint64_t kMaxSectionBytes = 64 * 1024;
-    std::ifstream in(FileName, std::ios::binary);
-    const std::string head = ReadBytes(in, 0, 64);
-    if (head.size() < 64 ||
-        head.compare(0, 4,
-                     "\x7f"
-                     "ELF") != 0 ||
-        head[4] != 2 || head[5] != 1) {
+    constexpr std::uint64_t kSectionHeaderBytes = 64;
+    TBoundedFile file(FileName);
+    const std::optional<std::string> head = file.Read(0, 64);
+    if (!head ||
+        head->compare(0, 4,
+                      "\x7f"
+                      "ELF") != 0 ||
+        (*head)[4] != 2 || (*head)[5] != 1) {
         return std::nullopt;
     }
-    const auto shoff = ReadAt<std::uint64_t>(head, 0x28);
-    const auto shentsize = ReadAt<std::uint16_t>(head, 0x3A);
-    const auto shnum = ReadAt<std::uint16_t>(head, 0x3C);
-    const auto shstrndx = ReadAt<std::uint16_t>(head, 0x3E);
-    if (shentsize < 64 || shstrndx >= shnum) {
+    const auto shoff = ReadAt<std::uint64_t>(*head, 0x28);
+    const auto shentsize = ReadAt<std::uint16_t>(*head, 0x3A);
+    const auto shnum = ReadAt<std::uint16_t>(*head, 0x3C);
+    const auto shstrndx = ReadAt<std::uint16_t>(*head, 0x3E);
+    if (shentsize < kSectionHeaderBytes || shstrndx >= shnum) {
         return std::nullopt;
     }
-    const std::string table = ReadBytes(in, shoff, std::size_t{shnum} * shentsize);
-    if (table.size() != std::size_t{shnum} * shentsize) {
+    const std::optional<std::string> table =
+        file.Read(shoff, std::uint64_t{shnum} * std::uint64_t{shentsize});
+    if (!table) {
         return std::nullopt;
     }
     auto header = [&](std::size_t i) { return i * shentsize; };
-    const std::string names =
-        ReadBytes(in, ReadAt<std::uint64_t>(table, header(shstrndx) + 0x18),
-                  static_cast<std::size_t>(std::min<std::uint64_t>(
-                      ReadAt<std::uint64_t>(table, header(shstrndx) + 0x20), kMaxSectionBytes)));
+    // A section's bytes, at most kMaxSectionBytes of them.
+    auto section = [&](std::size_t i) {
+        return file.Read(
+            ReadAt<std::uint64_t>(*table, header(i) + 0x18),
+            std::min(ReadAt<std::uint64_t>(*table, header(i) + 0x20), kMaxSectionBytes));
+    };
+    const std::optional<std::string> names = section(shstrndx);
+    if (!names) {
+        return std::nullopt;
+    }
     for (std::size_t i = 0; i < shnum; ++i) {
-        const auto nameIndex = ReadAt<std::uint32_t>(table, header(i));
-        if (nameIndex >= names.size() ||
-            std::strcmp(names.c_str() + nameIndex, ".qv_version") != 0) {
+        const auto nameIndex = ReadAt<std::uint32_t>(*table, header(i));
+        if (nameIndex >= names->size() ||
+            std::strcmp(names->c_str() + nameIndex, ".qv_version") != 0) {
             continue;
         }
-        const auto size = ReadAt<std::uint64_t>(table, header(i) + 0x20);
-        std::string text = ReadBytes(in, ReadAt<std::uint64_t>(table, header(i) + 0x18),
-                                     static_cast<std::size_t>(std::min(size, kMaxSectionBytes)));
-        return text.substr(0, text.find('\0'));  // the first block counts
+        const std::optional<std::string> text = section(i);
+        if (!text) {
+            return std::nullopt;
+        }
+        return text->substr(0, text->find('\0'));  // the first block counts
     }
     return std::nullopt;
 }

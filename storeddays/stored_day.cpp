@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "datastore/clock_format.h"
 #include "datastore/data_module.h"
 #include "platform/table.h"
 #include "vocabulary/display_names.h"
@@ -19,6 +20,10 @@ std::string TRatingChoice::FieldName() const {
     return std::to_string(Activity) + std::to_string(Hours) + std::to_string(Weather);
 }
 
+std::string TStoredDay::DateText(const TDisplayFormat& Format) const {
+    return ValidDate ? Format.Date(Date) : std::string("Invalid date");
+}
+
 const std::string& TStoredDay::PhaseName() const {
     return MoonPhaseNames[static_cast<std::size_t>(std::clamp(MoonIndex, 1, 8) - 1)];
 }
@@ -31,12 +36,14 @@ TStoredDay ReadStoredDay(TdmQuorvane& dm, qv::Table& Results, const TRatingChoic
     qv::Table& t = Results;
     const auto time = [&t](const char* Name) {
         const qv::Field& f = t.FieldByName(Name);
-        return f.IsNull() ? -1.0 : f.AsDateTime();
+        const TDateTime value = f.IsNull() ? -1.0 : f.AsDateTime();
+        return IsCalendarValue(value) ? value : -1.0;
     };
     TStoredDay d;
     d.ID = t.FieldByName("ID").AsInteger();
     d.IDLocation = t.FieldByName("IDLocation").AsInteger();
     d.Date = t.FieldByName("Date").AsDateTime();
+    d.ValidDate = IsCalendarValue(d.Date);
     d.LocationName = t.FieldByName("LocationName").AsString();
     d.SunRise = time("SunRise");
     d.SunSet = time("SunSet");
@@ -59,7 +66,8 @@ TStoredDay ReadStoredDay(TdmQuorvane& dm, qv::Table& Results, const TRatingChoic
     }
     d.Chance = std::min(chance & 0xFF, 4);
     if (Choice.Weather == 2) {
-        d.WeatherName = WeatherKindName(dm.GetWeatherKind(d.IDLocation, d.Date));
+        d.WeatherName =
+            d.ValidDate ? WeatherKindName(dm.GetWeatherKind(d.IDLocation, d.Date)) : "?";
     }
     return d;
 }

@@ -6,6 +6,7 @@
 #include "platform/datetime.h"
 
 class TdmQuorvane;
+struct TDisplayFormat;
 namespace qv {
 class Table;
 }
@@ -28,11 +29,15 @@ struct TRatingChoice {
 
 // One stored day, read once, as the result rows, the text export and the
 // printed report show it. Times are -1 where the day has none (a stored
-// null counts as none).
+// null, or a value that is no time of years 1..9999, counts as none).
 struct TStoredDay {
     std::int32_t ID = 0;
     std::int32_t IDLocation = 0;
     TDayNumber Date = 0;
+    // False when the stored date is no date of years 1..9999 (a damaged or
+    // crafted database): the day shows as an invalid row, without its moon
+    // picture and weather.
+    bool ValidDate = true;
     std::string LocationName;
     TLocalDateTime SunRise = -1, SunSet = -1, MoonRise = -1, MoonSet = -1;
     TTimeOfDay Major1 = -1, Major2 = -1, Minor1 = -1, Minor2 = -1;
@@ -47,6 +52,8 @@ struct TStoredDay {
     // choice is without weather.
     std::string WeatherName;
 
+    // The date as Format writes it, or "Invalid date".
+    std::string DateText(const TDisplayFormat& Format) const;
     const std::string& PhaseName() const;   // "New" .. "Morning crescent"
     const std::string& ChanceName() const;  // "Bad" .. "Excellent"
 };

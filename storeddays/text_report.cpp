@@ -29,7 +29,7 @@ std::vector<std::string> TextReportLines(TStoredDays& Days, const TTextReportCho
     int count = 0;
     Days.ForEach(rating, [&](const TStoredDay& d) {
         ++count;
-        lines.push_back(d.LocationName + " " + f.Date(d.Date));
+        lines.push_back(d.LocationName + " " + d.DateText(f));
         lines.push_back("    Sunrise: " + f.Time(d.SunRise) + " Sunset: " + f.Time(d.SunSet));
         if (Choices.MoonTimes) {
             lines.push_back("    Moonrise: " + f.Time(d.MoonRise) +

@@ -70,8 +70,16 @@ TLocalRemote* linkGroup(TParsed& parsed, const std::string& fileName) {
 
 }  // namespace
 
-void TzqHTMLParser::SetHTMLText(const std::string& Text) {
-    HTML_ = qv::splitLines(Text);
+std::vector<std::string> TzqHTMLParser::HTML() const {
+    return qv::splitLines(HTML_);
+}
+
+void TzqHTMLParser::SetHTML(const std::vector<std::string>& Lines) {
+    HTML_ = qv::joinLines(Lines);
+}
+
+void TzqHTMLParser::SetHTMLText(std::string_view Text) {
+    HTML_ = qv::joinedLines(Text);
 }
 
 void TzqHTMLParser::Parse() {
@@ -92,7 +100,7 @@ void TzqHTMLParser::Parse() {
     TitleText.clear();
     TitleEndTag.clear();
 
-    const std::string T = qv::joinLines(HTML_);
+    const std::string& T = HTML_;
     const std::size_t Total = T.size();
     // Every consumed character moves the counter; reaching the end of the
     // text ends the scan at once, dropping an unfinished run or tag (and so

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Links of one kind, split into those without and with "HTTP://".
@@ -43,10 +44,12 @@ class TzqHTMLParser {
         std::function<void(TzqHTMLParser& Sender, std::int32_t Lines, std::int32_t Total)>;
     using TTextEvent = std::function<void(TzqHTMLParser& Sender, const std::string& Text)>;
 
-    const std::vector<std::string>& HTML() const { return HTML_; }
-    void SetHTML(std::vector<std::string> Lines) { HTML_ = std::move(Lines); }
+    // The page as lines. It is kept as one text, each line ending in CR LF:
+    // a page of many short lines costs no string per line.
+    std::vector<std::string> HTML() const;
+    void SetHTML(const std::vector<std::string>& Lines);
     // The lines of a text broken at CR LF, LF or CR.
-    void SetHTMLText(const std::string& Text);
+    void SetHTMLText(std::string_view Text);
 
     const TParsed& Parsed() const { return Parsed_; }
 
@@ -65,7 +68,7 @@ class TzqHTMLParser {
     void HandleLink(const std::string& Tag);
     void HandleMeta(const std::string& Tag);
 
-    std::vector<std::string> HTML_;
+    std::string HTML_;
     TParsed Parsed_;
     bool InTitle = false;
     std::string TitleText;

@@ -139,6 +139,9 @@ class THTTP::Transfer {
         QObject::connect(&rateTimer_, &QTimer::timeout, [this] { checkRate(); });
     }
 
+    // Ends the transfer unfinished, from a handler that runs while it waits.
+    void abort() { finish(CURLE_ABORTED_BY_CALLBACK); }
+
     // The transfer's result; CURLE_ABORTED_BY_CALLBACK when the
     // application quit before it ended.
     CURLcode run() {
@@ -479,7 +482,10 @@ bool THTTP::Perform(Request& request, TKind kind) {
     // body and a TLS stream ended without its closing message. A plain-http
     // HTTP/1.0 body without a length ends where the connection closes, and
     // a cut there cannot be told from the end.
-    if (transfer.run() != CURLE_OK) {
+    Running_ = &transfer;
+    const CURLcode result = transfer.run();
+    Running_ = nullptr;
+    if (result != CURLE_OK) {
         return false;
     }
     long status = 0;
@@ -489,6 +495,12 @@ bool THTTP::Perform(Request& request, TKind kind) {
     curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     curl_easy_getinfo(e, CURLINFO_SIZE_DOWNLOAD_T, &received);
     return status < 400 && (announced < 0 || announced == received);
+}
+
+void THTTP::Abort() {
+    if (Running_ != nullptr) {
+        Running_->abort();
+    }
 }
 
 void THTTP::ShowNetworkMessage() const {

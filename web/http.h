@@ -80,6 +80,14 @@ class THTTP {
     bool GetToStrings(const std::string& URL, std::vector<std::string>& List, bool Silent,
                       TSchemes Schemes = TSchemes::HttpOrHttps);
 
+    // Ends the request that is running, from a handler run while it waits
+    // (a user's "go on", a deadline's timer): it fails as a dropped line
+    // would. Nothing happens when none is running.
+    void Abort();
+    // The one network message (see NetworkMessageText), for a caller that
+    // asked its requests for silence and decides itself.
+    void ShowNetworkMessage() const;
+
     // Bytes of response body received in the current (or last) request.
     std::int64_t Total() const { return Total_; }
     const TProgressEvent& OnProgress() const { return OnProgress_; }
@@ -144,7 +152,6 @@ class THTTP {
     bool SetConnectionOptions(Request& request);
     // Runs the transfer; true when the whole body arrived.
     bool Perform(Request& request, TKind kind);
-    void ShowNetworkMessage() const;
 
     qv::DialogService& Dialogs_;
     const std::string ApplicationTitle_;
@@ -153,6 +160,7 @@ class THTTP {
     TProgressEvent OnProgress_;
     std::int64_t Total_ = 0;
     bool Busy_ = false;
+    Transfer* Running_ = nullptr;  // the transfer under way, for Abort
 
     std::string LocalAddr_ = "0.0.0.0";
     std::string Password_;

@@ -41,8 +41,11 @@ bool TdmGESearch::Configured() const {
     return SiteConfigured(url);
 }
 
-std::string TdmGESearch::NotConfiguredNotice() {
-    return Configured() ? std::string() : Notice_.Take();
+std::string TdmGESearch::NotConfiguredNotice(bool ViewShown) {
+    if (Configured()) {
+        return {};
+    }
+    return Notice_.Take(ViewShown ? kPlaceSearchNotConfiguredViewText : nullptr);
 }
 
 void TdmGESearch::Search(const std::string& Query, std::string& KML) {

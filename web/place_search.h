@@ -22,8 +22,10 @@ class TdmGESearch {
     // requested: the user is to enter the place's coordinates.
     bool Configured() const;
     // When the search is not configured: its text the first time in a run
-    // (logged then), empty after; empty while it is configured.
-    std::string NotConfiguredNotice();
+    // (logged then), empty after; empty while it is configured. The text
+    // says what the user can do instead: fly the view while it shows
+    // (ViewShown), else type the coordinates.
+    std::string NotConfiguredNotice(bool ViewShown);
 
     // KML receives the answer, or an empty text when the request failed
     // (the network message has then been shown) or the search is not

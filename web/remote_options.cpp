@@ -50,18 +50,6 @@ std::optional<std::vector<std::string>> loadLines(const std::string& fileName) {
     return qv::splitLines(std::string_view(contents.constData(), contents.size()));
 }
 
-// Writes the lines in the file's own format (CR LF), all or nothing;
-// failures are ignored.
-void saveLines(const std::string& fileName, const std::vector<std::string>& lines) {
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    const std::string text = qv::joinLines(lines);
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    file.commit();
-}
-
 }  // namespace
 
 std::string RemoteOptionsURL(const TRemoteSites& Sites) {
@@ -138,15 +126,35 @@ void TdmRemoteOpt::DownloadOptions() {
         Log("DownloadOptions: the maker's site is not configured");
         return;
     }
-    // The HTTP module replaces the file only when the whole new one arrived,
-    // so a failed refresh keeps the file that was there.
-    if (!HTTP_.DownloadToFile(RemoteOptionsURL(Sites_), OptionsFile, false, nullptr,
-                              TSchemes::HttpsOnly)) {
+    const std::optional<std::string> fresh = FetchRemoteOptions(HTTP_, Sites_, false);
+    if (!fresh) {
         return;
     }
-    if (auto fresh = loadLines(OptionsFile)) {
-        Options = std::move(*fresh);
-    } else {
-        saveLines(OptionsFile, Options);
+    Options = qv::splitLines(*fresh);
+    ReplaceRemoteOptionsFile(OptionsFile, *fresh);
+}
+
+std::optional<std::string> FetchRemoteOptions(THTTP& HTTP, const TRemoteSites& Sites, bool Silent) {
+    if (!SiteConfigured(RemoteOptionsURL(Sites))) {
+        return std::nullopt;
     }
+    std::string body;
+    if (!HTTP.GetToString(RemoteOptionsURL(Sites), body, Silent, TSchemes::HttpsOnly)) {
+        return std::nullopt;
+    }
+    // A proxy's login page, a captive portal's or any other answer that is
+    // no options file of ours must not take the place of the good file.
+    if (RemoteOptionValue(qv::splitLines(body), "FileID") != kRemoteOptionsFileID) {
+        Log("The maker's site answered with no remote-options file");
+        return std::nullopt;
+    }
+    return body;
+}
+
+bool ReplaceRemoteOptionsFile(const std::string& FileName, const std::string& Text) {
+    QSaveFile file(QString::fromStdString(FileName));
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(Text.data(), static_cast<qint64>(Text.size())) ==
+               static_cast<qint64>(Text.size()) &&
+           file.commit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,18 @@ std::string RemoteOptionValue(const std::vector<std::string>& Options, const std
 void SetRemoteOptionDefault(std::vector<std::string>& Options, const std::string& Name,
                             const std::string& Value);
 
+// The maker's current remote-options file, as every refresh of the local
+// file takes it: over https (the server's certificate checked), within the
+// limits of a text request (THTTPLimits: time and size), and only when the
+// answer is one (its "FileID"). Its text, or none: nothing configured, a
+// failed request (which shows the network message unless Silent), or an
+// answer that is no options file, such as a proxy's or a captive portal's
+// page.
+std::optional<std::string> FetchRemoteOptions(THTTP& HTTP, const TRemoteSites& Sites, bool Silent);
+// Replaces FileName with Text, whole or not at all; false when it could not
+// be written (then the file that was there stays).
+bool ReplaceRemoteOptionsFile(const std::string& FileName, const std::string& Text);
+
 // The main program's remote options: "quorvane.txt" of the program folder,
 // read once at creation. When the file exists, entries it lacks take the
 // built-in defaults, and a file that is not ours is replaced by them; without
@@ -62,9 +75,9 @@ class TdmRemoteOpt {
     std::string GetRemoteOption(const std::string& Name) const;
     void SetDefaultValue(const std::string& Name, const std::string& Value);
 
-    // Replaces the local file with the maker's current one (over https, with
-    // the server's certificate checked) and reloads the list, without
-    // defaults. A failed download shows the network message and leaves the
+    // Replaces the local file with the maker's current one (FetchRemoteOptions)
+    // and reloads the list, without defaults. A failed request shows the
+    // network message; it, or an answer that is no options file, leaves the
     // file that was there, and the list, as they were. Without a configured
     // maker's site nothing is requested and nothing changes.
     void DownloadOptions();

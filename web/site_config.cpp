@@ -44,11 +44,12 @@ bool SiteConfigured(const std::string& Address) {
     return !host.empty() && !ReservedExampleHost(host);
 }
 
-std::string TNotConfiguredNotice::Take() {
+std::string TNotConfiguredNotice::Take(const char* Instead) {
     if (Told_) {
         return {};
     }
     Told_ = true;
-    Log(Text_);
-    return Text_;
+    const std::string text = Instead != nullptr ? Instead : Text_;
+    Log(text);
+    return text;
 }

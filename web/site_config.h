@@ -22,6 +22,10 @@ inline constexpr const char* kWeatherNotConfiguredText =
     "No weather source is configured for this installation; days are rated without weather.";
 inline constexpr const char* kPlaceSearchNotConfiguredText =
     "Place search is not configured; enter the place's coordinates.";
+// The same while the earth view shows: a new place then takes the view's
+// centre, and its dialog asks no coordinates.
+inline constexpr const char* kPlaceSearchNotConfiguredViewText =
+    "Place search is not configured; fly there, or untick Google Earth to type coordinates.";
 inline constexpr const char* kUpgradeNotConfiguredText = "Upgrade check is not configured.";
 inline constexpr const char* kGEDownloadNotConfiguredText =
     "Google Earth is not installed, and its download is not configured.";
@@ -29,11 +33,13 @@ inline constexpr const char* kGEDownloadNotConfiguredText =
 // Tells once per program run that a feature has no site: the first Take
 // logs the text and gives it for the status bar; every later one gives an
 // empty text, so that a feature used again and again does not say it again.
+// A feature whose advice depends on where it was used passes the words that
+// fit (Instead) in place of its usual text.
 class TNotConfiguredNotice {
   public:
     explicit TNotConfiguredNotice(std::string Text) : Text_(std::move(Text)) {}
 
-    std::string Take();
+    std::string Take(const char* Instead = nullptr);
 
   private:
     std::string Text_;

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include <QByteArray>
+#include <QObject>
+#include <QTimer>
 
 #include "platform/ascii_text.h"
 #include "web/http.h"
@@ -173,6 +175,46 @@ class ClearOnExit {
 
 }  // namespace
 
+// A check or update under way: the action's deadline ends the request that
+// runs when it passes, as the user's "go on" does; the window hears what is
+// waited for, and that the wait is over.
+class TdmWeather::TAction {
+  public:
+    TAction(TdmWeather& weather, const std::string& place) : weather_(weather) {
+        weather_.Action_ = this;
+        weather_.MessageShown_ = false;
+        deadline_.setSingleShot(true);
+        QObject::connect(&deadline_, &QTimer::timeout, [this] { End(); });
+        deadline_.start(weather_.ActionTime_);
+        if (weather_.OnWaiting) {
+            weather_.OnWaiting("Waiting for the weather forecast of " + place + "...");
+        }
+    }
+    ~TAction() {
+        weather_.Action_ = nullptr;
+        if (weather_.OnWaiting) {
+            weather_.OnWaiting("");
+        }
+    }
+    TAction(const TAction&) = delete;
+    TAction& operator=(const TAction&) = delete;
+
+    // Ends the wait: the request under way and those after it.
+    void End(bool byUser = false) {
+        ended_ = true;
+        byUser_ = byUser_ || byUser;
+        weather_.HTTP_.Abort();
+    }
+    bool Ended() const { return ended_; }
+    bool ByUser() const { return byUser_; }
+
+  private:
+    TdmWeather& weather_;
+    QTimer deadline_;
+    bool ended_ = false;
+    bool byUser_ = false;
+};
+
 TdmWeather::TdmWeather(TWeatherData& Data, THTTP& HTTP, TWeatherPages Pages, TClock Now,
                        TPageLog LogPage)
     : Data_(Data),
@@ -214,8 +256,18 @@ bool TdmWeather::CheckCity(std::int32_t IDLocation, const std::string& CheckedCi
     return Check(CheckedCity);
 }
 
+void TdmWeather::GoOnWithout() {
+    if (Action_ != nullptr) {
+        Action_->End(true);
+    }
+}
+
+std::string TdmWeather::PlaceText(const std::string& CheckedCity) const {
+    return StateName.empty() ? CheckedCity : CheckedCity + ", " + StateName;
+}
+
 bool TdmWeather::Check(const std::string& CheckedCity) {
-    MessageShown_ = false;
+    const TAction action(*this, PlaceText(CheckedCity));
     return CheckFiveDay(CheckedCity, Country, StateName, Abbreviation) ||
            CheckMobile(CheckedCity, Country, StateName, Abbreviation) ||
            CheckSourceC(CheckedCity, Country, StateName, Abbreviation) ||
@@ -225,16 +277,26 @@ bool TdmWeather::Check(const std::string& CheckedCity) {
 bool TdmWeather::UpdateWeather(std::int32_t IDLocation) {
     City = Data_.GetLocationCity(IDLocation);
     LoadStateInfo(IDLocation);
-    MessageShown_ = false;
+    const TAction action(*this, PlaceText(City));
     return UpdateFiveDay(IDLocation) || UpdateMobile(IDLocation) || UpdateSourceC(IDLocation) ||
            UpdateSourceD(IDLocation);
 }
 
 bool TdmWeather::GetWeatherPage(const std::string& URL, std::string& Page) {
+    // Once the action has ended (its deadline, or the user went on) no
+    // further page is asked.
+    if (Action_ != nullptr && Action_->Ended()) {
+        Page.clear();
+        return false;
+    }
+    const bool ok = HTTP_.GetToString(URL, Page, true);
     // The network message comes once per call of the module, not once per
-    // page: a check or an update may read up to five pages.
-    const bool ok = HTTP_.GetToString(URL, Page, MessageShown_);
-    MessageShown_ = MessageShown_ || !ok;
+    // page: a check or an update may read up to five pages. A user who
+    // chose to go on is not told of the network.
+    if (!ok && !MessageShown_ && (Action_ == nullptr || !Action_->ByUser())) {
+        MessageShown_ = true;
+        HTTP_.ShowNetworkMessage();
+    }
     Page = qv::AsciiLower(std::move(Page));
     return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -130,6 +131,20 @@ class TdmWeather {
     // then), empty after; empty while a page is configured.
     std::string NotConfiguredNotice();
 
+    // What one check or update (up to five pages) may wait for the pages in
+    // all, however much each request's own limits (THTTPLimits) would allow.
+    static constexpr std::chrono::milliseconds kActionTime{120000};
+    void SetActionTime(std::chrono::milliseconds Time) { ActionTime_ = Time; }
+
+    // Told what a check or update waits for when it starts asking the pages,
+    // and an empty text when it is done; the window shows it in its status
+    // bar with the way to go on without the weather.
+    std::function<void(const std::string& Text)> OnWaiting;
+    // While a check or update waits: ends its request at once, and it asks
+    // no further page. It answers false, without the network message: the
+    // user chose to go on without the weather.
+    void GoOnWithout();
+
     // Do the pages know this stored location?
     bool CheckLocation(std::int32_t IDLocation);
     // Do the pages know this place name in the state of the given location?
@@ -152,7 +167,12 @@ class TdmWeather {
     std::vector<std::string> Texts;
 
   private:
+    // One check or update: its deadline and the waiting text, from its
+    // start to its end.
+    class TAction;
     void LoadStateInfo(std::int32_t IDLocation);
+    // "City, State" as the waiting text names the place.
+    std::string PlaceText(const std::string& CheckedCity) const;
     bool Check(const std::string& CheckedCity);
     // The lower-cased page; false when the request failed.
     bool GetWeatherPage(const std::string& URL, std::string& Page);
@@ -181,4 +201,6 @@ class TdmWeather {
     TClock Now_;
     TPageLog LogPage_;
     bool MessageShown_ = false;
+    std::chrono::milliseconds ActionTime_ = kActionTime;
+    TAction* Action_ = nullptr;  // the check or update under way
 };

@@ -20,6 +20,9 @@ std::string Advice(qv::DatabaseProblem Problem) {
         case qv::DatabaseProblem::TooNew:
             return "Quorvane has not changed the file. Use the newer version of Quorvane, or "
                    "restore a backup made with this one.";
+        case qv::DatabaseProblem::Foreign:
+            return "Quorvane has not changed the file. Put Quorvane's own database (or a backup "
+                   "of it) there, then start Quorvane again.";
         case qv::DatabaseProblem::Missing:
             return "The program folder is incomplete: build or install Quorvane again. Your "
                    "own database, where there is one, is not touched by that.";

@@ -73,9 +73,8 @@ TfrmQuorvane6::TfrmQuorvane6(TFrameServices Services, QWidget* Parent)
 }
 
 TfrmQuorvane6::~TfrmQuorvane6() {
-    // The data module outlives the window.
-    S.dm.tblLocations.AfterPost = nullptr;
-    S.dm.tblLocations.AfterDelete = nullptr;
+    // The data module outlives the window, whose pages go first.
+    disconnect(FollowingLocations_);
     SetBusyCursor(false);
     // The pages go before the options and partners they work with.
     const std::array<QWidget*, 4> pages{Results_, Locations_, OptionsPage_, System_};

@@ -168,6 +168,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void closeEvent(QCloseEvent* Event) override;
 
   private:
+    void ComposeWeatherWait(TdmWeather& Weather);
     void ComposePages();
     void pgMainCurrentChanged(int Index);
     void StoreWindowState();
@@ -198,6 +199,9 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     TOptionsPage* OptionsPage_ = nullptr;
     TSystemPage* System_ = nullptr;
     TGEPanel* GE_ = nullptr;
+    // The data module's announcement of changed locations, heard from the
+    // start's "Init database" on.
+    QMetaObject::Connection FollowingLocations_;
 
     // FClosing: the window may close without the exit question.
     bool FClosing = false;

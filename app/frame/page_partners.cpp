@@ -38,8 +38,8 @@ bool TModulePlaceSearch::Configured() const {
     return Search_ == nullptr || Search_->Configured();
 }
 
-std::string TModulePlaceSearch::NotConfiguredNotice() {
-    return Search_ == nullptr ? std::string() : Search_->NotConfiguredNotice();
+std::string TModulePlaceSearch::NotConfiguredNotice(bool ViewShown) {
+    return Search_ == nullptr ? std::string() : Search_->NotConfiguredNotice(ViewShown);
 }
 
 std::string TModulePlaceSearch::Search(const std::string& Query) {
@@ -69,5 +69,11 @@ bool TModuleWeatherCheck::CheckCity(int IDLocation, const std::string& City) {
 void TModuleWeatherCheck::UpdateWeather(int IDLocation) {
     if (Weather_ != nullptr) {
         Weather_->UpdateWeather(IDLocation);
+    }
+}
+
+void TModuleWeatherCheck::GoOnWithout() {
+    if (Weather_ != nullptr) {
+        Weather_->GoOnWithout();
     }
 }

@@ -33,7 +33,7 @@ class TModulePlaceSearch final : public TPlaceSearch {
     explicit TModulePlaceSearch(TdmGESearch* Search) : Search_(Search) {}
 
     bool Configured() const override;
-    std::string NotConfiguredNotice() override;
+    std::string NotConfiguredNotice(bool ViewShown) override;
     std::string Search(const std::string& Query) override;
 
   private:
@@ -49,6 +49,7 @@ class TModuleWeatherCheck final : public TWeatherCheck {
     bool CheckLocation(int IDLocation) override;
     bool CheckCity(int IDLocation, const std::string& City) override;
     void UpdateWeather(int IDLocation) override;
+    void GoOnWithout() override;
 
   private:
     TdmWeather* Weather_;

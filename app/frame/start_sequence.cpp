@@ -116,7 +116,6 @@ void TStartSequence::InitOptions() {
     if (!UpgradeConfigured(S.RemoteOpt)) {
         Pages_.Options.ShowUpgradeCheckUnavailable(kUpgradeNotConfiguredText);
     }
-    Pages_.Locations.SetEarthViewWanted(Pages_.Options.EarthViewAtStart());
 
     // A missing key keeps the component's own value.
     THTTP& h = S.HTTP;

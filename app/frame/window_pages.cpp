@@ -1,7 +1,10 @@
 // The main window's pages: composing them with the earth-view panel and
 // their partners, switching between them, the earth view's reports and
 // storing the pages' state when the window closes.
+#include <QLabel>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <algorithm>
 
 #include "app/locations/locations_page.h"
@@ -11,15 +14,48 @@
 #include "app/settings/system_page.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
+#include "datastore/table_changes.h"
 #include "earthview/ge_install.h"
 #include "main_window.h"
 #include "platform/dialogs.h"
 #include "services/log.h"
 #include "ui_main_window.h"
+#include "web/weather.h"
 #include "widgets/help.h"
 #include "widgets/task_band.h"
 
+void TfrmQuorvane6::ComposeWeatherWait(TdmWeather& Weather) {
+    // While a weather check waits for the pages, the status bar says for
+    // what, and a button there (or Esc) lets the user go on without it.
+    auto* goOn = new QToolButton(this);  // owned by the window
+    goOn->setObjectName("btnWithoutWeather");
+    goOn->setText("Go on without weather (Esc)");
+    goOn->setShortcut(Qt::Key_Escape);
+    goOn->hide();
+    Ui_->layStatus->insertWidget(Ui_->layStatus->indexOf(Ui_->labProgress) + 1, goOn);
+    connect(goOn, &QToolButton::clicked, this, [&Weather] { Weather.GoOnWithout(); });
+    // The module outlives the window: a wait reported after it is gone
+    // reaches nothing.
+    Weather.OnWaiting = [window = QPointer<TfrmQuorvane6>(this), goOn,
+                         before = QString()](const std::string& Text) mutable {
+        if (window == nullptr) {
+            return;
+        }
+        QLabel& status = *window->Ui_->labProgress;
+        if (!Text.empty()) {
+            before = status.text();
+            status.setText(QString::fromStdString(Text));
+        } else {
+            status.setText(before);
+        }
+        goOn->setVisible(!Text.empty());
+    };
+}
+
 void TfrmQuorvane6::ComposePages() {
+    if (S.Weather != nullptr) {
+        ComposeWeatherWait(*S.Weather);
+    }
     // ---- results page
     Results_ = new TResultsPage(*this, Weather_);
     Ui_->layResultsArea->addWidget(Results_);
@@ -198,9 +234,15 @@ void TfrmQuorvane6::StoreWindowState() {
 }
 
 void TfrmQuorvane6::FollowLocations() {
-    // The one road by which a stored or deleted location reaches the window.
-    S.dm.tblLocations.AfterPost = [this](qv::Table&) { LocationsChanged(); };
-    S.dm.tblLocations.AfterDelete = [this](qv::Table&) { LocationsChanged(); };
+    // The one road by which a stored or deleted location reaches the window:
+    // the data module's announcement, whichever cursor or cascade wrote it.
+    disconnect(FollowingLocations_);
+    FollowingLocations_ =
+        connect(&S.dm.TableChanges(), &TTableChanges::TableChanged, this, [this](TTableId Table) {
+            if (Table == TTableId::tblLocations) {
+                LocationsChanged();
+            }
+        });
     HandPlacesToViewer();
 }
 

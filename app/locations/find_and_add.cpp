@@ -96,20 +96,27 @@ void TLocationsPage::InstallToolBar() {
 }
 
 void TLocationsPage::cbCountryChange() {
-    TdmQuorvane& dm = Host_.DataModule();
     const int country = ui_->cbCountry->currentIndex();
-    dm.tblStates.SetFilter("CountryCode = " + std::to_string(country));
-    dm.tblStates.SetFiltered(true);
     if (country >= 0 && country < static_cast<int>(kStateCaptions.size())) {
         ui_->labState->setText(kStateCaptions[static_cast<std::size_t>(country)]);
     }
+    FillStates(-1);
+}
+
+void TLocationsPage::FillStates(int Keep) {
     {
         const QSignalBlocker quiet(ui_->cbStates);
         ComboBoxItems states(*ui_->cbStates);
-        dm.FillStatesCombo(states);
-        ui_->cbStates->setCurrentIndex(ui_->cbStates->count() > 0 ? 0 : -1);
+        Host_.DataModule().FillStatesCombo(ui_->cbCountry->currentIndex(), states);
+        const int kept = Keep >= 0 ? ui_->cbStates->findData(Keep) : -1;
+        ui_->cbStates->setCurrentIndex(kept >= 0 ? kept : ui_->cbStates->count() > 0 ? 0 : -1);
     }
     edCityChange();
+}
+
+int TLocationsPage::ChosenState() const {
+    const int index = ui_->cbStates->currentIndex();
+    return index < 0 ? -1 : ui_->cbStates->itemData(index).toInt();
 }
 
 void TLocationsPage::edCityChange() {
@@ -126,7 +133,7 @@ void TLocationsPage::TellStatus(const std::string& Notice) {
 void TLocationsPage::btnFindClick() {
     // Without a place search nothing is asked, so nothing was not found.
     if (!Search_.Configured()) {
-        TellStatus(Search_.NotConfiguredNotice());
+        TellStatus(Search_.NotConfiguredNotice(GEActive()));
         return;
     }
     const TWaitCursor hourglass;
@@ -183,11 +190,10 @@ void TLocationsPage::btnLocationAddClick() {
         const std::string typed = clean(ui_->edCity->text());
         name = typed.empty() ? clean("New Place, " + ui_->cbStates->currentText()) : typed;
     }
-    const int stateIndex = ui_->cbStates->currentIndex();
-    if (stateIndex < 0) {
+    const int idState = ChosenState();
+    if (idState < 0) {
         return;
     }
-    const int idState = ui_->cbStates->itemData(stateIndex).toInt();
 
     // The row and its node are stored together, so that no crash leaves one
     // without the other.

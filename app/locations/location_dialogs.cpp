@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/locations/location_tree.h"
+#include "app/page_partners.h"
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
 #include "services/app_info.h"
@@ -115,23 +116,36 @@ void TLocationDialog::edCityValChange() {
 }
 
 void TLocationDialog::btnWeatherClick() {
-    if (!Context_.CheckCity || !Context_.WeatherConfigured) {
+    if (Context_.Weather == nullptr || !Context_.WeatherConfigured) {
         return;
     }
     // No second check, no save and no close while the pages are read.
     ui_->btnWeather->setEnabled(false);
     ui_->btnOK->setEnabled(false);
     ui_->btnDel->setEnabled(false);
-    const bool found = Context_.CheckCity(FLocationID, ui_->edCityVal->text().toStdString());
+    ui_->labWeather->setText(kWeatherWaiting);
+    SetTextColor(*ui_->labWeather, Qt::black);
+    FAsking = true;
+    const bool found =
+        Context_.Weather->CheckCity(FLocationID, ui_->edCityVal->text().toStdString());
+    FAsking = false;
     ui_->btnOK->setEnabled(true);
     ui_->btnDel->setEnabled(true);
+    ShowWeather(found);
     if (found) {
-        ShowWeather(true);
         ui_->btnWeather->setEnabled(false);
     } else {
         FCityEdited = false;
         ui_->btnWeather->setEnabled(true);
     }
+}
+
+void TLocationDialog::reject() {
+    if (FAsking) {
+        Context_.Weather->GoOnWithout();
+        return;
+    }
+    QDialog::reject();
 }
 
 void TLocationDialog::btnDelClick() {

@@ -7,6 +7,7 @@
 #include <string>
 
 class TdmQuorvane;
+class TWeatherCheck;
 namespace qv {
 class DialogService;
 }
@@ -15,12 +16,12 @@ class TLocationDialog;
 }
 
 // What the location dialogs work with: the data module, the dialog service
-// and the weather module's check of a nearest place for a location (true
-// when a weather page knows it; the check reports its own failures).
+// and the weather pages' check of a nearest place for a location (none: the
+// dialog asks nothing).
 struct TLocationDialogContext {
     TdmQuorvane& dm;
     qv::DialogService& Dialogs;
-    std::function<bool(int IDLocation, const std::string& City)> CheckCity;
+    TWeatherCheck* Weather = nullptr;
     QWidget* Parent = nullptr;
     // False when no weather source is configured: a location without
     // weather then says so and offers no retry.
@@ -51,6 +52,12 @@ class TLocationDialog : public QDialog {
     static constexpr const char* kWeatherMissing =
         "Weather data could not be acquired for this location. Try with a different populated "
         "area near this location.";
+    static constexpr const char* kWeatherWaiting =
+        "Waiting for the weather pages... Esc goes on without them.";
+
+    // While the weather pages are asked, Esc (or the window's close
+    // button) goes on without them instead of closing the dialog.
+    void reject() override;
 
   protected:
     TLocationDialog(const TLocationDialogContext& Context, int LocationID, bool IsNew,
@@ -69,6 +76,7 @@ class TLocationDialog : public QDialog {
     bool FCityEdited = false;
     bool FIsNew = false;
     bool FWithCoordinates = false;
+    bool FAsking = false;  // the weather pages are being asked
 };
 
 class TfrmLocationProperties final : public TLocationDialog {

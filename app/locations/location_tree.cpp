@@ -307,6 +307,18 @@ void TLocationTree::miDelTreeItemClick() {
     if (node == nullptr || IsUnfiledText(node)) {
         return;
     }
+    if (node->childCount() == 0 && NodeLevel(node) == 1 && &tree == &tvLocations_) {
+        const qv::DialogAnswer answer = Dialogs_.show(qv::standardMessage(
+            qv::MessageKind::Confirmation, "Deleting a location cannot be undone.\r\nContinue?"));
+        if (answer != qv::DialogAnswer::Yes) {
+            return;
+        }
+    }
+    // The selection is cleared before the node goes: a tree whose current
+    // node is deleted makes its neighbour current, and the panel would show
+    // a place the user never selected.
+    tree.setCurrentItem(nullptr);
+    tree.clearSelection();
     QTreeWidgetItem* unfiled = UnfiledFolder(tree);
     if (node->childCount() > 0) {
         for (int i = 0; i < node->childCount(); ++i) {
@@ -323,17 +335,10 @@ void TLocationTree::miDelTreeItemClick() {
         }
         DeleteNode(node);
     } else if (NodeLevel(node) == 1 && &tree == &tvLocations_) {
-        const qv::DialogAnswer answer = Dialogs_.show(qv::standardMessage(
-            qv::MessageKind::Confirmation, "Deleting a location cannot be undone.\r\nContinue?"));
-        if (answer != qv::DialogAnswer::Yes) {
-            return;
-        }
         DeleteLocation(NodeData(node));
     } else {
         DeleteNode(node);
     }
-    tree.setCurrentItem(nullptr);
-    tree.clearSelection();
 }
 
 void TLocationTree::miTreePropertiesClick() {

@@ -19,6 +19,7 @@
 #include "app/page_partners.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
+#include "datastore/table_changes.h"
 #include "earthview/layers_tree.h"
 #include "platform/dialogs.h"
 #include "platform/sqlite_db.h"
@@ -77,7 +78,14 @@ TLocationsPage::TLocationsPage(TPageHost& Host, TEarthView& View, TPlaceSearch& 
       ui_(std::make_unique<Ui::TLocationsPage>()),
       ppmMap_(std::make_unique<QMenu>()) {
     ui_->setupUi(this);
-    ui_->splMaps->setSizes({185, 587});
+    // The left column keeps one width: what the sheets' two tabs need (both
+    // show while the view is embedded), at least 185 pixels. The panel's
+    // values are cut to it, and the map area alone takes a wider window.
+    const int column = std::max(185, ui_->pgLocations->minimumSizeHint().width());
+    ui_->panLocations->setMinimumWidth(column);
+    ui_->splMaps->setStretchFactor(0, 0);
+    ui_->splMaps->setStretchFactor(1, 1);
+    ui_->splMaps->setSizes({column, width() - column});
     imgGE = new QLabel;
     imgGE->setObjectName("imgGE");
     imgGE->setBackgroundRole(QPalette::Base);
@@ -102,6 +110,14 @@ TLocationsPage::TLocationsPage(TPageHost& Host, TEarthView& View, TPlaceSearch& 
         [this](const QString& Layer, bool Visible) { View_.ShowLayer(Layer, Visible); },
         [this] { return View_.Active(); }, Host_.Dialogs());
 
+    // The state list shows the states as stored: a country added, renamed or
+    // deleted on the countries page shows here at once, the chosen one kept.
+    connect(&Host_.DataModule().TableChanges(), &TTableChanges::TableChanged, this,
+            [this](TTableId Table) {
+                if (Table == TTableId::tblStates) {
+                    FillStates(ChosenState());
+                }
+            });
     connect(ui_->tvLocations, &QTreeWidget::currentItemChanged, this, [this] {
         tvLocationsChange();
         emit LocationSelected();
@@ -115,7 +131,7 @@ TLocationsPage::TLocationsPage(TPageHost& Host, TEarthView& View, TPlaceSearch& 
     connect(ui_->btnGrabMap, &QPushButton::clicked, this, [this] { btnGrabMapClick(); });
     connect(ui_->btnCEdit, &QPushButton::clicked, this, [this] { btnCEditClick(); });
     InstallToolBar();
-    ShowPicture(NoMapPicture(), true);
+    ShowNoLocation();
     ShowEarthView(false);
 }
 
@@ -170,11 +186,7 @@ int TLocationsPage::EditLocation(int ID, bool IsNew) {
 }
 
 int TLocationsPage::EditLocation(int ID, bool IsNew, bool FromView) {
-    TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(),
-                                   [this](int IDLocation, const std::string& City) {
-                                       return Weather_.CheckCity(IDLocation, City);
-                                   },
-                                   window()};
+    TLocationDialogContext context{Host_.DataModule(), Host_.Dialogs(), &Weather_, window()};
     context.WeatherConfigured = Weather_.Configured();
     // Without a view to take them from, the coordinates are typed.
     return FromView ? EditLocationProperties(context, ID, IsNew)
@@ -200,15 +212,12 @@ void TLocationsPage::chkGEClick() {
     View_.SetActive(ui_->chkGE->isChecked());
 }
 
-void TLocationsPage::SetEarthViewWanted(bool Wanted) {
-    SetCheckedSilently(ui_->chkGE, Wanted);
-}
-
 void TLocationsPage::OfferEarthView(bool Installed, bool Connect) {
     if (Installed) {
         ui_->chkGE->setEnabled(true);
         if (Connect) {
-            chkGEClick();
+            // The box says "Connected": it is ticked when the view arrives.
+            View_.SetActive(true);
         }
     } else {
         SetCheckedSilently(ui_->chkGE, false);
@@ -228,6 +237,7 @@ bool TLocationsPage::EarthViewConnectable() const {
 
 void TLocationsPage::EarthViewEmbedded(const QStringList& ViewerLayers) {
     const bool added = layers_->ViewEmbedded(ViewerLayers);
+    SetCheckedSilently(ui_->chkGE, true);
     ShowEarthView(true);
     if (added) {
         Host_.Dialogs().messageDialog(qv::MessageKind::Information, kNewLayersText);
@@ -262,12 +272,21 @@ void TLocationsPage::SaveTrees() {
 void TLocationsPage::RestoreState(const TOptions& Options) {
     SafeSetItemIndex(ui_->cbCountry, Options.Get(TIntOption::CountryCode));
     cbCountryChange();
-    SafeSetItemIndex(ui_->cbStates, Options.Get(TIntOption::StateIndex));
+    const int state = Options.Get(TIntOption::StateID);
+    if (state >= 0) {
+        // The state chosen at close, wherever the list has it now; when it is
+        // gone the list's first entry stays chosen.
+        FillStates(state);
+    } else {
+        // Stored by an earlier version: its place in the list.
+        SafeSetItemIndex(ui_->cbStates, Options.Get(TIntOption::StateIndex));
+    }
 }
 
 void TLocationsPage::StoreState(TOptions& Options) const {
     Options.Set(TIntOption::CountryCode, ui_->cbCountry->currentIndex());
     Options.Set(TIntOption::StateIndex, ui_->cbStates->currentIndex());
+    Options.Set(TIntOption::StateID, ChosenState());
 }
 
 void TLocationsPage::ShowMap(int ID) {
@@ -314,6 +333,10 @@ void TLocationsPage::tvLocationsChange() {
     ui_->btnCEdit->setEnabled(false);
     ui_->btnGrabMap->setEnabled(false);
     ui_->btnSaveMap->setEnabled(false);
+    if (ui_->tvLocations->currentItem() == nullptr) {
+        ShowNoLocation();
+        return;
+    }
     const int id = SelectedLocationID();
     if (id < 0) {
         return;
@@ -335,7 +358,11 @@ void TLocationsPage::tvLocationsChange() {
     ui_->labCLatVal->setText(QString::fromStdString(LatitudeToStr(CoordinateOf(row, "Lat"), true)));
     ui_->labCLonVal->setText(
         QString::fromStdString(LongitudeToStr(CoordinateOf(row, "Lon"), true)));
-    ui_->labCWeatherVal->setText(row.FieldByName("WeatherOK").AsBoolean() ? "Acquired" : "Failed");
+    // Without a weather source nothing was asked, so nothing failed.
+    const bool found = row.FieldByName("WeatherOK").AsBoolean();
+    ui_->labCWeatherVal->setText(found                   ? "Acquired"
+                                 : Weather_.Configured() ? "Failed"
+                                                         : "Not configured");
     const int tz = row.FieldByName("TZ").AsInteger();
     const int state = row.FieldByName("IDState").AsInteger();
     ui_->labCTZVal->setText(QString::fromStdString(dm.GetTZName(tz)));
@@ -364,6 +391,16 @@ void TLocationsPage::tvLocationsChange() {
         ui_->btnSaveMap->setEnabled(false);
     }
     imgGE->setVisible(true);
+}
+
+void TLocationsPage::ShowNoLocation() {
+    for (QLabel* value : {ui_->labCNameVal, ui_->labCCityVal, ui_->labCStateVal, ui_->labCLatVal,
+                          ui_->labCLonVal, ui_->labCTZVal, ui_->labCWeatherVal}) {
+        value->clear();
+    }
+    ui_->labCState->setText("State:");
+    ShownMap_ = TJPEGImage();
+    ShowPicture(NoMapPicture(), true);
 }
 
 void TLocationsPage::imgGEMouseDown(Qt::MouseButton Button, QPoint At) {

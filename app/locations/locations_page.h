@@ -37,8 +37,10 @@ class TLocationsPage : public QWidget {
     ~TLocationsPage() override;
 
     // ---- the page's state
-    // The country and state lists ("CountryCode", "StateIndex"): restored
-    // without their change handlers, the state list filled for the country.
+    // The country and state lists: restored without their change handlers,
+    // the state list filled for the country and the stored state chosen by
+    // its ID ("StateID"; "StateIndex", its place in the list, is all that
+    // earlier versions stored and is read when there is no ID).
     void RestoreState(const TOptions& Options);
     void StoreState(TOptions& Options) const;
     // The two trees from their stored blobs (location nodes bound to their
@@ -54,11 +56,9 @@ class TLocationsPage : public QWidget {
     // The map area shows the earth view and the layers sheet is offered
     // (Embedded), or the stored maps with the properties sheet.
     void ShowEarthView(bool Embedded);
-    // "Connected to Google Earth" as the user wants it at start, without
-    // connecting.
-    void SetEarthViewWanted(bool Wanted);
     // The start's check: an installed viewer can be connected, and is when
-    // Connect; without one the box is cleared and disabled.
+    // Connect; without one the box is cleared and disabled. "Connected to
+    // Google Earth" is ticked only once the view is there.
     void OfferEarthView(bool Installed, bool Connect);
     // Ticks "Connected to Google Earth" and connects.
     void ConnectEarthView();
@@ -88,7 +88,8 @@ class TLocationsPage : public QWidget {
     QMenu& CountryMenu() { return *ppmCountry_; }  // pop-up of the country and state lists
 
     // Shows the selected location's properties and, while the view is not
-    // embedded, its stored map or the placeholder.
+    // embedded, its stored map or the placeholder; with no node selected
+    // (after Delete Item) no place. A folder leaves the last place shown.
     void tvLocationsChange();
     void miLoadMapClick();
     void btnSaveMapClick();
@@ -136,10 +137,17 @@ class TLocationsPage : public QWidget {
     // The properties dialog when the coordinates come from the view, else
     // the coordinates dialog.
     int EditLocation(int ID, bool IsNew, bool FromView);
+    // With nothing selected the panel and the map show no place.
+    void ShowNoLocation();
     void ShowPicture(const QImage& Picture, bool Placeholder);
     void SetPictureOffset(QPoint Offset);
     void StoreMap(int IDLocation, const TJPEGImage& Map, bool ReplaceExisting);
     void InstallToolBar();
+    // Fills the state list with the chosen country's states as stored, the
+    // state Keep (an ID) chosen where it is listed, else the first.
+    void FillStates(int Keep);
+    // The ID of the state chosen in the state list; -1 for none.
+    int ChosenState() const;
     // Shows a notice's words in the status bar, when it has any.
     void TellStatus(const std::string& Notice);
     // The folder a new location goes into: the selected folder, the selected

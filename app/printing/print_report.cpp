@@ -71,7 +71,7 @@ std::optional<std::string> TfrmPrint::frMainGetValue(const std::string& ParName)
     }
     const TStoredDay& d = *Day_;
     if (ParName == "vDate") {
-        return Format_.Date(d.Date);
+        return d.DateText(Format_);
     }
     if (ParName == "vLocation") {
         return d.LocationName;
@@ -156,7 +156,7 @@ std::optional<std::string> TfrmPrint::PeriodValue(const std::string& ParName,
 
 void TfrmPrint::frMainEnterRect(const std::vector<std::string>& Memo,
                                 qv::report::TReportView& View) {
-    if (!Memo.empty() && Memo.front() == "[vMoonIndex]" && Day_) {
+    if (!Memo.empty() && Memo.front() == "[vMoonIndex]" && Day_ && Day_->ValidDate) {
         View.Picture = MoonPicture(Day_->Date, kMoon);
     }
 }

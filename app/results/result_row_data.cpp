@@ -17,7 +17,7 @@ TResultRowData RowData(const TStoredDay& Day, const TDisplayFormat& Format, int 
     d.ReverseMoon = Day.ReverseMoon;
     d.Chance = Day.Chance;
 
-    d.LocationText = Day.LocationName + ", " + Format.Date(Day.Date);
+    d.LocationText = Day.LocationName + ", " + Day.DateText(Format);
     const std::string weather = Weather == 2 ? Day.WeatherName : std::string("?");
     d.EvaluationText =
         weather == "?" ? Day.PhaseName() + " moon: " + Day.ChanceName() + " day"

@@ -1,6 +1,7 @@
 #include "app/settings/system_page.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
@@ -39,9 +40,6 @@ TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
     static_assert(kOtherCountry == 4);
     ui->setupUi(this);
     ui->splTZ->setStretchFactor(0, 1);
-    // The zone list may shrink to a few rows, so that the editor below it
-    // fits the window at its opening size; the splitter gives it more.
-    ui->grTZ->setMinimumHeight(48);
 
     qv::DialogService& dialogs = Host.Dialogs();
     const auto say = [this](const std::string& Text) { Say(Text); };
@@ -54,10 +52,17 @@ TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
     ui->grTZ->Bind(dm.dsTZGrid, {{"Name", "Name", 506}}, nullptr);
     ui->grTZ->SetReadOnly(true);
     for (qv::DBGrid* grid : {ui->grStates, ui->grStateTZ, ui->grTZ}) {
-        grid->OnError = say;
+        qv::Table* table = &grid->Model()->DataSet();
+        grid->OnError = [this, table](const std::string& Text) { Say(Text, table); };
         // The wheel must not move the current row: a move posts the row.
         grid->viewport()->installEventFilter(this);
+        auto settled = std::make_unique<qv::DataLink>(table == &dm.tblStates    ? dm.dsStatesGrid
+                                                      : table == &dm.tblStateTZ ? dm.dsStateTZGrid
+                                                                                : dm.dsTZGrid);
+        settled->OnStateChange = [this, table] { RowSettled(*table); };
+        States_.push_back(std::move(settled));
     }
+    KeepZoneRows();
     ui->grStates->DeleteQuestion = [this] { return DeleteQuestion(false); };
     ui->grStates->OnExit = [this] { grStatesExit(); };
     ui->grStateTZ->OnExit = [this] { grStateTZExit(); };
@@ -112,33 +117,46 @@ void TSystemPage::InitDatabase() {
     dm.SetNewCountryName(dm.MakeNewCountryName());
 }
 
-void TSystemPage::Say(const std::string& Text) {
+void TSystemPage::Say(const std::string& Text, const qv::Table* About) {
     Host.SetStatus(Text);
     Said_ = true;
+    SaidAbout_ = About;
 }
 
 void TSystemPage::Unsay() {
     if (Said_) {
         Host.SetStatus("Idle.");
         Said_ = false;
+        SaidAbout_ = nullptr;
+    }
+}
+
+void TSystemPage::RowSettled(const qv::Table& DataSet) {
+    if (Said_ && SaidAbout_ == &DataSet && DataSet.State() == qv::DataSetState::Browse) {
+        Unsay();
     }
 }
 
 bool TSystemPage::PostOrSay(qv::Table& DataSet) {
-    const qv::DataSetState state = DataSet.State();
-    if (state != qv::DataSetState::Edit && state != qv::DataSetState::Insert) {
-        return true;
-    }
-    if (state == qv::DataSetState::Insert && !DataSet.Modified()) {
-        DataSet.Cancel();  // a new row left untouched is no row
-        return true;
-    }
     try {
+        // A cell editor still open holds the row's last change: every way
+        // of leaving the row (a sub-page, the page, the window) takes it.
+        DataSet.UpdateRecord();
+        const qv::DataSetState state = DataSet.State();
+        if (state != qv::DataSetState::Edit && state != qv::DataSetState::Insert) {
+            return true;
+        }
+        if (state == qv::DataSetState::Insert && !DataSet.Modified()) {
+            DataSet.Cancel();  // a new row left untouched is no row
+            return true;
+        }
         DataSet.Post();
         return true;
     } catch (const std::exception& e) {
-        Say(std::string("The row being edited cannot be saved: ") + e.what() +
-            " Correct it, or press Esc to drop the change.");
+        // Short enough to stand whole in the status bar at the window's own
+        // width, with the way out.
+        Say(std::string("Not saved: ") + e.what() + " Correct it, or press Esc to drop it.",
+            &DataSet);
         return false;
     }
 }
@@ -269,6 +287,23 @@ std::string TSystemPage::DeleteQuestion(bool Zone) {
     const int id = t.FieldByName("ID").AsInteger();
     const std::string name = t.FieldByName("Name").AsString();
     return CascadeDeleteQuestion(name, Zone ? dm.CountTZLocations(id) : dm.CountStateLocations(id));
+}
+
+void TSystemPage::KeepZoneRows() {
+    // Six rows at least, so that a zone is chosen by clicking it (the wheel
+    // does not scroll the list); the editor below scrolls when the window is
+    // short. Measured in the font the page is shown in.
+    qv::DBGrid* zones = ui->grTZ;
+    zones->setMinimumHeight(zones->horizontalHeader()->sizeHint().height() +
+                            6 * zones->verticalHeader()->defaultSectionSize() +
+                            2 * zones->frameWidth());
+}
+
+void TSystemPage::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange) {
+        KeepZoneRows();
+    }
 }
 
 bool TSystemPage::eventFilter(QObject* Watched, QEvent* Event) {

@@ -5,9 +5,11 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/page_host.h"
 #include "platform/table.h"
+#include "widgets/data_link.h"
 
 class QComboBox;
 class QSpinBox;
@@ -78,6 +80,7 @@ class TSystemPage : public QWidget {
 
   protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
   private:
     struct TEditorControl {
@@ -87,19 +90,23 @@ class TSystemPage : public QWidget {
     };
 
     void SetUpTZEditor();
+    void KeepZoneRows();
     bool TZEditorShown() const;
     void LoadTZEditor();
     void SetHourLabels();
     void ApplyUseDST();
-    // Posts a pending row (a new row left untouched is dropped); false with
-    // the reason in the status bar.
+    // Posts a pending row, with what its cell editors still hold (a new row
+    // left untouched is dropped); false with the reason in the status bar.
     bool PostOrSay(qv::Table& DataSet);
     bool PostTZ();
     void SetCountryFilters(bool LinksToo);
     std::string DeleteQuestion(bool Zone);
-    void Say(const std::string& Text);
+    // A message in the status bar, about a row of About when there is one.
+    void Say(const std::string& Text, const qv::Table* About = nullptr);
     // Takes this page's message back out of the status bar.
     void Unsay();
+    // The row the message is about was posted or dropped.
+    void RowSettled(const qv::Table& DataSet);
 
     TPageHost& Host;
     TdmQuorvane& dm;
@@ -109,8 +116,11 @@ class TSystemPage : public QWidget {
     std::array<int, 16> Loaded_{};
     bool Hooked_ = false;
     // The status bar shows a message of this page, which goes once the row
-    // it was about is settled and the (sub-)page is left.
+    // it was about is posted or dropped, or the (sub-)page is left.
     bool Said_ = false;
+    const qv::Table* SaidAbout_ = nullptr;
+    // The state of the three tables, for the message about one of their rows.
+    std::vector<std::unique_ptr<qv::DataLink>> States_;
 };
 
 // The confirmation before a country or zone goes with its locations:

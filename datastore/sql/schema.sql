@@ -10,8 +10,11 @@
 -- program selects it by the part after the dot. Every table also has the
 -- record order ("Sequential Access Index"), which needs no index here.
 -- UNICODE_NOCASE is the program's Unicode-aware case-insensitive collation.
+--
+-- Version 2 added the references between the tables (references.sql, run
+-- after this file); version 1 had the same tables without them.
 
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 -- Options: a case-insensitive key and its value as text.
 CREATE TABLE "tblOpt" (

@@ -1,9 +1,15 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QObject>
+
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "datastore/table_changes.h"
 #include "tests/support/dm_fixture.h"
 
 namespace {
@@ -109,6 +115,106 @@ TEST_F(Cascades, AFailureInsideTheCascadeLeavesEverything) {
     }
     EXPECT_EQ(Count(dm_->tblStates, "ID", ohio_), 1);
     EXPECT_EQ(Count(dm_->tblStateTZ, "IDState", ohio_), 1);
+}
+
+// The data module's signal: every table that the cascade wrote, once, after
+// the whole deletion is stored, when the module's own cursors show it.
+TEST_F(Cascades, EveryTableACascadeWroteIsAnnouncedOnceAfterItIsStored) {
+    std::vector<TTableId> heard;
+    std::vector<int> statesSeen;
+    QObject::connect(&dm_->TableChanges(), &TTableChanges::TableChanged, [&](TTableId Table) {
+        heard.push_back(Table);
+        statesSeen.push_back(dm_->tblStates.RecordCount());
+    });
+    ASSERT_TRUE(dm_->tblStates.Locate("ID", qv::Value{std::int64_t{ohio_}}));
+    dm_->tblStates.Delete();
+    using enum TTableId;
+    EXPECT_THAT(
+        heard, ::testing::UnorderedElementsAre(tblStates, tblStateTZ, tblLocations, tblLocationMaps,
+                                               tblMaps, tblResults, tblWeather));
+    EXPECT_THAT(statesSeen, ::testing::Each(1)) << "Maine is left";
+}
+
+// The database itself refuses a row that names what is not stored, whoever
+// writes it (here straight through the table layer, past the data module's
+// own checks), and a "none" of the field stays writable.
+struct ReferenceCase {
+    const char* table;
+    const char* field;
+    std::int64_t none;  // a stored "none" besides no value (0: only no value)
+    const char* refusal;
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* out) {
+    *out << c.table << "." << c.field;
+}
+
+class References : public Cascades, public ::testing::WithParamInterface<ReferenceCase> {};
+
+TEST_P(References, ARowThatNamesNothingIsRefusedByTheDatabase) {
+    const ReferenceCase c = GetParam();
+    qv::Table t(c.table);  // a cursor of its own: no event of the module runs
+    t.SetDatabase(dm_->Database());
+    t.Open();
+    const int before = t.RecordCount();
+    for (const bool insert : {true, false}) {
+        SCOPED_TRACE(insert ? "insert" : "update");
+        insert ? t.Append() : t.Edit();
+        t.FieldByName(c.field).SetAsInteger(987654);
+        try {
+            t.Post();
+            ADD_FAILURE() << "stored";
+        } catch (const qv::DatabaseError& e) {
+            EXPECT_EQ(e.Message(), std::string("Key violation: ") + c.refusal);
+        }
+        t.FieldByName(c.field).Clear();
+        if (c.none != 0) {
+            t.FieldByName(c.field).SetAsInteger(c.none);
+        }
+        EXPECT_NO_THROW(t.Post()) << "a row that names none";
+    }
+    EXPECT_EQ(t.RecordCount(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryReference, References,
+    ::testing::Values(ReferenceCase{"tblStateTZ", "IDState", -1,
+                                    "The link names a state or country that is not stored."},
+                      ReferenceCase{"tblStateTZ", "IDTZ", -1,
+                                    "The link names a time zone that is not stored."},
+                      ReferenceCase{"tblLocations", "IDState", 0,
+                                    "The location names a state or country that is not stored."},
+                      ReferenceCase{"tblLocations", "TZ", -1,
+                                    "The location names a time zone that is not stored."},
+                      ReferenceCase{"tblResults", "IDLocation", 0,
+                                    "The result names a location that is not stored."},
+                      ReferenceCase{"tblWeather", "IDLocation", 0,
+                                    "The weather row names a location that is not stored."},
+                      ReferenceCase{"tblLocationMaps", "IDLocation", 0,
+                                    "The map link names a location that is not stored."},
+                      ReferenceCase{"tblLocationMaps", "IDMap", 0,
+                                    "The map link names a map that is not stored."}),
+    [](const ::testing::TestParamInfo<ReferenceCase>& c) {
+        return std::string(c.param.table) + "_" + c.param.field;
+    });
+
+TEST_F(Cascades, ANamedRowCannotGoWithoutItsDependantsButItsCascadeTakesThem) {
+    // Straight through a cursor of its own, no cascade runs: refused.
+    for (const auto& [table, id] : {std::pair{"tblStates", ohio_}, std::pair{"tblTZ", eastern_},
+                                    std::pair{"tblLocations", locations_[0]}}) {
+        SCOPED_TRACE(table);
+        qv::Table t(table);
+        t.SetDatabase(dm_->Database());
+        t.Open();
+        ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{id}}));
+        EXPECT_THROW(t.Delete(), qv::DatabaseError);
+        EXPECT_EQ(Count(t, "ID", id), 1);
+    }
+    ExpectLocationKept(0);
+    // The module's own delete runs the cascade first.
+    ASSERT_TRUE(dm_->tblStates.Locate("ID", qv::Value{std::int64_t{ohio_}}));
+    EXPECT_NO_THROW(dm_->tblStates.Delete());
+    ExpectLocationGone(0);
 }
 
 }  // namespace

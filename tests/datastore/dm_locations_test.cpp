@@ -159,9 +159,11 @@ TEST_F(Locations, WeatherOKIsSetOnTheRowOnly) {
     EXPECT_EQ(dm_->tblLocations.RecordCount(), 1);
 }
 
+constexpr int kEastern = 1 << 20;  // stands for the test's real zone
+
 struct MissingCase {
     double lat, lon;
-    int tz;  // 0: the test's real zone
+    int tz;  // kEastern, or stored as it stands (-1 and 0 name no zone)
     bool latMissing, lonMissing, tzMissing;
 };
 
@@ -173,7 +175,7 @@ TEST_P(MissingValues, AreFoundOnTheCurrentRow) {
     const int id = dm_->AddLocation(name, "", ohio_, c.lat, c.lon, 0);
     ASSERT_TRUE(dm_->tblLocations.Locate("ID", qv::Value{std::int64_t{id}}));
     dm_->tblLocations.Edit();
-    dm_->tblLocations.FieldByName("TZ").SetAsInteger(c.tz == 0 ? eastern_ : c.tz);
+    dm_->tblLocations.FieldByName("TZ").SetAsInteger(c.tz == kEastern ? eastern_ : c.tz);
     dm_->tblLocations.Post();
     EXPECT_EQ(dm_->LocationLatMissing(), c.latMissing);
     EXPECT_EQ(dm_->LocationLonMissing(), c.lonMissing);
@@ -181,11 +183,11 @@ TEST_P(MissingValues, AreFoundOnTheCurrentRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingValues,
-                         ::testing::Values(MissingCase{45, -93, 0, false, false, false},
-                                           MissingCase{1000, -93, 0, true, false, false},
-                                           MissingCase{999.999, 1000, 0, false, true, false},
+                         ::testing::Values(MissingCase{45, -93, kEastern, false, false, false},
+                                           MissingCase{1000, -93, kEastern, true, false, false},
+                                           MissingCase{999.999, 1000, kEastern, false, true, false},
                                            MissingCase{0, 0, -1, false, false, true},
-                                           MissingCase{-1000, 180, 4711, false, false, true}));
+                                           MissingCase{-1000, 180, 0, false, false, true}));
 
 TEST_F(Locations, MapsAreAddedLoadedAndReplaced) {
     FakeGraphic picture({0xD8, 1, 2, 3});

@@ -11,6 +11,7 @@
 
 #include "datastore/data_module.h"
 #include "datastore/program_database.h"
+#include "services/log.h"
 #include "tests/support/database_fixture.h"
 
 namespace {
@@ -426,6 +427,126 @@ TEST(SchemaVersion, ADatabaseOfThisVersionOpensAndKeepsEveryRow) {
     EXPECT_EQ(Rows(file), before);
 }
 
+// A program folder whose database is of version 1 (the tables without the
+// references), holding the rows of Sql.
+class VersionOne : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder_.Path() / "Data");
+        file_ = (folder_.Path() / "Data" / "Quorvane.db").string();
+        std::ofstream(folder_.Path() / kLogMarkerFileName).put('\n');
+        OpenLog(folder_.Path().string());
+    }
+    void TearDown() override { CloseLog(); }
+
+    void Make(const std::string& Sql) {
+        qv::Database::Create(file_)->ExecuteScript("BEGIN;\n" + qvtest::ReadSqlFile("schema.sql") +
+                                                   "\n;\nPRAGMA user_version = 1;\n" + Sql +
+                                                   "\nCOMMIT;");
+    }
+    std::string Log() {
+        std::ifstream in(folder_.Path() / kLogFileName);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // One column of a table, row by row ("-" for no value).
+    std::vector<std::string> Column(const char* Table, const char* Field) {
+        auto db = qv::Database::Open(file_);
+        qv::Statement rows(
+            *db, std::string("SELECT \"") + Field + "\" FROM \"" + Table + "\" ORDER BY rowid");
+        std::vector<std::string> values;
+        while (rows.Step()) {
+            values.push_back(qv::IsNull(rows.Column(0)) ? "-" : rows.ColumnText(0));
+        }
+        return values;
+    }
+
+    qvtest::TempFolder folder_;
+    std::string file_;
+};
+
+// Rows that name what is not stored: the links of two states that are gone
+// to the same zone, a link to a zone that is gone, a location of a state and
+// a zone that are gone beside ones without a zone (-1, 0), a result, a
+// weather row and a map link of a location that is gone.
+constexpr const char* kDanglingRows = R"sql(
+INSERT INTO "tblStates" ("ID", "Name", "CountryCode") VALUES (1, 'Ohio', 0), (2, 'Atlantis', 4);
+INSERT INTO "tblTZ" ("ID", "Name") VALUES (1, 'EST'), (2, 'PST');
+INSERT INTO "tblStateTZ" ("IDState", "IDTZ", "StateName", "TZName") VALUES
+  (1, 1, 'Ohio', 'EST'), (77, 1, 'Gone', 'EST'), (78, 1, 'Gone too', 'EST'), (2, 99, 'Atlantis', '?');
+INSERT INTO "tblLocations" ("ID", "Name", "IDState", "TZ") VALUES
+  (1, 'Toledo', 1, 1), (2, 'Lost', 55, 66), (3, 'New', 1, 0), (4, 'None', 1, -1);
+INSERT INTO "tblMaps" ("ID", "Map") VALUES (1, x'FFD8');
+INSERT INTO "tblResults" ("IDLocation", "Date", "LocationName") VALUES (1, 45000, 'Toledo'), (500, 45000, 'Gone');
+INSERT INTO "tblWeather" ("IDLocation", "Date", "MorningWeather") VALUES (1, 45000, 3), (500, 45000, 4);
+INSERT INTO "tblLocationMaps" ("IDLocation", "IDMap") VALUES (1, 1), (500, 1), (1, 900);
+)sql";
+
+TEST_F(VersionOne, ADatabaseWithRowsThatNameNothingOpensUpgradedAndKeepsEveryRow) {
+    Make(kDanglingRows);
+    {
+        TdmQuorvane dm(folder_.Path().string(), [] { return EncodeDate(2023, 3, 10) + 0.5; });
+        ASSERT_NO_THROW(dm.DataModuleCreate());
+        EXPECT_EQ(dm.Database()->UserVersion(), kSchemaVersion);
+    }
+    using ::testing::ElementsAre;
+    EXPECT_THAT(Column("tblStateTZ", "IDState"), ElementsAre("1", "-", "-", "2"));
+    EXPECT_THAT(Column("tblStateTZ", "IDTZ"), ElementsAre("1", "1", "1", "-"));
+    EXPECT_THAT(Column("tblStateTZ", "StateName"),
+                ElementsAre("Ohio", "Gone", "Gone too", "Atlantis"));
+    EXPECT_THAT(Column("tblLocations", "IDState"), ElementsAre("1", "-", "1", "1"));
+    EXPECT_THAT(Column("tblLocations", "TZ"), ElementsAre("1", "-1", "0", "-1"));
+    EXPECT_THAT(Column("tblResults", "IDLocation"), ElementsAre("1", "-"));
+    EXPECT_THAT(Column("tblResults", "LocationName"), ElementsAre("Toledo", "Gone"));
+    EXPECT_THAT(Column("tblWeather", "IDLocation"), ElementsAre("1", "-"));
+    EXPECT_THAT(Column("tblLocationMaps", "IDLocation"), ElementsAre("1", "-", "1"));
+    EXPECT_THAT(Column("tblLocationMaps", "IDMap"), ElementsAre("1", "1", "-"));
+    // The same schema as a new database's.
+    const auto schema = [](const std::string& File) {
+        auto db = qv::Database::Open(File);
+        qv::Statement rows(*db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name");
+        std::string text;
+        while (rows.Step()) {
+            text +=
+                rows.ColumnText(0) + " " + rows.ColumnText(1) + ": " + rows.ColumnText(2) + "\n";
+        }
+        return text;
+    };
+    qvtest::ProgramFolder fresh;
+    EXPECT_EQ(schema(file_), schema(fresh.DatabaseFile()));
+    const std::string log = Log();
+    for (const char* line :
+         {"Upgrading the database from version 1 to 2",
+          "2 rows of tblStateTZ named a state or country that is not stored; their IDState is "
+          "now empty.",
+          "1 rows of tblStateTZ named a time zone that is not stored; their IDTZ is now empty.",
+          "1 rows of tblLocations named a time zone that is not stored; their TZ is now -1.",
+          "1 rows of tblResults named a location that is not stored",
+          "1 rows of tblLocationMaps named a map that is not stored", "Database upgraded"}) {
+        EXPECT_THAT(log, ::testing::HasSubstr(line));
+    }
+
+    // Now the database itself keeps the references.
+    TdmQuorvane dm(folder_.Path().string(), [] { return EncodeDate(2023, 3, 10) + 0.5; });
+    dm.DataModuleCreate();
+    EXPECT_THROW(dm.Database()->ExecuteScript(
+                     "INSERT INTO \"tblLocations\" (\"Name\", \"IDState\") VALUES ('X', 55)"),
+                 qv::DatabaseError);
+}
+
+TEST_F(VersionOne, AFailedUpgradeLeavesTheFileAsItWas) {
+    // Something of the user's (or of a broken tool) stands where the upgrade
+    // puts a reference of its own.
+    Make(std::string(kDanglingRows) +
+         "CREATE TRIGGER \"tblMaps.ID stays\" AFTER INSERT ON \"tblMaps\" BEGIN SELECT 1; END;");
+    const std::string before = Bytes(file_);
+    TdmQuorvane dm(folder_.Path().string());
+    EXPECT_THAT(OpenError(dm), ::testing::HasSubstr("already exists"));
+    ExpectAllClosed(dm);
+    EXPECT_TRUE(Bytes(file_) == before) << "the file was written";
+}
+
 TEST(SchemaVersion, ANewerDatabaseIsRefusedAndLeftAsItWas) {
     qvtest::ProgramFolder program;
     qv::Database::Open(program.DatabaseFile())
@@ -466,6 +587,7 @@ class WeatherPurge : public ::testing::Test {
             weather.SetDatabase(db.get());
             weather.Open();
             for (const auto& [location, date] : rows) {
+                qvtest::StoreLocation(*db, location);
                 weather.Append();
                 weather.FieldByName("IDLocation").SetAsInteger(location);
                 weather.FieldByName("Date").SetAsDateTime(date);

@@ -226,20 +226,25 @@ TEST_F(States, TZComboListsTheStatesZonesInTheLinkOrder) {
     EXPECT_EQ(dm_->tblStateTZ.Filter(), "IDState = " + std::to_string(ohio_));
 }
 
-TEST_F(States, StatesComboFollowsFilterAndNameOrder) {
-    AddCountry("France");
+// A country's states in name order, read without moving the table's own
+// cursor, which a grid on another page shows.
+TEST_F(States, StatesComboHoldsTheCountrysStatesInNameOrder) {
+    const int france = AddCountry("France");
     AddCountry("Belgium");
+    qv::Table& shown = dm_->tblStates;
+    shown.SetFilter("CountryCode = 3");
+    shown.SetFiltered(true);
+    shown.First();
     qv::ComboList combo;
-    dm_->FillStatesCombo(combo);
-    ASSERT_EQ(combo.Count(), 6);
-    EXPECT_EQ(combo.ItemText(0), "Belgium");
-    EXPECT_EQ(combo.ItemIndex(), -1);
-    dm_->tblStates.SetFilter("CountryCode = 4");
-    dm_->tblStates.SetFiltered(true);
-    dm_->FillStatesCombo(combo);
+    dm_->FillStatesCombo(4, combo);
     ASSERT_EQ(combo.Count(), 2);
+    EXPECT_EQ(combo.ItemText(0), "Belgium");
     EXPECT_EQ(combo.ItemText(1), "France");
-    EXPECT_EQ(combo.ItemObject(1), dm_->GetStateIDByName("France"));
+    EXPECT_EQ(combo.ItemObject(1), france);
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_EQ(shown.Filter(), "CountryCode = 3");
+    EXPECT_TRUE(shown.Filtered());
+    EXPECT_EQ(shown.FieldByName("ID").AsInteger(), quebec_);
 }
 
 TEST_F(States, SafePostAndSafeEditReportWithoutRaising) {

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -125,14 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                false, 0},
         Spoilt{"a first segment beyond the segments",
                [](auto& f) { f.FirstSegment[5] = 0x7ffffff0; }, true, 0},
-        Spoilt{"a segment count past the segments", [](auto& f) { f.SegmentCount[5] = 32767; },
+        Spoilt{"a segment count past the segments", [](auto& f) { f.SegmentCount[5] = 10000; },
                true, 0},
         Spoilt{"a negative segment count", [](auto& f) { f.SegmentCount[5] = -5; }, true, 0},
         Spoilt{"a first point beyond the points", [](auto& f) { f.FirstPoint[1] = 0x7ffffffe; },
                true, 0},
         Spoilt{"four million points in a segment",
-               [](auto& f) { f.SegmentInfo[0] = qvtest::TShoreFile::Info(1 << 22, 1, 3, 1); }, true,
-               0},
+               [](auto& f) { f.SegmentInfo[0] = qvtest::TShoreFile::Info(1 << 22, 1, 3, 1); },
+               false, 0},
         Spoilt{"a segment open at one end only",
                [](auto& f) { f.SegmentInfo[0] = qvtest::TShoreFile::Info(3, 1, 3, 4); }, true, 0},
         Spoilt{"scalars of a hundred thousand values", [](auto& f) { f.ScalarLength = 100000; },
@@ -140,6 +141,91 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Spoilt>& spoilt) {
         return "Case" + std::to_string(spoilt.index);
     });
+
+// A file whose bins list segments that share their points, as a crafted
+// file can, so that a small file asks for much work: Bins bins of BinDeg
+// degrees list the same Segments segments of Points points each, over the
+// same points.
+qvtest::TShoreFile SharedSegments(int binDeg, int bins, int segments, int points,
+                                  bool lineLayout = false) {
+    qvtest::TShoreFile f;
+    f.BinMinutes = binDeg * 60;
+    f.Across = 360 / binDeg;
+    f.Down = 180 / binDeg;
+    f.Bins = f.Across * f.Down;
+    f.LineLayout = lineLayout;
+    f.FirstSegment.assign(static_cast<std::size_t>(f.Bins), 0);
+    f.SegmentCount.assign(static_cast<std::size_t>(f.Bins), 0);
+    f.NodeLevels.assign(static_cast<std::size_t>(f.Bins), 0);
+    std::fill_n(f.SegmentCount.begin(), bins, static_cast<std::int16_t>(segments));
+    f.SegmentInfo.assign(static_cast<std::size_t>(segments),
+                         qvtest::TShoreFile::Info(points, 2, 4, 4));
+    f.FirstPoint.assign(static_cast<std::size_t>(segments), 0);
+    for (int i = 0; i < points; ++i) {
+        f.AddPoint(i % 60000 + 100, i / 60000 + 100);
+    }
+    return f;
+}
+
+// Past any bound, the set is refused when it is opened, before a bin is
+// read; at the bounds it is read.
+struct Bounded {
+    const char* what;
+    qvtest::TShoreFile file;
+    TBinnedLines::TKind kind;
+    bool valid;
+    friend void PrintTo(const Bounded& b, std::ostream* os) { *os << b.what; }
+};
+
+class BoundedShoreFile : public ShoreFile, public ::testing::WithParamInterface<Bounded> {};
+
+TEST_P(BoundedShoreFile, IsRefusedPastItsBounds) {
+    TBinnedLines lines(Write(GetParam().file), GetParam().kind);
+    EXPECT_EQ(lines.Valid(), GetParam().valid);
+    const TLineBin& bin = lines.Bin(0, 0);
+    EXPECT_EQ(bin.Segments.size(), GetParam().valid ? GetParam().file.SegmentInfo.size() : 0);
+    TLevelRaster raster(16, 16, 0, 90, 1);
+    FillBin(raster, bin, 0);
+}
+
+constexpr auto kShores = TBinnedLines::TKind::Shorelines;
+constexpr int kBinSegments = TBinnedLines::kMaxBinSegments;
+constexpr int kBinPoints = TBinnedLines::kMaxBinPoints;
+
+INSTANTIATE_TEST_SUITE_P(
+    Shorelines, BoundedShoreFile,
+    ::testing::Values(Bounded{"one bin with as many one-point segments as a bin may have",
+                              SharedSegments(90, 1, kBinSegments, 1), kShores, true},
+                      Bounded{"one bin with one segment more",
+                              SharedSegments(90, 1, kBinSegments + 1, 1), kShores, false},
+                      Bounded{"one bin whose segments have as many points as a bin may have",
+                              SharedSegments(90, 1, 4, kBinPoints / 4), kShores, true},
+                      Bounded{"one bin whose segments go over the same points again",
+                              SharedSegments(90, 1, 5, kBinPoints / 4), kShores, false},
+                      Bounded{"every bin of 30 degrees with the same one-point segments",
+                              SharedSegments(30, 72, kBinSegments, 1), kShores, false},
+                      Bounded{"every bin of ten degrees with the same segments of many points",
+                              SharedSegments(10, 648, 4, kBinPoints / 4), kShores, false},
+                      Bounded{"rivers: one bin whose segments go over the same points again",
+                              SharedSegments(90, 1, 5, 60000, true), TBinnedLines::TKind::Rivers,
+                              false}),
+    [](const ::testing::TestParamInfo<Bounded>& bounded) {
+        return "Case" + std::to_string(bounded.index);
+    });
+
+TEST_F(ShoreFile, KeepsItsBinsWithinTheCacheBoundWhateverTheyHold) {
+    // Bins of many segments and few points: the cache counts their bytes.
+    TBinnedLines lines(Write(SharedSegments(30, 48, kBinSegments, 1)), kShores);
+    ASSERT_TRUE(lines.Valid());
+    std::size_t largestBin = 0;
+    for (int col = 0; col < 12; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            largestBin = std::max(largestBin, lines.Bin(row, col).Segments.size());
+            EXPECT_LE(lines.CachedBytes(), TBinnedLines::kMaxCachedBytes + 1024 * 1024);
+        }
+    }
+    EXPECT_EQ(largestBin, std::size_t(kBinSegments));
+}
 
 // --- The globe ------------------------------------------------------------
 
@@ -382,6 +468,20 @@ TEST(Globe, NamesOfClosePlacesHideNoNameAndNoMarkerAndTheFirstIsAlwaysNamed) {
                 EXPECT_GT(changed, 3 * places[label.Place].Name.size()) << name << " is drawn";
             }
         }
+    }
+}
+
+// The viewer reads its data on a thread of its own, and stops it when it
+// closes: a stop before the crude sets are read leaves them to be read when
+// first drawn.
+TEST(Globe, AStoppedLoadLeavesTheCrudeSetsUnread) {
+    const TGlobeDataFiles files = TGlobeDataFiles::In(QUORVANE_EARTH_VIEWER_DIR);
+    for (const bool stop : {false, true}) {
+        const std::atomic<bool> stopped{stop};
+        TGlobeData data(files, &stopped);
+        TBinnedLines* crude = data.Shorelines.For(25000);
+        ASSERT_NE(crude, nullptr);
+        EXPECT_EQ(crude->CachedBytes() == 0, stop) << stop;
     }
 }
 

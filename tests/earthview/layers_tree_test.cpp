@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTreeWidget>
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -174,3 +176,19 @@ TEST_F(LayersTree, ADeletedNodeIsForgotten) {
 }
 
 }  // namespace
+
+// As the window holds it: the tree owns its layers tree and takes it along
+// when it goes. The filter must not touch the tree while it is destroyed
+// (a sanitizer build reports the member call on a half-destroyed tree).
+TEST(LayersTreeInItsTree, GoesWithTheTreeWithoutTouchingIt) {
+    qv::test::ScriptedDialogs dialogs;
+    QPointer<TLayersTree> layers;
+    {
+        auto tree = std::make_unique<QTreeWidget>();
+        layers = new TLayersTree(  // owned by the tree
+            *tree, [](const QString&, bool) {}, [] { return true; }, dialogs);
+        tree->show();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(layers.isNull());
+}

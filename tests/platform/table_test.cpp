@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "platform/table.h"
 #include "platform/table_filter.h"
@@ -550,6 +553,113 @@ TEST_F(TableTest, DataSourcesHearOfChanges) {
     items_.FieldByName("Group").SetAsInteger(2);
     EXPECT_THAT(fields, ::testing::ElementsAre("Group"));
     items_.Cancel();
+}
+
+// The change announcement: what one cursor writes reaches every other
+// cursor over the table, and over a table whose lookup reads it, once the
+// whole operation is committed; the cursor that wrote told its own sources
+// already and does not tell them twice.
+TEST_F(TableTest, AChangeIsAnnouncedToEveryCursorOnceCommitted) {
+    Add({{"a", 1}, {"b", 2}});
+    Table other("Items");
+    other.SetDatabase(db_.get());
+    other.Open();
+    Table kinds("Kinds");
+    kinds.SetDatabase(db_.get());
+    kinds.Open();
+    int mine = 0, theirs = 0;
+    qv::DataSource own(&items_), second(&other);
+    own.OnDataChange = [&](qv::Field* f) { mine += f == nullptr ? 1 : 0; };
+    second.OnDataChange = [&](qv::Field* f) { theirs += f == nullptr ? 1 : 0; };
+    std::vector<std::string> heard;
+    const qv::Subscription listening = db_->Subscribe([&](const std::string& table) {
+        heard.push_back(table + (sqlite3_get_autocommit(db_->Handle()) != 0 ? "" : " (open)"));
+    });
+
+    items_.First();
+    mine = 0;
+    items_.Edit();
+    items_.FieldByName("Group").SetAsInteger(7);
+    items_.Post();
+    EXPECT_EQ(mine, 1) << "the writer's own sources hear it once";
+    EXPECT_EQ(theirs, 1) << "another cursor's sources hear it";
+    EXPECT_THAT(heard, ::testing::ElementsAre("Items"));
+
+    // A delete whose event deletes a row of another table: each table is
+    // announced once, after the whole unit is committed, in name order, and
+    // the other cursor's sources hear of the unit once.
+    heard.clear();
+    theirs = 0;
+    items_.BeforeDelete = [&](Table&) {
+        ASSERT_TRUE(kinds.Locate("ID", Value{std::int64_t{2}}));
+        kinds.Delete();
+        EXPECT_TRUE(heard.empty()) << "nothing is announced inside the unit";
+    };
+    items_.Delete();
+    EXPECT_THAT(heard, ::testing::ElementsAre("Items", "Kinds"));
+    EXPECT_EQ(theirs, 1);
+
+    // A cursor whose lookup reads a table hears of that table's changes.
+    other.AddLookupField("loKind", "KindID", "Kinds", "ID", "Name", 20);
+    other.Close();
+    other.Open();
+    theirs = 0;
+    kinds.First();
+    kinds.Edit();
+    kinds.FieldByName("Name").SetAsString("Pond");
+    kinds.Post();
+    EXPECT_EQ(theirs, 1);
+
+    // A savepoint holds the announcement until it is gone, committed or not.
+    heard.clear();
+    {
+        qv::Savepoint unit(*db_);
+        Add({{"c", 3}, {"d", 4}});
+        EXPECT_TRUE(heard.empty());
+    }
+    EXPECT_THAT(heard, ::testing::ElementsAre("Items")) << "rolled back: views re-read";
+    EXPECT_EQ(other.RecordCount(), 1);
+}
+
+TEST_F(TableTest, AListenerThatRaisesStopsNeitherTheWriteNorTheOthers) {
+    int heard = 0;
+    const qv::Subscription failing =
+        db_->Subscribe([](const std::string&) { throw Exception("view gone"); });
+    auto later =
+        std::make_unique<qv::Subscription>(db_->Subscribe([&](const std::string&) { ++heard; }));
+    EXPECT_NO_THROW(Add({{"a", 1}}));
+    EXPECT_EQ(heard, 1);
+    later.reset();
+    Add({{"b", 1}});
+    EXPECT_EQ(heard, 1) << "an ended subscription hears nothing";
+    // A subscription may outlive its database.
+    qv::Subscription last = db_->Subscribe([](const std::string&) {});
+    items_.Close();
+    db_.reset();
+    last.Reset();
+}
+
+// A control that holds a value it has not written yet (a grid's open cell
+// editor) writes it whenever the table is about to post or leave the row.
+TEST_F(TableTest, AControlWritesWhatItHoldsBeforeEveryPostAndMove) {
+    Add({{"a", 1}, {"b", 1}});
+    qv::DataSource editor(&items_);
+    std::string held;
+    editor.OnUpdateRecord = [&] {
+        if (!held.empty()) {
+            items_.Edit();
+            items_.FieldByName("Name").SetAsString(held);
+            held.clear();
+        }
+    };
+    items_.First();
+    held = "typed";
+    items_.Next();  // the move posts it first
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "b");
+    held = "again";
+    items_.Post();  // from browse state too
+    EXPECT_EQ(items_.State(), qv::DataSetState::Browse);
+    EXPECT_THAT(Walk(), ::testing::ElementsAre("typed", "again"));
 }
 
 TEST_F(TableTest, FieldNamesCompareWithoutRegardToCase) {

@@ -126,7 +126,7 @@ TEST_F(LoadPlaceTest, MissingRowsLeaveThePlaceUnchanged) {
     day_.Place.Name = "before";
     day_.Place.TimeZone.Bias = 123;
     EXPECT_FALSE(LoadPlace(*dm_, day_, 4711)) << "no such location";
-    const int orphan = AddPlace("Orphan", 999, 10, 10);
+    const int orphan = AddPlace("Orphan", -1, 10, 10);
     EXPECT_FALSE(LoadPlace(*dm_, day_, orphan)) << "no such time zone";
     EXPECT_EQ(day_.Place.Name, "before");
     EXPECT_EQ(day_.Place.TimeZone.Bias, 123);

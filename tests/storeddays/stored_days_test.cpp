@@ -2,6 +2,7 @@
 // of a stored day, the orders, the displayed rating and the cuts.
 #include <gtest/gtest.h>
 
+#include "datastore/clock_format.h"
 #include "datastore/data_module.h"
 #include "platform/table.h"
 #include "stored_days_fixture.h"
@@ -93,6 +94,15 @@ TEST_F(StoredDaysTest, OneReaderBoundsTheIndexAndTheRatingAndReadsNullsAsNone) {
     EXPECT_EQ(wrapped.MoonIndex, 8);
     EXPECT_EQ(wrapped.PhaseName(), "Morning crescent");
     EXPECT_EQ(wrapped.Chance, 2);
+
+    // A crafted database: a date and a time far beyond year 9999.
+    EXPECT_TRUE(wrapped.ValidDate);
+    Set(id, {{"Date", 1e15}, {"SunRise", -1e15}});
+    const TStoredDay noDate = days_->Read({1, 3, 2});
+    EXPECT_FALSE(noDate.ValidDate);
+    EXPECT_EQ(noDate.DateText(TDisplayFormat{}), "Invalid date");
+    EXPECT_EQ(noDate.SunRise, -1) << "a stored time beyond the calendar is no time";
+    EXPECT_EQ(noDate.WeatherName, "?");
 }
 
 TEST(RatingChoice, NamesOneOfTheEighteenColumnsWhateverTheItems) {

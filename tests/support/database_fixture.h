@@ -11,12 +11,17 @@
 
 namespace qvtest {
 
-// The committed schema of the program's database.
-inline std::string ReadSchemaSql() {
-    std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/datastore/sql/schema.sql");
+inline std::string ReadSqlFile(const std::string& Name) {
+    std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/datastore/sql/" + Name);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The committed schema of the program's database: its tables, then the
+// references between them.
+inline std::string ReadSchemaSql() {
+    return ReadSqlFile("schema.sql") + "\n;\n" + ReadSqlFile("references.sql");
 }
 
 // Folder/Data/Quorvane.db as a copy of the delivered database, user-only as
@@ -29,6 +34,18 @@ inline std::string CopyDeliveredDatabase(const std::filesystem::path& Folder) {
     std::filesystem::permissions(
         file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     return file.string();
+}
+
+// Stores a location with this ID (named "Place <ID>", without a state or a
+// zone) unless one is stored: a result, weather row or map link may name
+// only a stored location.
+inline void StoreLocation(qv::Database& Db, int ID) {
+    qv::Statement& s =
+        Db.Cached("INSERT OR IGNORE INTO \"tblLocations\" (\"ID\", \"Name\") VALUES (?1, ?2)");
+    s.Bind(1, qv::Value{std::int64_t{ID}});
+    s.Bind(2, qv::Value{"Place " + std::to_string(ID)});
+    s.Run();
+    Db.Touch("tblLocations");
 }
 
 // A program folder holding "Data/Quorvane.db" made from the schema alone:

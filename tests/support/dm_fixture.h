@@ -71,6 +71,7 @@ class DataModuleTest : public ::testing::Test {
     }
 
     void AddResult(int idLocation, TDateTime date, int rating121 = 0) {
+        StoreLocation(*dm_->Database(), idLocation);
         qv::Table& t = dm_->tblResults;
         t.Append();
         t.FieldByName("IDLocation").SetAsInteger(idLocation);
@@ -83,6 +84,7 @@ class DataModuleTest : public ::testing::Test {
     // moon times or periods) as the rows and their maintenance read it;
     // returns its ID.
     int AddStoredDay(TDateTime date, int chance, const std::string& name = "Lake") {
+        StoreLocation(*dm_->Database(), 1);
         qv::Table& t = dm_->tblResults;
         t.Append();
         t.FieldByName("IDLocation").SetAsInteger(1);
@@ -100,6 +102,7 @@ class DataModuleTest : public ::testing::Test {
     }
 
     void AddWeather(int idLocation, TDateTime date, int weather) {
+        StoreLocation(*dm_->Database(), idLocation);
         qv::Table& t = dm_->tblWeather;
         t.Append();
         t.FieldByName("IDLocation").SetAsInteger(idLocation);

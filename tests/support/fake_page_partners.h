@@ -40,8 +40,8 @@ class FakeEarthView final : public TEarthView {
 class FakePlaceSearch final : public TPlaceSearch {
   public:
     bool Configured() const override { return Through == nullptr || Through->Configured(); }
-    std::string NotConfiguredNotice() override {
-        return Through == nullptr ? std::string() : Through->NotConfiguredNotice();
+    std::string NotConfiguredNotice(bool ViewShown) override {
+        return Through == nullptr ? std::string() : Through->NotConfiguredNotice(ViewShown);
     }
     std::string Search(const std::string& Query) override {
         queries.push_back(Query);
@@ -75,6 +75,9 @@ class FakeWeatherCheck final : public TWeatherCheck {
     }
     bool CheckCity(int IDLocation, const std::string& City) override {
         cities.push_back(City);
+        if (OnAsk) {
+            OnAsk();
+        }
         return Through == nullptr ? known : Through->CheckCity(IDLocation, City);
     }
     void UpdateWeather(int IDLocation) override {
@@ -83,12 +86,19 @@ class FakeWeatherCheck final : public TWeatherCheck {
             Through->UpdateWeather(IDLocation);
         }
     }
+    void GoOnWithout() override {
+        ++goneOnWithout;
+        if (Through != nullptr) {
+            Through->GoOnWithout();
+        }
+    }
 
     TWeatherCheck* Through = nullptr;
     bool known = false;
     std::vector<int> checked;
     std::vector<std::string> cities;
     std::vector<int> updated;
+    int goneOnWithout = 0;
     std::function<void()> OnAsk;
 };
 

@@ -4,6 +4,9 @@ namespace qv::test {
 
 DialogAnswer ScriptedDialogs::show(const Message& message) {
     shown_.push_back(message);
+    if (onShow) {
+        onShow(message);
+    }
     if (!answers_.empty()) {
         const DialogAnswer answer = answers_.front();
         answers_.pop_front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class ScriptedDialogs final : public DialogService {
     std::optional<std::string> chooseFile(const FileRequest& request) override;
 
     const std::vector<Message>& shown() const { return shown_; }
+    // Runs as each message is shown, before it is answered: what the
+    // program's windows show behind the message.
+    std::function<void(const Message&)> onShow;
     const std::vector<FileRequest>& fileRequests() const { return fileRequests_; }
     void clear() {
         shown_.clear();

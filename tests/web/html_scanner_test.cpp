@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/textlines.h"
+#include "tests/support/allocation_probe.h"
 #include "web/html_scanner.h"
 #include "web/html_tags.h"
 
@@ -92,6 +94,26 @@ TEST(Scanner, ProgressCountsScannedCharacters) {
     EXPECT_EQ(s.progress,
               (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 12}, {5, 12}, {10, 12}}));
     EXPECT_TRUE(Scan("", true).progress.empty());
+}
+
+// A page's line breaks, whatever they are, reach the scanner as CR LF, the
+// page as one text: a page of a million line feeds costs a few allocations,
+// not one per line.
+TEST(Scanner, TakesAPageOfManyLinesAsOneText) {
+    for (const std::string page :
+         {"", "a", "a\n", "a\r\nb", "a\rb\n\nc", "\r\r\n\n\r", "x\n\r<b>y</b>"}) {
+        TzqHTMLParser parser;
+        parser.SetHTMLText(page);
+        EXPECT_EQ(qv::joinLines(parser.HTML()), qv::joinedLines(page)) << page;
+        EXPECT_EQ(qv::joinedLines(page), qv::joinLines(qv::splitLines(page))) << page;
+    }
+    const std::string lineFeeds(1000000, '\n');
+    TzqHTMLParser parser;
+    qvtest::gAllocations.Reset();
+    parser.SetHTMLText(lineFeeds);
+    EXPECT_LT(qvtest::gAllocations.Count.load(), 10u);
+    Scan s(lineFeeds + "<b>Friday</b>");
+    EXPECT_EQ(s.events.size(), 4u) << "the line breaks are one text run";
 }
 
 TEST(Scanner, AnotherParseStartsFromEmptyResults) {

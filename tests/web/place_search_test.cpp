@@ -157,8 +157,8 @@ TEST_F(PlaceSearch, WithoutASiteNothingIsAskedAndTheUserIsToldOnce) {
     std::string kml = "left over";
     search->Search("Moab,Utah", kml);
     EXPECT_EQ(kml, "");
-    EXPECT_EQ(search->NotConfiguredNotice(), kPlaceSearchNotConfiguredText);
-    EXPECT_EQ(search->NotConfiguredNotice(), "") << "once per run";
+    EXPECT_EQ(search->NotConfiguredNotice(false), kPlaceSearchNotConfiguredText);
+    EXPECT_EQ(search->NotConfiguredNotice(true), "") << "once per run";
 
     qv::test::writeFile(dir / "quorvane.txt", "FileID=Quorvane upgrade info\r\n");
     for (const std::string site : {"", "https://maps.google.example"}) {
@@ -183,7 +183,7 @@ TEST_F(PlaceSearch, AConfiguredTemplateIsASiteOfItsOwn) {
     search = std::make_unique<TdmGESearch>(*remote, http);
     customTemplate(server.url("/custom?where={query}"));
     EXPECT_TRUE(search->Configured());
-    EXPECT_EQ(search->NotConfiguredNotice(), "");
+    EXPECT_EQ(search->NotConfiguredNotice(false), "");
     std::string kml;
     search->Search("Moab,Utah", kml);
     EXPECT_EQ(kml, kKML);

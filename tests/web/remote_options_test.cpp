@@ -195,6 +195,7 @@ class DownloadOptions : public ::testing::Test {
         THTTPLimits limits;
         limits.ConnectTimeout = 5s;
         limits.StallTime = 5s;
+        limits.MaxTextBytes = 64 * 1024;  // the answers here are far smaller
         http.SetLimits(limits);
         http.SetCAFile(LoopbackHttpsServer::caFile());
     }
@@ -230,6 +231,7 @@ struct FailedRefresh {
     // Sets up the server; returns the maker's address.
     std::string (*maker)(LoopbackHttpsServer& server, LoopbackHttpServer& plain);
     bool reachesServer;
+    bool told = true;  // the network message is shown
 };
 
 void PrintTo(const FailedRefresh& c, std::ostream* os) {
@@ -247,8 +249,10 @@ TEST_P(DownloadOptionsFailure, KeepsTheFileThatWasThereAndTheList) {
     remote.DownloadOptions();
     EXPECT_EQ(readFile(dir / "quorvane.txt"), oldFile) << "byte for byte";
     EXPECT_EQ(remote.Options, before);
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, NetworkMessageText("Quorvane 6"));
+    ASSERT_EQ(dialogs.shown().size(), GetParam().told ? 1u : 0u);
+    if (GetParam().told) {
+        EXPECT_EQ(dialogs.shown()[0].text, NetworkMessageText("Quorvane 6"));
+    }
     EXPECT_EQ(server.requestCount(), GetParam().reachesServer ? 1u : 0u);
     EXPECT_EQ(plain.requestCount(), 0u);
 }
@@ -261,6 +265,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailedRefresh{"CutShort",
                       [](LoopbackHttpsServer& s, LoopbackHttpServer&) {
                           s.route("/quorvane.txt", CannedResponse::cut(std::string(4000, 'x'), 10));
+                          return s.url("");
+                      },
+                      true},
+        // A captive portal's page and a file far larger than an options
+        // file (beyond the limit of a text request) are no options file.
+        FailedRefresh{"CaptivePortalPage",
+                      [](LoopbackHttpsServer& s, LoopbackHttpServer&) {
+                          s.route("/quorvane.txt",
+                                  CannedResponse::ok("<html><body>Sign in to the Wi-Fi to go "
+                                                     "on.</body></html>"));
+                          return s.url("");
+                      },
+                      true, false},
+        FailedRefresh{"LargerThanATextRequestTakes",
+                      [](LoopbackHttpsServer& s, LoopbackHttpServer&) {
+                          s.route("/quorvane.txt",
+                                  CannedResponse::ok(kID + "\r\n" + std::string(100 * 1024, 'x'),
+                                                     "text/plain"));
                           return s.url("");
                       },
                       true},

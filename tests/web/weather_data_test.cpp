@@ -365,7 +365,12 @@ TEST_F(WeatherDataTest, LocationOfAMissingStateIsAskedWithEmptyStateTexts) {
     auto weather = makeWeather();
     weather->CheckLocation(home);  // leaves Utah's texts in the module
     std::string name = "Lost";
-    const int lost = dm_->AddLocation(name, "Mill Town", 9999, 1, 1, 0);
+    const int lost = dm_->AddLocation(name, "Mill Town", utah, 1, 1, 0);
+    qv::Table& t = dm_->tblLocations;
+    ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{lost}}));
+    t.Edit();
+    t.FieldByName("IDState").Clear();  // no state: one that is not stored cannot be named
+    t.Post();
     EXPECT_FALSE(weather->CheckLocation(lost));
     EXPECT_EQ(targets().at(5), fiveDayQuery("Mill%20Town%2C"));
     EXPECT_EQ(weather->Country, "");

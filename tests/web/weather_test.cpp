@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -193,6 +195,53 @@ TEST_F(WeatherTest, FailedRequestsFailTheCheckWithOneMessage) {
     EXPECT_FALSE(weather.UpdateWeather(1));
     EXPECT_EQ(dialogs.shown().size(), 2u) << "once per check and once per update";
     EXPECT_TRUE(data.rows.empty());
+}
+
+// A server that accepts and stalls: one action waits for it until its
+// deadline (or until the user goes on), not five requests' stall limits,
+// and the window hears what it waits for and when the wait is over.
+class StalledWeather : public WeatherTest {
+  protected:
+    StalledWeather() {
+        THTTPLimits limits;
+        limits.ConnectTimeout = 2s;
+        limits.StallTime = 60s;
+        http.SetLimits(limits);
+        server.route(kFiveDayPath, CannedResponse::stall("<html>" + std::string(4000, ' '), 10));
+        server.route(kMobilePath, CannedResponse::stall("<html>" + std::string(4000, ' '), 10));
+    }
+    std::vector<std::string> waits;
+};
+
+TEST_F(StalledWeather, OneCheckEndsAtItsDeadlineWithOneMessage) {
+    TdmWeather weather = makeWeather();
+    weather.SetActionTime(300ms);
+    weather.OnWaiting = [this](const std::string& text) { waits.push_back(text); };
+    EXPECT_FALSE(weather.CheckLocation(1));
+    EXPECT_EQ(server.requestCount(), 1u) << "no page is asked after the deadline";
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, NetworkMessageText("Quorvane 6"));
+    EXPECT_EQ(waits, (std::vector<std::string>{
+                         "Waiting for the weather forecast of Salt Lake City, Utah...", ""}));
+    EXPECT_FALSE(weather.UpdateWeather(1));
+    EXPECT_EQ(server.requestCount(), 2u) << "the next action has its own deadline";
+    EXPECT_TRUE(data.rows.empty());
+}
+
+TEST_F(StalledWeather, TheUserGoesOnWithoutTheWeather) {
+    TdmWeather weather = makeWeather();
+    weather.OnWaiting = [&](const std::string& text) {
+        waits.push_back(text);
+        if (!text.empty()) {
+            // The user's key, once the request waits.
+            QTimer::singleShot(50ms, [&weather] { weather.GoOnWithout(); });
+        }
+    };
+    EXPECT_FALSE(weather.UpdateWeather(1));
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_TRUE(dialogs.shown().empty()) << "no network message for the user's choice";
+    EXPECT_EQ(waits.size(), 2u);
+    weather.GoOnWithout();  // with nothing under way: nothing happens
 }
 
 // Pages the build was not given, left empty or named under reserved example

@@ -2,10 +2,11 @@
 
 #include <QLabel>
 
-// A one-line label for a status bar: a text longer than the room it has is
-// shown cut at its end with an ellipsis, the whole text as its tool tip, and
-// it never asks for more width than its minimum, so no text widens the
-// window. text() keeps the whole text.
+// A one-line label that no text widens (a status bar's text, a value of a
+// panel beside a map): a text longer than the room it has is shown cut at
+// its end with an ellipsis, the whole text as its tool tip, and it never
+// asks for more width than its minimum, so no text widens the window.
+// text() keeps the whole text.
 class TStatusLabel final : public QLabel {
   public:
     explicit TStatusLabel(QWidget* Parent = nullptr);

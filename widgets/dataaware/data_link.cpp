@@ -17,6 +17,11 @@ DataLink::DataLink(DataSource& source) : table_(source.DataSet()), own_(source.D
             OnStateChange();
         }
     };
+    own_.OnUpdateRecord = [this] {
+        if (OnUpdateRecord) {
+            OnUpdateRecord();
+        }
+    };
 }
 
 bool DataLink::Editing() const {

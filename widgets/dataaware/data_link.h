@@ -21,6 +21,8 @@ class DataLink {
 
     std::function<void(Field*)> OnDataChange;
     std::function<void()> OnStateChange;
+    // Write a value the control holds but has not written (DataSource).
+    std::function<void()> OnUpdateRecord;
 
   private:
     Table* table_;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 namespace qv {
@@ -24,9 +25,28 @@ class FieldDelegate final : public QStyledItemDelegate {
         const Field* field = t.FindField(model_.Columns()[Column(index)].FieldName);
         if (field != nullptr && field->IsLookup()) {
             auto* combo = new QComboBox(parent);
-            for (const std::string& item : model_.PickList(index.column())) {
-                combo->addItem(QString::fromStdString(item));
-            }
+            // The list follows its lookup table while it is open: every
+            // change of the rows reaches the model.
+            const int column = index.column();
+            const auto fill = [this, combo, column] {
+                QStringList items;
+                for (const std::string& item : model_.PickList(column)) {
+                    items << QString::fromStdString(item);
+                }
+                QStringList shown;
+                for (int i = 0; i < combo->count(); ++i) {
+                    shown << combo->itemText(i);
+                }
+                if (items != shown) {
+                    const QString chosen = combo->currentText();
+                    const QSignalBlocker quiet(combo);
+                    combo->clear();
+                    combo->addItems(items);
+                    combo->setCurrentIndex(combo->findText(chosen));
+                }
+            };
+            fill();
+            connect(&model_, &QAbstractItemModel::dataChanged, combo, fill);
             return combo;
         }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -121,8 +141,13 @@ void DBGrid::Bind(DataSource& source, std::vector<DBColumn> columns, DialogServi
     horizontalHeader()->setStretchLastSection(true);
     connect(model_.get(), &DBGridModel::CurrentRowChanged, this,
             [this](int row) { FollowTable(row); });
+    connect(model_.get(), &DBGridModel::UpdateRecord, this, [this] { CommitEditor(); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { UserMoved(current); });
+    // A click selects the cell under the mouse after the move it caused:
+    // when that move re-sorted or scrolled the rows, another row lies there.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { HighlightCurrent(); });
     FollowTable(model_->CurrentRow());
 }
 
@@ -147,15 +172,41 @@ void DBGrid::FollowTable(int row) {
     syncing_ = true;
     if (row < 0) {
         selectionModel()->clearCurrentIndex();
+        selectionModel()->clearSelection();
     } else {
         const int column = std::max(currentIndex().column(), 0);
         const QModelIndex index = model_->index(row, column);
-        if (index != currentIndex()) {
+        const QItemSelection only(index, index);
+        if (index != currentIndex() || selectionModel()->selection() != only) {
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         }
-        scrollTo(index);
+        // The row just clicked stays under the mouse; one that a re-sort
+        // took out of sight is brought into view.
+        if (!pressing_ || !viewport()->rect().intersects(visualRect(index))) {
+            scrollTo(index);
+        }
     }
     syncing_ = keep;
+}
+
+void DBGrid::HighlightCurrent() {
+    // Selecting the cell that becomes current comes before the move it
+    // makes (UserMoved): only a selection elsewhere is put back.
+    const QModelIndex current = currentIndex();
+    if (syncing_ || !model_ || selectionModel()->selection() == QItemSelection(current, current)) {
+        return;
+    }
+    FollowTable(model_->CurrentRow());
+}
+
+void DBGrid::CommitEditor() {
+    if (state() != QAbstractItemView::EditingState) {
+        return;
+    }
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void DBGrid::UserMoved(const QModelIndex& current) {
@@ -197,6 +248,13 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event) {
+    const bool keep = pressing_;
+    pressing_ = true;
+    QTableView::mousePressEvent(event);
+    pressing_ = keep;
 }
 
 void DBGrid::FocusChanged(QWidget* old, QWidget* now) {

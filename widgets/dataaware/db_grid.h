@@ -15,7 +15,11 @@ namespace qv {
 // A data-aware grid: the rows of a table under its order and filter, the
 // current row following the table's cursor both ways, titles, an indicator
 // column, cell editing where allowed (lookup columns pick from a list), and a
-// question before a row is deleted (Ctrl+Delete).
+// question before a row is deleted (Ctrl+Delete). The highlight is always
+// the table's current row, the row that the record marker, a navigator and
+// every command of the table take: a click, a drag or a re-sort of the rows
+// never leaves it elsewhere. An open cell editor writes its value into the
+// row whenever the table is about to post or leave it, whoever asks.
 class DBGrid : public QTableView {
     Q_OBJECT
 
@@ -43,16 +47,22 @@ class DBGrid : public QTableView {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     void FollowTable(int row);
     void UserMoved(const QModelIndex& current);
+    // Puts the highlight back on the table's current row.
+    void HighlightCurrent();
+    // Writes the open cell editor's value into the row and closes it.
+    void CommitEditor();
     void Report(const std::string& text);
     void FocusChanged(QWidget* old, QWidget* now);
 
     std::unique_ptr<DBGridModel> model_;
     DialogService* dialogs_ = nullptr;
     bool syncing_ = false;
+    bool pressing_ = false;  // a mouse press is being handled
 };
 
 // Asks the question through `dialogs` (a confirmation with Yes and No) and

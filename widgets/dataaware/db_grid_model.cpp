@@ -30,8 +30,11 @@ DBGridModel::DBGridModel(DataSource& source, std::vector<DBColumn> columns, QObj
     : QAbstractTableModel(parent), link_(source), columns_(std::move(columns)) {
     link_.OnDataChange = [this](Field*) { DataChanged(nullptr); };
     link_.OnStateChange = [this] { StateChanged(); };
+    link_.OnUpdateRecord = [this] { emit UpdateRecord(); };
     if (DataSet().Active()) {
-        ReadRows();
+        ReadRows(rowIds_, texts_);
+        readKey_ = CurrentKey();
+        read_ = true;
         inserting_ = DataSet().State() == DataSetState::Insert;
     }
 }
@@ -75,10 +78,10 @@ Table& DBGridModel::Reader() {
     return *reader_;
 }
 
-void DBGridModel::ReadRows() {
-    rowIds_.clear();
-    texts_.clear();
-    read_ = false;
+void DBGridModel::ReadRows(std::vector<std::int64_t>& ids,
+                           std::vector<std::vector<QString>>& texts) {
+    ids.clear();
+    texts.clear();
     if (!DataSet().Active()) {
         return;
     }
@@ -88,16 +91,14 @@ void DBGridModel::ReadRows() {
         fields.push_back(&r.FieldByName(c.FieldName));
     }
     for (r.First(); !r.Eof(); r.Next()) {
-        rowIds_.push_back(r.CurrentRowId());
+        ids.push_back(r.CurrentRowId());
         std::vector<QString> row;
         row.reserve(fields.size());
         for (const Field* f : fields) {
             row.push_back(DisplayText(*f));
         }
-        texts_.push_back(std::move(row));
+        texts.push_back(std::move(row));
     }
-    readKey_ = CurrentKey();
-    read_ = true;
 }
 
 void DBGridModel::Refresh() {
@@ -106,12 +107,26 @@ void DBGridModel::Refresh() {
         return;
     }
     const bool inserting = DataSet().Active() && DataSet().State() == DataSetState::Insert;
+    const bool active = DataSet().Active();
     if (!read_ || inserting != inserting_ || !(CurrentKey() == readKey_)) {
-        beginResetModel();
-        ReadRows();
-        inserting_ = inserting;
-        endResetModel();
-    } else if (rowCount() > 0) {
+        std::vector<std::int64_t> ids;
+        std::vector<std::vector<QString>> texts;
+        ReadRows(ids, texts);
+        if (read_ && active && inserting == inserting_ && ids == rowIds_) {
+            // The same rows in the same order: an open cell editor and the
+            // view's selection stay; only texts changed.
+            texts_ = std::move(texts);
+        } else {
+            beginResetModel();
+            rowIds_ = std::move(ids);
+            texts_ = std::move(texts);
+            inserting_ = inserting;
+            endResetModel();
+        }
+        readKey_ = CurrentKey();
+        read_ = active;
+    }
+    if (rowCount() > 0) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     }

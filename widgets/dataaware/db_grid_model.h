@@ -26,8 +26,10 @@ struct DBColumn {
 // The rows of a table under its active index and filter as a table model.
 // The model never moves the table to read a row: it reads through a cursor
 // of its own and re-reads only when the rows, the order or the filter
-// changed. The row being edited or inserted shows the table's row buffer; an
-// inserted row is shown after the last row.
+// changed, through this table's cursor or any other (the table's change
+// announcement). The same rows re-read keep the model's indexes: only
+// their texts change. The row being edited or inserted shows the table's
+// row buffer; an inserted row is shown after the last row.
 class DBGridModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -65,6 +67,9 @@ class DBGridModel : public QAbstractTableModel {
   signals:
     // The table's current row moved (or the rows were re-read).
     void CurrentRowChanged(int row);
+    // The table is about to post or leave its row: a view writes the value
+    // its open cell editor holds.
+    void UpdateRecord();
 
   private:
     struct ReadKey {
@@ -75,7 +80,8 @@ class DBGridModel : public QAbstractTableModel {
     };
 
     ReadKey CurrentKey() const;
-    void ReadRows();
+    // The rows and their texts as stored now.
+    void ReadRows(std::vector<std::int64_t>& ids, std::vector<std::vector<QString>>& texts);
     Table& Reader();
     void DataChanged(Field* field);
     void StateChanged();

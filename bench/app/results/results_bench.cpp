@@ -55,6 +55,7 @@ class NoWeather final : public TWeatherCheck {
     bool CheckLocation(int) override { return false; }
     bool CheckCity(int, const std::string&) override { return false; }
     void UpdateWeather(int) override {}
+    void GoOnWithout() override {}
 };
 
 // A copy of the delivered database with one place, and the page over it.

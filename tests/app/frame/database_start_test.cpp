@@ -91,6 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
                                           std::to_string(kSchemaVersion + 1));
                                   },
                                   "newer version", "Use the newer version"},
+                      FailureCase{"a table missing",
+                                  [](const std::string& File, std::string&) {
+                                      qv::Database::Open(File)->ExecuteScript("DROP TABLE tblMaps");
+                                  },
+                                  "has no table \"tblMaps\"", "Put Quorvane's own database"},
+                      FailureCase{"another programs database",
+                                  [](const std::string& File, std::string&) {
+                                      std::filesystem::remove(File);
+                                      qv::Database::Create(File)->ExecuteScript(
+                                          "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT)");
+                                  },
+                                  "is not a Quorvane database", "Put Quorvane's own database"},
                       FailureCase{"nothing to make it from",
                                   [](const std::string& File, std::string& Delivered) {
                                       std::filesystem::remove(File);

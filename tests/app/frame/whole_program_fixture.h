@@ -210,6 +210,9 @@ class WholeProgram : public ::testing::Test {
         parts.Now = [this] { return now_; };
         parts.PanelIntervals = TGEPanelIntervals{10ms, 20ms, 10ms};
         parts.Viewer = viewer_;
+        if (adjustParts_) {
+            adjustParts_(parts);
+        }
         return parts;
     }
 
@@ -272,6 +275,16 @@ class WholeProgram : public ::testing::Test {
     void TypePlace(const QString& Text) {
         L().edCity->clear();
         QTest::keyClicks(L().edCity, Text);
+    }
+    // A start that connects the view by itself, with a place in Minnesota
+    // typed on the Locations page and "Find it" there to click.
+    void StartReadyToFind() {
+        StartAgain(true);
+        ASSERT_TRUE(WaitForView());
+        ShowPage(TfrmQuorvane6::pgLocations);
+        ChooseState("US", "Minnesota");
+        TypePlace("Vermilion");
+        ASSERT_TRUE(L().btnFind->isEnabled());
     }
 
     // Works the modal dialog of type Dialog once it is open (the command
@@ -424,8 +437,9 @@ class WholeProgram : public ::testing::Test {
     qv::test::ScriptedDialogs dialogs_;
     qv::test::RecordingLauncher launcher_;
     THelp help_;
-    TKHInterface::TConnector viewer_;                // empty: the installed viewer
-    TDateTime now_ = EncodeDate(2024, 6, 10) + 0.5;  // the program's clock, a Monday noon
+    TKHInterface::TConnector viewer_;                  // empty: the installed viewer
+    std::function<void(TProgramParts&)> adjustParts_;  // e.g. a site left out
+    TDateTime now_ = EncodeDate(2024, 6, 10) + 0.5;    // the program's clock, a Monday noon
     std::unique_ptr<TQuorvaneProgram> program_;
 };
 

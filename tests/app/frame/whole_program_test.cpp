@@ -5,6 +5,8 @@
 // it). Pictures of the window go to the artifacts folder.
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include "whole_program_fixture.h"
 
 namespace qvtest {
@@ -87,12 +89,12 @@ TEST_F(WholeProgram, FirstStartShowsTheViewersPictureInTheMapArea) {
     ASSERT_EQ(dialogs_.shown().size(), 2u);
     EXPECT_EQ(w.ui().pgMain->currentWidget(), w.ui().tsLocations);
     EXPECT_TRUE(L().chkGE->isEnabled());
-    EXPECT_TRUE(L().chkGE->isChecked()) << "connects by itself at the first start";
 
     // The earth view replaces the crossed-out globe in the map area: the
     // globe (the blue sea, black space around it), nothing of the white
     // placeholder.
-    ASSERT_TRUE(WaitForView());
+    ASSERT_TRUE(WaitForView()) << "connects by itself at the first start";
+    EXPECT_TRUE(L().chkGE->isChecked());
     EXPECT_EQ(L().pgGE->currentWidget(), L().tsGE);
     EXPECT_EQ(L().pgLocations->currentWidget(), L().tsLayers);
     EXPECT_TRUE(L().pgLocations->isTabVisible(L().pgLocations->indexOf(L().tsLayers)));
@@ -185,13 +187,44 @@ TEST_F(WholeProgram, AddsAPlaceByTypedCoordinates) {
     EXPECT_TRUE(L().btnCEdit->isEnabled());
 }
 
-TEST_F(WholeProgram, AddsAPlaceAtTheCentreOfTheViewTheUserSees) {
-    StartAgain(true);
-    ASSERT_TRUE(WaitForView());
+// A weather server that accepts and stalls: while "Add to Locations" waits
+// for it the status bar says for what, and Esc goes on without the weather
+// at once; the location dialog follows, with no network message.
+TEST_F(WholeProgram, AddToLocationsGoesOnWithoutTheWeatherAtEsc) {
+    const auto stalled = qv::test::CannedResponse::stall("<html>" + std::string(4000, ' '), 10);
+    server_.route(kFiveDayPath, stalled);
+    server_.route(kMobilePath, stalled);
+    TfrmQuorvane6& w = StartAgain(false);
     ShowPage(TfrmQuorvane6::pgLocations);
-    ChooseState("US", "Minnesota");
-    TypePlace("Vermilion");
-    ASSERT_TRUE(L().btnFind->isEnabled());
+    auto* goOn = w.findChild<QToolButton*>("btnWithoutWeather");
+    ASSERT_NE(goOn, nullptr);
+    EXPECT_FALSE(goOn->isVisible());
+    const QString idle = w.ui().labProgress->text();
+    QString waiting;
+    auto* poll = new QTimer(&w);  // presses Esc once the wait shows
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (goOn->isVisible()) {
+            poll->stop();
+            waiting = w.ui().labProgress->text();
+            EXPECT_TRUE(w.grab().save(QUORVANE_ARTIFACTS_DIR "/whole_program_weather_wait.png"));
+            w.activateWindow();
+            QTest::keyClick(&w, Qt::Key_Escape);
+        }
+    });
+    poll->start(5);
+    const std::size_t messagesBefore = dialogs_.shown().size();
+    const int id = AddTyped("Stalled Lake", "Minnesota", "47.1", "93.5");
+    EXPECT_EQ(waiting.toStdString(),
+              "Waiting for the weather forecast of Stalled Lake, Minnesota...");
+    EXPECT_GT(id, 0) << "the location dialog followed";
+    EXPECT_EQ(server_.requestCount(), 1u) << "no page asked after Esc";
+    EXPECT_EQ(dialogs_.shown().size(), messagesBefore) << "no network message";
+    EXPECT_FALSE(goOn->isVisible());
+    EXPECT_EQ(w.ui().labProgress->text(), idle);
+}
+
+TEST_F(WholeProgram, AddsAPlaceAtTheCentreOfTheViewTheUserSees) {
+    ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
     L().btnFind->click();  // the map search answers, the view flies there
     ASSERT_TRUE(WaitForCentre(kFoundLat, kFoundLon));
     Add([](TLocationDialog& Dialog) {
@@ -607,7 +640,7 @@ TEST_F(WholeProgram, HelpOpensOnTheScreenAndNamesTheControlsAsShown) {
             take(action->text());
         }
     }
-    const TfrmLocationCoordinates dialog(TLocationDialogContext{dm(), dialogs_, {}, nullptr}, 0,
+    const TfrmLocationCoordinates dialog(TLocationDialogContext{dm(), dialogs_, nullptr, nullptr}, 0,
                                          true);
     for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
         take(b->text());

@@ -185,7 +185,7 @@ TEST_F(FindAndAddTest, TheStateListAndItsLabelFollowTheCountry) {
         }
         EXPECT_EQ(shown, c.states);
         EXPECT_EQ(f().cbStates->currentIndex(), c.states.isEmpty() ? -1 : 0);
-        EXPECT_TRUE(dm_->tblStates.Filtered());
+        EXPECT_FALSE(dm_->tblStates.Filtered()) << "the countries grid's table is filtered";
     }
     ChooseCountry(3);
     EXPECT_EQ(f().cbStates->currentData().toInt(), ontario);
@@ -196,6 +196,38 @@ TEST_F(FindAndAddTest, TheStateListAndItsLabelFollowTheCountry) {
     EXPECT_EQ(menuItem->text(), "Add or edit countries");
     menuItem->trigger();
     EXPECT_EQ(countriesShown, 1);
+}
+
+// The state chosen at close comes back by its ID wherever the list has it;
+// a database of an earlier version holds only its place in the list, which
+// is read then.
+TEST_F(FindAndAddTest, TheStoredStateComesBackByItsIDOrByAnOldPlace) {
+    struct Case {
+        const char* Stored;
+        int ID;  // -1: not stored
+        int Index;
+        const char* Restored;
+    };
+    // The list of the US: Illinois, Ohio.
+    const Case cases[] = {{"place only", -1, 1, "Ohio"},
+                          {"ID", ohio, 0, "Ohio"},
+                          {"ID of a state that is gone", 9999, 1, "Illinois"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        dm_->SetOptInt("CountryCode", 0);
+        dm_->SetOptInt("StateIndex", c.Index);
+        if (c.ID != -1) {
+            dm_->SetOptInt("StateID", c.ID);
+        }
+        ChooseCountry(3);
+        page->RestoreState(host->Options());
+        EXPECT_EQ(f().cbStates->currentText().toStdString(), c.Restored);
+    }
+    // Stored as both, for this version and for an earlier one.
+    ChooseState("Illinois");
+    page->StoreState(host->Options());
+    EXPECT_EQ(dm_->GetOptInt("StateID", -1), illinois);
+    EXPECT_EQ(dm_->GetOptInt("StateIndex", -1), 0);
 }
 
 TEST_F(FindAndAddTest, FindItNeedsTheViewAPlaceAndAState) {
@@ -429,7 +461,7 @@ TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
     ASSERT_TRUE(f().btnFind->isEnabled());
     f().btnFind->click();
     f().btnFind->click();
-    EXPECT_EQ(host->statuses, std::vector<std::string>{kPlaceSearchNotConfiguredText});
+    EXPECT_EQ(host->statuses, std::vector<std::string>{kPlaceSearchNotConfiguredViewText});
     EXPECT_TRUE(flown.empty());
 
     // Added without the view: the dialog says there is no weather source and
@@ -456,8 +488,8 @@ TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
     }
     EXPECT_EQ(weatherShown, (std::vector<std::string>(2, kWeatherNotConfiguredText)));
     EXPECT_EQ(retryOffered, (std::vector<bool>{false, false}));
-    EXPECT_EQ(host->statuses,
-              (std::vector<std::string>{kPlaceSearchNotConfiguredText, kWeatherNotConfiguredText}));
+    EXPECT_EQ(host->statuses, (std::vector<std::string>{kPlaceSearchNotConfiguredViewText,
+                                                        kWeatherNotConfiguredText}));
     EXPECT_TRUE(host->dialogs.shown().empty());
     EXPECT_EQ(proxy.requestCount(), 0u);
 }

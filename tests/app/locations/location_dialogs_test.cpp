@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/locations/location_dialogs.h"
 #include "services/app_info.h"
 #include "tests/support/dm_fixture.h"
+#include "tests/support/fake_page_partners.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui_location_dialog.h"
 #include "web/site_config.h"
@@ -38,13 +40,7 @@ class LocationDialogs : public qvtest::DataModuleTest {
         t.Post();
     }
 
-    TLocationDialogContext Context() {
-        return TLocationDialogContext{*dm_, dialogs, [this](int id, const std::string& city) {
-                                          checked.push_back(city);
-                                          (void)id;
-                                          return cityKnown;
-                                      }};
-    }
+    TLocationDialogContext Context() { return TLocationDialogContext{*dm_, dialogs, &weather}; }
 
     double Stored(const char* field) {
         dm_->tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(erie)));
@@ -52,8 +48,9 @@ class LocationDialogs : public qvtest::DataModuleTest {
     }
 
     qv::test::ScriptedDialogs dialogs;
-    std::vector<std::string> checked;
-    bool cityKnown = false;
+    qvtest::FakeWeatherCheck weather;
+    const std::vector<std::string>& checked = weather.cities;
+    bool& cityKnown = weather.known;
     int ohio = 0, eastern = 0, central = 0, erie = 0;
 };
 
@@ -159,6 +156,30 @@ TEST_F(LocationDialogs, WeatherRetryFollowsTheTypedPlace) {
     EXPECT_FALSE(f.btnWeather->isEnabled());
     f.btnOK->click();
     EXPECT_TRUE(dm_->GetLocationWeatherOK(erie));
+}
+
+// The pages stall: the dialog says what it waits for, and Esc goes on
+// without them instead of closing the dialog.
+TEST_F(LocationDialogs, EscWhileThePagesAreAskedGoesOnWithoutThem) {
+    TfrmLocationProperties dialog(Context(), erie, false);
+    dialog.LoadLocation();
+    dialog.show();
+    Ui::TLocationDialog& f = dialog.Form();
+    f.edCityVal->setText("Lakewood");
+    QString shownWhileWaiting;
+    weather.OnAsk = [&] {
+        shownWhileWaiting = f.labWeather->text();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(weather.goneOnWithout, 1, 5000);
+    };
+    f.btnWeather->click();
+    EXPECT_EQ(shownWhileWaiting, TLocationDialog::kWeatherWaiting);
+    EXPECT_TRUE(dialog.isVisible()) << "Esc went on without the weather, it did not close";
+    EXPECT_EQ(f.labWeather->text(), TLocationDialog::kWeatherMissing);
+    EXPECT_TRUE(f.btnOK->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible()) << "after the wait Esc closes the dialog as ever";
+    EXPECT_EQ(weather.goneOnWithout, 1);
 }
 
 TEST_F(LocationDialogs, FoundWeatherCannotBeRetried) {

@@ -271,26 +271,29 @@ TEST_F(LocationsPageTest, Screenshot) {
     EXPECT_TRUE(page->grab().toImage().save(QUORVANE_ARTIFACTS_DIR "/locations_page_no_map.png"));
 }
 
-// The start's check: without a viewer the box is cleared and disabled,
-// silently; with one it is offered, and connects only when asked to.
+// The start's check: without a viewer the box stays cleared and disabled;
+// with one it is offered, and connects only when asked to. The box is
+// ticked, silently, once the view is there.
 TEST_F(LocationsPageTest, TheEarthViewSwitchFollowsTheInstallation) {
     QCheckBox* chkGE = page->Form().chkGE;
     int toggles = 0;
     QObject::connect(chkGE, &QCheckBox::toggled, [&] { ++toggles; });
-    page->SetEarthViewWanted(true);
-    EXPECT_TRUE(chkGE->isChecked());
     page->OfferEarthView(false, true);
     EXPECT_FALSE(chkGE->isChecked());
     EXPECT_FALSE(chkGE->isEnabled());
     EXPECT_FALSE(page->EarthViewConnectable());
+    EXPECT_TRUE(view.activations.empty());
 
-    page->SetEarthViewWanted(true);
     page->OfferEarthView(true, false);
     EXPECT_TRUE(chkGE->isEnabled());
     EXPECT_TRUE(page->EarthViewConnectable());
     EXPECT_TRUE(view.activations.empty());
     page->OfferEarthView(true, true);
     EXPECT_EQ(view.activations, std::vector<bool>{true});
+    EXPECT_FALSE(chkGE->isChecked()) << "ticked before the view is there";
+    view.active = true;
+    page->EarthViewEmbedded({});
+    EXPECT_TRUE(chkGE->isChecked());
     EXPECT_EQ(toggles, 0) << "set silently";
 }
 

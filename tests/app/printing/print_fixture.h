@@ -23,6 +23,7 @@ struct TStoredDay {
 class PrintFixture : public DataModuleTest {
   protected:
     void AddDay(const TStoredDay& d) {
+        StoreLocation(*dm_->Database(), 1);
         qv::Table& t = dm_->tblResults;
         t.Append();
         t.FieldByName("IDLocation").SetAsInteger(1);

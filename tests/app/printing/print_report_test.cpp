@@ -176,6 +176,19 @@ TEST_F(ResultsReport, PrintsEachDayOfTheRowInItsBand) {
     EXPECT_EQ(moons[0]->Image, ColourMoon(EncodeDate(2024, 3, 11)));
 }
 
+TEST_F(ResultsReport, AStoredDateThatIsNoDateIsPrintedAsAnInvalidRow) {
+    // A crafted database: a date and times far beyond year 9999.
+    AddDay({.Date = 1e15, .Location = "Crafted"});
+    AddDay({.Date = EncodeDate(2024, 3, 11)});
+    qv::report::TPreparedReport report;
+    ASSERT_NO_THROW(report = Prepare());
+    const auto& page = report.Pages.at(0);
+    EXPECT_EQ(Texts(page, "memDate"),
+              (std::vector<std::string>{"Mon, 03/11/2024", "Invalid date"}));
+    EXPECT_EQ(Texts(page, "memSR"), (std::vector<std::string>{"07:00 am", "--:--"}));
+    EXPECT_EQ(page.ImagesNamed("picMoon").size(), 1u) << "no moon for no date";
+}
+
 TEST_F(ResultsReport, ASouthernDaysMoonIsNotTurned) {
     AddDay({.Date = EncodeDate(2024, 3, 11)});
     dm_->tblResults.Edit();

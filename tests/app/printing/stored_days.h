@@ -4,6 +4,7 @@
 
 #include "datastore/data_module.h"
 #include "solunar/day_info.h"
+#include "tests/support/database_fixture.h"
 
 namespace qvtest {
 
@@ -17,6 +18,7 @@ inline void StoreCalculatedDays(TdmQuorvane& dm, TDateTime Start, int Count) {
     day.Place.Longitude = 93.55;
     day.Place.UseDST = false;
     day.Place.TimeZone.Bias = 360;
+    StoreLocation(*dm.Database(), 1);
     qv::Table& t = dm.tblResults;
     qv::Table& w = dm.tblWeather;
     for (int i = 0; i < Count; ++i) {

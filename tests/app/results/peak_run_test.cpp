@@ -238,7 +238,7 @@ TEST_F(PeakRunTest, IncompleteLocationsAreRefusedBeforeTheDialog) {
             qv::Table& t = run_->dm->tblLocations;
             ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{id}}));
             t.Edit();
-            t.FieldByName("TZ").SetAsInteger(9999);
+            t.FieldByName("TZ").SetAsInteger(-1);  // no zone
             t.Post();
         }
         run_->host->dialogs.clear();

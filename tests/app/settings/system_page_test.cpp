@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <functional>
 
 #include "system_fixture.h"
 
@@ -48,7 +49,7 @@ TEST_F(SystemPageTest, ASubPageWithARowThatCannotPostIsKeptAndTheStatusSaysWhy) 
     EXPECT_EQ(ui().pgSystem->currentWidget(), ui().tsCountries);
     EXPECT_EQ(dm_->tblStates.State(), qv::DataSetState::Insert);
     ASSERT_FALSE(host_->statuses.empty());
-    EXPECT_NE(host_->statuses.back().find("cannot be saved"), std::string::npos);
+    EXPECT_EQ(host_->statuses.back().rfind("Not saved: ", 0), 0u);
 
     dm_->tblStates.FieldByName("Name").SetAsString("Peru");
     ShowSubPage(2);
@@ -98,21 +99,67 @@ TEST_F(SystemPageTest, ALinkIsStoredOnlyWithACountryAndAZoneAndARefusalSaysWhy) 
     EXPECT_EQ(Links(), links);
     ASSERT_FALSE(host_->statuses.empty());
     EXPECT_EQ(host_->statuses.back(),
-              "The row being edited cannot be saved: Choose a country and a time zone for "
-              "the link. Correct it, or press Esc to drop the change.");
+              "Not saved: Choose a country and a time zone for the link. Correct it, or press "
+              "Esc to drop it.");
 
     t.FieldByName("loTZ").SetAsString("EST");  // Chile - EST exists already
     page_->grStateTZExit();
     EXPECT_EQ(Links(), links);
     EXPECT_EQ(host_->statuses.back(),
-              "The row being edited cannot be saved: Chile is already connected to EST. "
-              "Correct it, or press Esc to drop the change.");
+              "Not saved: Chile is already connected to EST. Correct it, or press Esc to drop "
+              "it.");
     EXPECT_EQ(host_->statuses.back().find("UNIQUE"), std::string::npos);
 
     t.FieldByName("loTZ").SetAsString("GMT");
     EXPECT_TRUE(page_->CanLeavePage());
     EXPECT_EQ(Links(), links + 1);
     EXPECT_EQ(host_->statuses.back(), "Idle.");
+}
+
+// Every view of the page follows a change made through any cursor at once:
+// the grids, a lookup cell's open list, the zone editor.
+TEST_F(SystemPageTest, EveryViewFollowsAChangeMadeThroughAnotherCursor) {
+    const auto write = [this](const char* Table, const std::function<void(qv::Table&)>& Change) {
+        qv::Table t(Table);
+        t.SetDatabase(dm_->Database());
+        t.Open();
+        Change(t);
+        t.Post();
+    };
+    ShowSubPage(1);
+    qv::DBGrid* links = ui().grStateTZ;
+    ui().navStateTZ->Click(qv::NavButton::Insert);
+    const QModelIndex cell = links->model()->index(links->model()->rowCount() - 1, 0);
+    links->setCurrentIndex(cell);
+    links->edit(cell);
+    const QPointer<QComboBox> list = links->findChild<QComboBox*>();
+    ASSERT_NE(list, nullptr);
+    write("tblStates", [](qv::Table& t) {
+        t.Append();
+        t.FieldByName("Name").SetAsString("Peru");
+        t.FieldByName("CountryCode").SetAsInteger(4);
+    });
+    ASSERT_NE(list, nullptr) << "the open list stays open";
+    EXPECT_GE(list->findText("Peru"), 0) << "and lists the new country";
+    dm_->tblStateTZ.Cancel();
+
+    write("tblStates", [](qv::Table& t) {
+        ASSERT_TRUE(t.Locate("Name", qv::Value{std::string("Wales")}));
+        t.Edit();
+        t.FieldByName("Name").SetAsString("Cymru");
+    });
+    EXPECT_EQ(GridColumn(links, 0), (QStringList{"Chile", "Cymru"}));
+    ShowSubPage(0);
+    EXPECT_EQ(GridColumn(ui().grStates, 0), (QStringList{"Chile", "Cymru", "Peru"}));
+
+    ShowSubPage(2);
+    PickZone("EST");
+    write("tblTZ", [this](qv::Table& t) {
+        ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{est_}}));
+        t.Edit();
+        t.FieldByName("OffsetHour").SetAsInteger(4);
+    });
+    EXPECT_EQ(ui().speOfsHours->value(), 4);
 }
 
 TEST_F(SystemPageTest, DeletingACountryNamesItsLocationsAndTakesExactlyThemWithIt) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -119,6 +120,65 @@ TEST_F(DataControlsTest, ALookupColumnPicksFromItsFilteredSourceAndSetsTheKey) {
     EXPECT_EQ(dm_->tblStateTZ.FieldByName("IDTZ").AsInteger(), cst_);
     EXPECT_EQ(dm_->tblStateTZ.FieldByName("StateName").AsString(), "Wales");
     EXPECT_EQ(Column(grid, 1), (QStringList{"CST"}));
+}
+
+// The highlight is the table's current row, the row a navigator acts on:
+// a click that posts a row which sorts before the row clicked re-sorts the
+// rows under the mouse, and a click on a row the grid shows in part scrolls
+// it; the cell under the mouse afterwards is another row.
+TEST_F(DataControlsTest, AClickHighlightsTheRowItMovedTheTableTo) {
+    qv::DBGrid grid;
+    grid.Bind(dm_->dsStatesGrid, {{"Name"}}, &dialogs_);
+    grid.resize(300, 200);
+    grid.show();
+    const auto highlighted = [&grid] {
+        QStringList rows;
+        for (const QModelIndex& i : grid.selectionModel()->selectedIndexes()) {
+            rows << i.data().toString();
+        }
+        return rows;
+    };
+    const auto click = [&grid](int row) {
+        const QRect cell =
+            grid.visualRect(grid.model()->index(row, 0)).intersected(grid.viewport()->rect());
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    dm_->tblStates.BeforePost = nullptr;  // the countries' post rules are not under test
+    dm_->tblStates.Insert();
+    dm_->tblStates.FieldByName("Name").SetAsString("Aaland");
+    click(1);  // Chile: the new row posts and becomes the first
+    EXPECT_EQ(dm_->tblStates.FieldByName("Name").AsString(), "Chile");
+    EXPECT_EQ(highlighted(), QStringList{"Chile"});
+    EXPECT_EQ(grid.Model()->CurrentRow(), 2);
+
+    // Five rows in a list that shows two and a half.
+    grid.resize(
+        300, grid.horizontalHeader()->height() + grid.rowHeight(0) * 5 / 2 + 2 * grid.frameWidth());
+    click(0);
+    const int partly = grid.rowAt(grid.viewport()->height() - 1);
+    ASSERT_EQ(partly, 2);
+    click(partly);
+    EXPECT_EQ(dm_->tblStates.FieldByName("Name").AsString(), "Chile");
+    EXPECT_EQ(highlighted(), QStringList{"Chile"});
+    EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 1), partly) << "the rows stood still";
+}
+
+// An open cell editor's value goes into the row before the table posts or
+// leaves it, whoever asks.
+TEST_F(DataControlsTest, AnOpenCellEditorIsWrittenBeforeThePostOrTheMove) {
+    qv::DBGrid grid;
+    grid.Bind(dm_->dsStatesGrid, {{"Name"}, {"Abbreviation"}}, &dialogs_);
+    grid.show();
+    dm_->tblStates.BeforePost = nullptr;
+    grid.setCurrentIndex(grid.model()->index(0, 1));  // Alabama's abbreviation
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget* editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "AL");
+    dm_->tblStates.Next();  // e.g. a navigator's button, which takes no focus
+    EXPECT_EQ(grid.indexWidget(grid.model()->index(0, 1)), nullptr) << "the editor closed";
+    ASSERT_TRUE(dm_->tblStates.Locate("Name", qv::Value{std::string("Alabama")}));
+    EXPECT_EQ(dm_->tblStates.FieldByName("Abbreviation").AsString(), "AL");
 }
 
 TEST_F(DataControlsTest, NavigatorButtonsFollowTheStateAndDeleteAsksFirst) {

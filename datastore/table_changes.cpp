@@ -1,0 +1,1 @@
+#include "datastore/table_changes.h"

@@ -1,0 +1,254 @@
+// The locations page as a user meets it in the whole program: what the
+// panel and the map show after a place is deleted, the weather line without
+// a weather source, the words of "Find it" without a search site, the
+// "Connected to Google Earth" switch during the start and across a
+// disconnect, and the width of the page's left column.
+#include <gtest/gtest.h>
+
+#include "whole_program_fixture.h"
+
+namespace qvtest {
+namespace {
+
+// The value labels of the properties panel.
+constexpr const char* kPanelValues[] = {"labCNameVal", "labCCityVal", "labCStateVal",  "labCLatVal",
+                                        "labCLonVal",  "labCTZVal",   "labCWeatherVal"};
+
+// ------------------------------------------------------------ delete item
+
+TEST_F(WholeProgram, AfterDeleteItemNoPlaceIsSelectedNorShown) {
+    StartAgain(false);
+    ASSERT_GT(AddTyped("Columbia River Mouth", "Oregon", "46.25", "124.05"), 0);
+    const int kinloch = AddTyped("Kinloch Bay", "Michigan", "46.2", "84.6");
+    ASSERT_GT(kinloch, 0);
+    // The next place in the tree has a map of its own: green.
+    const TempFolder files;
+    QImage green(400, 300, QImage::Format_RGB32);
+    green.fill(QColor(20, 110, 40));
+    TJPEGImage map;
+    map.Assign(green);
+    map.SaveToFile(files / "kinloch.jpg");
+    auto& tree = Named<QTreeWidget>("tvLocations");
+    ClickNode(tree, Node("Kinloch Bay"));
+    dialogs_.scriptFile(files / "kinloch.jpg");
+    ChooseFromMenu(Named<QWidget>("imgGE"), "Load Map for this Location");
+    ASSERT_GE(dm().GetLocationMapID(kinloch), 0);
+
+    ClickNode(tree, Node("Columbia River Mouth"));
+    ASSERT_EQ(L().labCNameVal->text(), "Columbia River Mouth");
+    ASSERT_EQ(Node("Columbia River Mouth")->parent()->indexOfChild(Node("Kinloch Bay")), 1);
+    dialogs_.script(DialogAnswer::Yes);  // "Deleting a location cannot be undone."
+    ChooseFromMenu(*tree.viewport(), "Delete Item");
+    ASSERT_EQ(Node("Columbia River Mouth"), nullptr);
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_locations_after_delete");
+
+    // Nothing is selected, and the panel and the map show no place.
+    EXPECT_EQ(tree.currentItem(), nullptr);
+    EXPECT_TRUE(tree.selectedItems().isEmpty());
+    for (const char* value : kPanelValues) {
+        EXPECT_EQ(Named<QLabel>(value).text().toStdString(), "") << value;
+    }
+    EXPECT_TRUE(W().Locations().ShowsPlaceholder()) << "Kinloch Bay's map is shown";
+    EXPECT_GT(WhiteShare(Named<QWidget>("sbGE").grab().toImage()), 0.3);
+    for (const char* button : {"btnCEdit", "btnGrabMap", "btnSaveMap"}) {
+        EXPECT_FALSE(Named<QPushButton>(button).isEnabled()) << button;
+    }
+}
+
+// ------------------------------------------------------------ no weather source
+
+// Without a weather source nothing was asked of it: the panel says so, not
+// that the weather failed; a source that knows no place says "Failed".
+TEST_F(WholeProgram, ThePanelsWeatherLineSaysWhenThereIsNoWeatherSource) {
+    struct Case {
+        bool Configured;
+        const char* Place;
+        const char* Shown;
+    };
+    for (const Case c :
+         {Case{false, "Lake Vermilion", "Not configured"}, Case{true, "Pelican Lake", "Failed"}}) {
+        SCOPED_TRACE(c.Shown);
+        adjustParts_ = [c](TProgramParts& Parts) {
+            if (!c.Configured) {
+                Parts.WeatherPages = TWeatherPages{"", ""};
+            }
+        };
+        FailWeather();
+        StartAgain(false);
+        ASSERT_GT(AddTyped(c.Place, "Minnesota", "47.85", "92.35"), 0);
+        ClickNode(Named<QTreeWidget>("tvLocations"), Node(c.Place));
+        EXPECT_EQ(Named<QLabel>("labCWeatherVal").text().toStdString(), c.Shown);
+        QApplication::processEvents();
+        SavePicture(
+            W().grab().toImage(),
+            QString("whole_program_locations_weather_%1").arg(c.Configured ? "failed" : "none"));
+        program_.reset();
+    }
+}
+
+// ------------------------------------------------------------ no search site
+
+// Without a search site "Find it" says what the user can do in the state
+// the page is in: with the view shown "Add to Locations" takes the view's
+// centre and asks no coordinates; with the view given back (the button
+// keeps its state until the place or the country changes) it asks them.
+TEST_F(WholeProgram, WithoutASearchSiteFindItSaysWhatTheUserCanDoNow) {
+    struct Case {
+        bool GiveViewBack;
+        const char* Said;
+    };
+    const Case cases[] = {
+        {false,
+         "Place search is not configured; fly there, or untick Google Earth to type coordinates."},
+        {true, "Place search is not configured; enter the place's coordinates."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.GiveViewBack ? "view given back" : "view shown");
+        adjustParts_ = [](TProgramParts& Parts) { Parts.Sites.MapSearch.clear(); };
+        ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
+        if (c.GiveViewBack) {
+            L().chkGE->click();
+            ASSERT_TRUE(WaitUntil([this] { return L().pgGE->currentWidget() == L().tsNoGE; }));
+            ASSERT_TRUE(L().btnFind->isEnabled());
+        }
+        L().btnFind->click();
+        EXPECT_EQ(W().ui().labProgress->text().toStdString(), c.Said);
+        QApplication::processEvents();
+        SavePicture(W().grab().toImage(), QString("whole_program_locations_find_unconfigured_%1")
+                                              .arg(c.GiveViewBack ? "no_view" : "view"));
+        // Read whole in the status bar of the window at its own size.
+        EXPECT_EQ(W().ui().labProgress->toolTip().toStdString(), "") << "cut";
+        bool typed = false;
+        Add([&typed](TLocationDialog& Dialog) {
+            typed = dynamic_cast<TfrmLocationCoordinates*>(&Dialog) != nullptr;
+            if (typed) {
+                Dialog.Form().edLat->setText("47.85");
+                Dialog.Form().edLon->setText("92.35");
+            }
+            Dialog.btnOKClick();
+        });
+        EXPECT_EQ(typed, c.GiveViewBack) << "the dialog does not fit the words";
+        program_.reset();
+    }
+}
+
+// ------------------------------------------------------------ the earth-view switch
+
+// During the start "Connected to Google Earth" is never drawn ticked while
+// no viewer is installed.
+TEST_F(WholeProgram, WithoutAViewerTheEarthViewSwitchIsClearedThroughTheStart) {
+    TempFolder home;  // a user without the viewer
+    SetCurrentUserRegistryFile(RegistryOf(home.Path()));
+    std::vector<std::pair<bool, bool>> atQuestion;  // ticked, enabled
+    dialogs_.onShow = [&](const qv::Message& Message) {
+        if (Message.text == kGEInstallQuestion) {
+            atQuestion.emplace_back(L().chkGE->isChecked(), L().chkGE->isEnabled());
+            SavePicture(W().grab().toImage(), "whole_program_start_without_viewer");
+        }
+    };
+    dialogs_.script(DialogAnswer::No);  // no viewer now
+    Make();
+    dm().SetOptBool("HasRun", true);
+    dm().SetOptBool("Upgrade", false);
+    dm().SetOptBool("AutoGE", true);
+    dm().SetOptInt("pgMain", TfrmQuorvane6::pgLocations);  // the page of the switch
+    Run();
+    dialogs_.onShow = nullptr;
+    ASSERT_EQ(atQuestion.size(), 1u) << "the start did not offer the viewer";
+    EXPECT_FALSE(atQuestion[0].first) << "ticked while no viewer is installed";
+    EXPECT_FALSE(atQuestion[0].second);
+    EXPECT_FALSE(L().chkGE->isChecked());
+    EXPECT_FALSE(L().chkGE->isEnabled());
+}
+
+// A start that connects by itself ticks the switch once the view is shown,
+// not before.
+TEST_F(WholeProgram, AStartThatConnectsTicksTheEarthViewSwitchOnceTheViewIsShown) {
+    Make();
+    dm().SetOptBool("HasRun", true);
+    dm().SetOptBool("Upgrade", false);
+    dm().SetOptBool("AutoGE", true);
+    bool tickedEarly = false;
+    QTimer watch;  // looks whenever the start lets events run
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        tickedEarly = tickedEarly || (L().chkGE->isChecked() && !ViewShown());
+    });
+    watch.start(0);
+    Run();
+    ASSERT_TRUE(WaitUntil([&] {
+        tickedEarly = tickedEarly || (L().chkGE->isChecked() && !ViewShown());
+        return ViewShown();
+    }));
+    watch.stop();
+    EXPECT_FALSE(tickedEarly) << "drawn ticked before the view was there";
+    EXPECT_TRUE(L().chkGE->isChecked());
+    EXPECT_TRUE(L().chkGE->isEnabled());
+}
+
+// The view the user left is the view taken again.
+TEST_F(WholeProgram, GivingTheViewBackAndTakingItAgainKeepsTheViewTheUserLeft) {
+    StartAgain(false);
+    ASSERT_GT(AddTyped("Rainy Lake", "Minnesota", "48.6", "93.2"), 0);
+    L().chkGE->click();
+    ASSERT_TRUE(WaitForView());
+    QTreeWidget* tree = L().tvLocations;
+    ClickNode(*tree, Node("Rainy Lake"));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
+                       tree->visualItemRect(Node("Rainy Lake")).center());
+    ASSERT_TRUE(WaitForCentre(48.6, -93.2, 10000));
+
+    L().chkGE->click();  // given back
+    ASSERT_TRUE(WaitUntil([this] { return L().pgGE->currentWidget() == L().tsNoGE; }));
+    ASSERT_FALSE(W().GE().Active());
+    L().chkGE->click();  // taken again
+    ASSERT_TRUE(WaitForView());
+    const TGEViewPoint centre = Centre();
+    EXPECT_NEAR(centre.Latitude, 48.6, 0.01) << "the view starts over again";
+    EXPECT_NEAR(centre.Longitude, -93.2, 0.01);
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_locations_view_taken_again");
+}
+
+// ------------------------------------------------------------ the left column
+
+// The page's left column keeps its width whatever place the panel shows and
+// when the view arrives with its layers sheet; a name longer than the column
+// is cut with its whole text as tool tip.
+TEST_F(WholeProgram, TheLocationsPagesLeftColumnKeepsItsWidth) {
+    TfrmQuorvane6& w = StartAgain(false);
+    struct Place {
+        const char* Name;
+        const char* State;
+    };
+    const Place places[] = {{"Erie", "Pennsylvania"},
+                            {"Columbia River Mouth", "Oregon"},
+                            {"Lake of the Woods, Northwest Angle Inlet", "Minnesota"}};
+    for (const Place& p : places) {
+        ASSERT_GT(AddTyped(p.Name, p.State, "45.5", "93.5"), 0) << p.Name;
+    }
+    ShowPage(TfrmQuorvane6::pgLocations);
+    ASSERT_EQ(w.size(), QSize(TfrmQuorvane6::kWidth, TfrmQuorvane6::kHeight));
+    QApplication::processEvents();
+    auto& column = Named<QWidget>("panMapsTasks");
+    const int width = column.width();
+    std::vector<int> widths;
+    int shot = 0;
+    for (const Place& p : places) {
+        ClickNode(Named<QTreeWidget>("tvLocations"), Node(p.Name));
+        QApplication::processEvents();
+        SavePicture(w.grab().toImage(), QString("whole_program_locations_column_%1").arg(++shot));
+        widths.push_back(column.width());
+        EXPECT_EQ(L().labCNameVal->text().toStdString(), p.Name);
+    }
+    EXPECT_EQ(L().labCNameVal->toolTip().toStdString(), places[2].Name) << "cut without its tip";
+    L().chkGE->click();
+    ASSERT_TRUE(WaitForView());
+    QApplication::processEvents();
+    SavePicture(w.grab().toImage(), "whole_program_locations_column_view");
+    widths.push_back(column.width());
+    EXPECT_EQ(widths, std::vector<int>(std::size(places) + 1, width));
+    EXPECT_LE(width, w.width() / 3);
+}
+
+}  // namespace
+}  // namespace qvtest
