@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 #include "platform/sqlite_db.h"
@@ -105,22 +108,94 @@ void SyncFolder(const std::filesystem::path& Folder) {
     }
 }
 
-}  // namespace
-
-bool MakeProgramDatabase(const std::string& File, const std::string& Delivered) {
+// Makes File's folder, user-only, when it is not there.
+void MakeDataFolder(const std::filesystem::path& File) {
     namespace fs = std::filesystem;
-    const fs::path file(File);
+    const fs::path folder = File.parent_path();
     std::error_code ec;
-    if (fs::symlink_status(file, ec).type() != fs::file_type::not_found) {
-        return false;  // the user's, whatever it holds
-    }
-    const fs::path folder = file.parent_path();
     if (!fs::is_directory(folder, ec)) {
         if (!fs::create_directories(folder, ec) && !fs::is_directory(folder)) {
-            Fail(File, "the folder cannot be made (" + ec.message() + ").");
+            Fail(File.string(), "the folder cannot be made (" + ec.message() + ").");
         }
         ::chmod(folder.c_str(), 0700);  // the option table holds connection passwords
     }
+}
+
+// A whole copy of Source, on the disk, under a temporary name beside File
+// (user-only); returns that name.
+std::string WriteCopyBeside(const std::string& File, int Source) {
+    std::string temporary =
+        (std::filesystem::path(File).parent_path() / ".Quorvane.db.new-XXXXXX").string();
+    TFileHandle target(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (target.Get() < 0) {
+        Fail(File, std::strerror(errno));
+    }
+    ::fchmod(target.Get(), 0600);
+    const bool written = CopyAll(Source, target.Get()) && ::fsync(target.Get()) == 0;
+    const int copyError = errno;
+    if (!written || !target.Close()) {
+        const int error = written ? errno : copyError;
+        ::unlink(temporary.c_str());
+        Fail(File, std::strerror(error));
+    }
+    return temporary;
+}
+
+// Gives the copy Temporary the name File unless something has that name
+// already (then the copy goes); true when it did.
+bool PlaceCopy(const std::string& Temporary, const std::string& File) {
+    bool placed = false;
+    try {
+        placed = PlaceWithoutReplacing(Temporary, File);
+    } catch (...) {
+        ::unlink(Temporary.c_str());
+        throw;
+    }
+    if (!placed) {
+        ::unlink(Temporary.c_str());  // another program made it meanwhile
+        return false;
+    }
+    SyncFolder(std::filesystem::path(File).parent_path());
+    return true;
+}
+
+bool Exists(const std::string& File) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(File, ec).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+std::string ReadAll(const std::string& File) {
+    std::ifstream in(File, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return in || in.eof() ? bytes.str() : std::string();
+}
+
+// Renames the earlier database to a name of its own beside it that says
+// where it went; that name, or empty when it cannot be renamed.
+std::string KeepEarlier(const std::string& Earlier) {
+    for (int n = 1; n <= 100; ++n) {
+        const std::string name =
+            Earlier + kCarriedOverSuffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (::renameat2(AT_FDCWD, Earlier.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            SyncFolder(std::filesystem::path(Earlier).parent_path());
+            return name;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool MakeProgramDatabase(const std::string& File, const std::string& Delivered) {
+    if (Exists(File)) {
+        return false;  // the user's, whatever it holds
+    }
+    MakeDataFolder(File);
     const TFileHandle source(::open(Delivered.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.Get() < 0) {
         Fail(File,
@@ -128,30 +203,57 @@ bool MakeProgramDatabase(const std::string& File, const std::string& Delivered) 
                  std::strerror(errno) + ").",
              qv::DatabaseProblem::Missing);
     }
-    std::string temporary = (folder / ".Quorvane.db.new-XXXXXX").string();
-    TFileHandle target(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (target.Get() < 0) {
-        Fail(File, std::strerror(errno));
+    return PlaceCopy(WriteCopyBeside(File, source.Get()), File);
+}
+
+TCarriedOver CarryOverProgramDatabase(const std::string& File, const std::string& Earlier) {
+    if (Earlier.empty() || Exists(File) || !Exists(Earlier)) {
+        return {};
     }
-    ::fchmod(target.Get(), 0600);
-    const bool written = CopyAll(source.Get(), target.Get()) && ::fsync(target.Get()) == 0;
-    const int copyError = errno;
-    if (!written || !target.Close()) {
-        const int error = written ? errno : copyError;
-        ::unlink(temporary.c_str());
-        Fail(File, std::strerror(error));
-    }
-    bool placed = false;
+    const auto fail = [&](const std::string& Why, qv::DatabaseProblem Problem) {
+        throw qv::DatabaseError(
+            "The database \"" + Earlier +
+                "\" that an earlier build kept could not be carried over to \"" + File +
+                "\": " + Why,
+            Problem);
+    };
+    // Held exclusively while it is copied: no other program writes it
+    // meanwhile, and a journal left by a crash has been rolled back, so the
+    // file itself is the whole database. Damaged, newer or in use: it is
+    // refused as the program's own would be, and stays as it is.
+    std::unique_ptr<qv::Database> earlier;
     try {
-        placed = PlaceWithoutReplacing(temporary, File);
-    } catch (...) {
+        earlier = qv::Database::Open(Earlier, kSchemaVersion);
+    } catch (const qv::DatabaseError& e) {
+        fail(e.Message(), e.Problem());
+    }
+    MakeDataFolder(File);
+    const TFileHandle source(::open(Earlier.c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.Get() < 0) {
+        fail(std::strerror(errno), qv::DatabaseProblem::Other);
+    }
+    const std::string temporary = WriteCopyBeside(File, source.Get());
+    // The copy is checked before it counts: the same bytes, and a database
+    // that opens.
+    std::string problem;
+    qv::DatabaseProblem kind = qv::DatabaseProblem::Other;
+    if (ReadAll(temporary) != ReadAll(Earlier)) {
+        problem = "the copy differs from the file.";
+    } else {
+        try {
+            qv::Database::Open(temporary, kSchemaVersion);
+        } catch (const qv::DatabaseError& e) {
+            problem = e.Message();
+            kind = e.Problem();
+        }
+    }
+    if (!problem.empty()) {
         ::unlink(temporary.c_str());
-        throw;
+        fail(problem, kind);
     }
-    if (!placed) {
-        ::unlink(temporary.c_str());  // another program made it meanwhile
-        return false;
+    if (!PlaceCopy(temporary, File)) {
+        return {};  // another program made one meanwhile: that one is the user's
     }
-    SyncFolder(folder);
-    return true;
+    earlier.reset();
+    return TCarriedOver{Earlier, KeepEarlier(Earlier)};
 }

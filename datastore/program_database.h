@@ -37,3 +37,27 @@ inline constexpr const char* kDeliveredDatabaseFile = "Delivered/Quorvane.db";
 // or changed. Returns true when it made the file; raises qv::DatabaseError
 // when there is none and none could be made.
 bool MakeProgramDatabase(const std::string& File, const std::string& Delivered);
+
+// What carrying over a database did: the earlier file it came from and the
+// name that file has now, both empty when nothing was carried over. KeptAs
+// is empty too when the earlier file could not be renamed; it then stays
+// where it was.
+struct TCarriedOver {
+    std::string From;
+    std::string KeptAs;
+};
+
+// The name an earlier database gets once it has been carried over ends with
+// this (then "-2", "-3" ... when that name is taken).
+inline constexpr const char* kCarriedOverSuffix = ".carried-over";
+
+// Carries the database Earlier, which an earlier layout of the program kept
+// elsewhere (a build folder's "program/Data/Quorvane.db"), over to File when
+// File does not exist yet: the file is copied beside File while it is held
+// exclusively, the copy checked (the same bytes, a database that opens) and
+// given File's name, and Earlier is then renamed (never deleted) to its name
+// with kCarriedOverSuffix, so that it is carried over only once. Nothing
+// happens when File exists or Earlier does not. Raises qv::DatabaseError,
+// with the problem of the earlier file, when Earlier cannot be carried over
+// (in use, damaged, newer, unreadable); both files are then left as they were.
+TCarriedOver CarryOverProgramDatabase(const std::string& File, const std::string& Earlier);

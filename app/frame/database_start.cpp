@@ -33,6 +33,17 @@ std::string Advice(qv::DatabaseProblem Problem) {
            "be read and written, then start Quorvane again.";
 }
 
+// The one message of DatabaseFailureText, after its log line.
+void ShowFailure(qv::DialogService& Dialogs, const std::exception& Error) {
+    Log(std::string("The database cannot be opened: ") + Error.what());
+    Dialogs.messageDialog(qv::MessageKind::Error, DatabaseFailureText(Error));
+}
+
+// The database file in a program folder's "Data".
+std::string DatabaseIn(const std::string& ProgramDir) {
+    return AddSlash(ProgramDir) + kDataFolderName + "/" + kDatabaseFileName;
+}
+
 }  // namespace
 
 std::string DatabaseFailureText(const std::exception& Error) {
@@ -43,18 +54,40 @@ std::string DatabaseFailureText(const std::exception& Error) {
            Error.what() + "\r\n\r\n" + Advice(problem);
 }
 
+std::optional<std::string> CarryOverEarlierDatabase(const std::string& ProgramDir,
+                                                    const std::string& EarlierProgramDir,
+                                                    qv::DialogService& Dialogs) {
+    if (EarlierProgramDir.empty()) {
+        return std::string();
+    }
+    try {
+        const TCarriedOver carried =
+            CarryOverProgramDatabase(DatabaseIn(ProgramDir), DatabaseIn(EarlierProgramDir));
+        if (carried.From.empty()) {
+            return std::string();
+        }
+        const std::string notice =
+            "Your database was carried over from the earlier build folder; the old file " +
+            (carried.KeptAs.empty() ? "\"" + carried.From + "\" stays where it was."
+                                    : "is kept as \"" + carried.KeptAs + "\".");
+        Log(notice);
+        return notice;
+    } catch (const std::exception& e) {
+        ShowFailure(Dialogs, e);
+        return std::nullopt;
+    }
+}
+
 std::unique_ptr<TdmQuorvane> StartDataModule(const std::string& ProgramDir,
                                              const std::string& DeliveredDatabase,
                                              qv::DialogService& Dialogs, TdmQuorvane::TClock Now) {
     try {
-        MakeProgramDatabase(AddSlash(ProgramDir) + kDataFolderName + "/" + kDatabaseFileName,
-                            DeliveredDatabase);
+        MakeProgramDatabase(DatabaseIn(ProgramDir), DeliveredDatabase);
         auto dm = std::make_unique<TdmQuorvane>(ProgramDir, std::move(Now));
         dm->DataModuleCreate();
         return dm;
     } catch (const std::exception& e) {
-        Log(std::string("The database cannot be opened: ") + e.what());
-        Dialogs.messageDialog(qv::MessageKind::Error, DatabaseFailureText(e));
+        ShowFailure(Dialogs, e);
         return nullptr;
     }
 }

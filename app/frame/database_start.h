@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "datastore/data_module.h"
@@ -24,3 +25,15 @@ std::unique_ptr<TdmQuorvane> StartDataModule(const std::string& ProgramDir,
                                              const std::string& DeliveredDatabase,
                                              qv::DialogService& Dialogs,
                                              TdmQuorvane::TClock Now = {});
+
+// Carries the database that an earlier build kept in EarlierProgramDir's
+// "Data" over to ProgramDir's "Data" when that has none (see
+// CarryOverProgramDatabase; nothing when EarlierProgramDir is empty).
+// Returns the notice to show once in the status bar, already written to the
+// log, or an empty text when nothing was carried over. Returns none when
+// the earlier database cannot be carried over: the one message of
+// DatabaseFailureText was shown, both files are as they were, and the
+// program ends.
+std::optional<std::string> CarryOverEarlierDatabase(const std::string& ProgramDir,
+                                                    const std::string& EarlierProgramDir,
+                                                    qv::DialogService& Dialogs);

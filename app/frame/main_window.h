@@ -53,6 +53,9 @@ struct TFrameServices {
     TGEPanelIntervals PanelIntervals;
     // The local date and time now; empty: the clock.
     std::function<TDateTime()> Now;
+    // What the start says once in the status bar before anything else
+    // (the database carried over from an earlier build); empty: nothing.
+    std::string StartNotice;
 };
 
 // The main window: the page control with its five pages, the task bands of

@@ -1,10 +1,12 @@
 #include "program_entry.h"
 
 #include <QSessionManager>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "main_window.h"
+#include "platform/desktop.h"
 #include "platform/instance_lock.h"
 #include "platform/launcher.h"
 #include "platform/qtdialogs.h"
@@ -45,10 +47,17 @@ TProgramSettings TProgramSettings::FromEnvironment(const std::string& ProgramFil
     const std::string lock = Environment("QUORVANE_LOCK_FOLDER");
     s.LockFolder = lock.empty() ? qv::InstanceLock::DefaultFolder() : lock;
     s.RegistryFile = Environment("QUORVANE_REGISTRY_FILE");
+    s.EarlierProgramDir = Environment("QUORVANE_EARLIER_PROGRAM_FOLDER");
     return s;
 }
 
 int RunMainProgram(int argc, char** argv) {
+    // Without a desktop the program says so in plain words, before it
+    // touches anything, rather than ending in Qt's abort.
+    if (const std::string problem = qv::DesktopProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", qv::NoDesktopText("Quorvane6", problem).c_str());
+        return 1;
+    }
     const TProgramSettings settings =
         TProgramSettings::FromEnvironment(AppDirOf(RunningProgramPath(), true));
     // Only one copy runs. A second one ends here without a word, before it
@@ -74,8 +83,9 @@ int RunMainProgram(int argc, char** argv) {
     app.SetDialogs(&dialogs);
     qv::ProcessLauncher launcher;
     THelp help;
-    program =
-        std::make_unique<TQuorvaneProgram>(TProgramParts(settings.ProgramDir, dialogs, launcher));
+    TProgramParts parts(settings.ProgramDir, dialogs, launcher);
+    parts.EarlierProgramDir = settings.EarlierProgramDir;
+    program = std::make_unique<TQuorvaneProgram>(std::move(parts));
     if (!program->Created()) {
         // The error was shown.
         program.reset();

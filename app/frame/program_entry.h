@@ -9,10 +9,15 @@
 //                            quorvane.txt, downloads)
 //   QUORVANE_LOCK_FOLDER     the folder of the single-instance lock
 //   QUORVANE_REGISTRY_FILE   the file of the per-user key/value store
+// scripts/run names the build's program folder, where earlier builds kept
+// the user's database, so that the program carries it over at its first
+// start in the user's own folder:
+//   QUORVANE_EARLIER_PROGRAM_FOLDER
 struct TProgramSettings {
     std::string ProgramDir;  // with a trailing separator
     std::string LockFolder;
-    std::string RegistryFile;  // empty: the user's own
+    std::string RegistryFile;       // empty: the user's own
+    std::string EarlierProgramDir;  // empty: none
 
     static TProgramSettings FromEnvironment(const std::string& ProgramFileDir);
 };

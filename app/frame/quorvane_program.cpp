@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "database_start.h"
 #include "datastore/data_module.h"
@@ -43,6 +44,11 @@ TQuorvaneProgram::TQuorvaneProgram(TProgramParts Parts) : Parts_(std::move(Parts
     // Without its database the program cannot work: one message, and no
     // window is made.
     Log("Creating dm");
+    const std::optional<std::string> carried =
+        CarryOverEarlierDatabase(Parts_.ProgramDir, Parts_.EarlierProgramDir, dialogs);
+    if (!carried) {
+        return;
+    }
     dm_ = StartDataModule(Parts_.ProgramDir,
                           Parts_.DeliveredDatabase.empty()
                               ? AppDirOf(RunningProgramPath(), true) + kDeliveredDatabaseFile
@@ -69,9 +75,10 @@ TQuorvaneProgram::TQuorvaneProgram(TProgramParts Parts) : Parts_(std::move(Parts
         return;
     }
     Create("Creating Form", dialogs, [&] {
-        Form_ = std::make_unique<TfrmQuorvane6>(TFrameServices{
-            *dm_, dialogs, *HTTP_, *RemoteOpt_, Parts_.Launcher, *App_, Parts_.ProgramDir,
-            Weather_.get(), Search_.get(), Parts_.Viewer, Parts_.PanelIntervals, Parts_.Now});
+        Form_ = std::make_unique<TfrmQuorvane6>(
+            TFrameServices{*dm_, dialogs, *HTTP_, *RemoteOpt_, Parts_.Launcher, *App_,
+                           Parts_.ProgramDir, Weather_.get(), Search_.get(), Parts_.Viewer,
+                           Parts_.PanelIntervals, Parts_.Now, *carried});
     });
     // The period dialog is the results page's, made at its first use.
     Log("Creating Per");

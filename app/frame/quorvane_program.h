@@ -43,6 +43,9 @@ struct TProgramParts {
     // The delivered database the program's own is made from when it has
     // none; empty: the one beside the running program.
     std::string DeliveredDatabase;
+    // The program folder of an earlier build whose database is carried over
+    // when the program folder has none; empty: none.
+    std::string EarlierProgramDir;
     TGEPanelIntervals PanelIntervals;
 };
 

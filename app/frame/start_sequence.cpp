@@ -73,11 +73,11 @@ bool TStartSequence::Run() {
     Window_.raise();
     QCoreApplication::processEvents();
 
-    std::string notConfigured;
-    if (CheckUpgrade(firstStart, upgradeConfigured, notConfigured)) {
+    std::string notices = S.StartNotice;
+    if (CheckUpgrade(firstStart, upgradeConfigured, notices)) {
         return false;
     }
-    CheckViewer(notConfigured);
+    CheckViewer(notices);
     if (!Window_.Options().Get(TBoolOption::HasRun)) {
         ShowFirstTimeHelp();
     }
@@ -163,8 +163,7 @@ void TStartSequence::AskForUpgradeCheck(bool UpgradeConfigured) {
     }
 }
 
-bool TStartSequence::CheckUpgrade(bool FirstStart, bool UpgradeConfigured,
-                                  std::string& NotConfigured) {
+bool TStartSequence::CheckUpgrade(bool FirstStart, bool UpgradeConfigured, std::string& Notices) {
     Window_.SetExpectedSize(qv::IntegerOr(S.RemoteOpt.GetRemoteOption("DownloadSize"), 5000000));
     Window_.SetStatus("Downloading Upgrade...");
     Window_.SetProgress(0);
@@ -186,11 +185,14 @@ bool TStartSequence::CheckUpgrade(bool FirstStart, bool UpgradeConfigured,
     }
     Window_.SetStatus("Idle.");
     // What the start cannot do for want of a site is said in the log and the
-    // status bar, in place of a question or a network message.
+    // status bar, in place of a question or a network message, after the
+    // start's own notice.
     if (!UpgradeConfigured && (FirstStart || Pages_.Options.UpgradeCheckWanted())) {
         Log(kUpgradeNotConfiguredText);
-        NotConfigured = kUpgradeNotConfiguredText;
-        Window_.SetStatus(NotConfigured);
+        Notices += (Notices.empty() ? "" : " ") + std::string(kUpgradeNotConfiguredText);
+    }
+    if (!Notices.empty()) {
+        Window_.SetStatus(Notices);
     }
     Window_.SetProgress(0);
     Window_.EnablePages(true);
@@ -198,15 +200,14 @@ bool TStartSequence::CheckUpgrade(bool FirstStart, bool UpgradeConfigured,
     return false;
 }
 
-void TStartSequence::CheckViewer(const std::string& NotConfigured) {
+void TStartSequence::CheckViewer(const std::string& Notices) {
     TGEInstallContext install{S.RemoteOpt, S.HTTP, S.Dialogs, S.Launcher};
     install.AppDir = S.ProgramDir;
     TfrmQuorvane6& w = Window_;
     // A second notice joins the first rather than hiding it.
-    const auto status = [&w, &NotConfigured](const std::string& Text) {
-        w.SetStatus(Text == kGEDownloadNotConfiguredText && !NotConfigured.empty()
-                        ? NotConfigured + " " + Text
-                        : Text);
+    const auto status = [&w, &Notices](const std::string& Text) {
+        w.SetStatus(Text == kGEDownloadNotConfiguredText && !Notices.empty() ? Notices + " " + Text
+                                                                             : Text);
     };
     const TGEStartHost host{.SetStatus = status,
                             .SetProgress = [&w](int Percent) { w.SetProgress(Percent); },

@@ -45,11 +45,11 @@ class TStartSequence {
     // "Check update on first": the first start asks whether to check.
     void AskForUpgradeCheck(bool UpgradeConfigured);
     // The upgrade check with the pages disabled; true when an installer was
-    // started. NotConfigured receives what the status bar said for want of
-    // a site.
-    bool CheckUpgrade(bool FirstStart, bool UpgradeConfigured, std::string& NotConfigured);
+    // started. Notices holds the start's own notice and receives what the
+    // status bar said for want of a site; the status bar then shows them.
+    bool CheckUpgrade(bool FirstStart, bool UpgradeConfigured, std::string& Notices);
     // "Checking GE": offers the viewer's setup while it is missing.
-    void CheckViewer(const std::string& NotConfigured);
+    void CheckViewer(const std::string& Notices);
     // "Showing first time help": the Locations page and the Quick Start
     // question, at the first start only.
     void ShowFirstTimeHelp();

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kSecond = 1.0 / 86400;
-
 TDateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
     return EncodeDate(year, month, day) + (hour * 3600 + minute * 60 + second) * kSecond;
 }

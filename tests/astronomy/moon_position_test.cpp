@@ -78,7 +78,7 @@ TEST(ApparentSiderealTime, WorkedExample) {
     ExpectDigits(theta / 15 * 3600 - 13 * 3600 - 10 * 60, 46.13, 2, "13h10m seconds");
 }
 
-struct PositionCase {
+struct BodyPositionCase {
     const char* name;
     TCelestialPosition position;
     double lambda, beta, distanceKm;
@@ -86,10 +86,10 @@ struct PositionCase {
     double alpha, delta;
 };
 
-class Positions : public ::testing::TestWithParam<PositionCase> {};
+class Positions : public ::testing::TestWithParam<BodyPositionCase> {};
 
 TEST_P(Positions, MatchWorkedExamples) {
-    const PositionCase c = GetParam();
+    const BodyPositionCase c = GetParam();
     SCOPED_TRACE(c.name);
     ExpectDigits(c.position.LongitudeDeg, c.lambda, 6, "lambda");
     ExpectDigits(c.position.LatitudeDeg, c.beta, 6, "beta");
@@ -101,11 +101,11 @@ TEST_P(Positions, MatchWorkedExamples) {
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, Positions,
                          ::testing::Values(
                              // 1992-10-13 0h; the right ascension is not reduced to [0, 360).
-                             PositionCase{"sun", SunPosition(33890.0), 199.905986, 0.000200,
-                                          149240109, 0, -161.621881, -7.783817},
+                             BodyPositionCase{"sun", SunPosition(33890.0), 199.905986, 0.000200,
+                                              149240109, 0, -161.621881, -7.783817},
                              // 1992-04-12 0h
-                             PositionCase{"moon", MoonPosition(33706.0), 133.167270, -3.229127,
-                                          368409.68, 2, 134.688474, 13.768365}));
+                             BodyPositionCase{"moon", MoonPosition(33706.0), 133.167270, -3.229127,
+                                              368409.68, 2, 134.688474, 13.768365}));
 
 TEST(Positions, NegativeRightAscensionReduced) {
     ExpectDigits(Normalize360(SunPosition(33890.0).RightAscensionDeg), 198.378119, 6, "alpha");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "astro_test_util.h"
 #include "astronomy/sun_moon.h"
 #include "platform/datetime.h"
 #include "tests/support/ephem_fixture.h"
@@ -14,8 +15,6 @@ namespace {
 
 using qvtest::EphemDay;
 using qvtest::EphemEvent;
-
-constexpr double kSecond = 1.0 / 86400;
 
 std::string FormatInstant(TDateTime t) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;

@@ -101,15 +101,15 @@ TEST(TVSOP, AtJ2000TheSeriesReduceToSumsOfACosB) {
     EXPECT_NEAR(static_cast<double>(earth.GetRadius()), static_cast<double>(sum * 1e-8L), 1e-15);
 }
 
-struct PositionCase {
+struct EarthPositionCase {
     TDateTime instant;
     double L, B, R;
 };
 
-class EarthPositionExamples : public ::testing::TestWithParam<PositionCase> {};
+class EarthPositionExamples : public ::testing::TestWithParam<EarthPositionCase> {};
 
 TEST_P(EarthPositionExamples, MatchesWorkedExample) {
-    const PositionCase c = GetParam();
+    const EarthPositionCase c = GetParam();
     Extended L = 0, B = 0, R = 0;
     EarthHeliocentricPosition(c.instant, L, B, R);
     ExpectDigits(L, c.L, 6, "L");
@@ -117,9 +117,10 @@ TEST_P(EarthPositionExamples, MatchesWorkedExample) {
     ExpectDigits(R, c.R, 7, "R");
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedExamples, EarthPositionExamples,
-                         ::testing::Values(PositionCase{36526.5, 100.377819, -0.000240, 0.9833277},
-                                           PositionCase{33890.0, 19.907272, -0.000200, 0.9976085}));
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, EarthPositionExamples,
+    ::testing::Values(EarthPositionCase{36526.5, 100.377819, -0.000240, 0.9833277},
+                      EarthPositionCase{33890.0, 19.907272, -0.000200, 0.9976085}));
 
 TEST(EarthPosition, BeforeTheFK5Step) {
     TVSOPEarth earth;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -281,6 +282,110 @@ TEST(ProgramDatabase, WithoutTheDeliveredFileNoneIsMade) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(file.parent_path()));
 }
+
+// A database that an earlier build kept in its own program folder is
+// carried over to the program folder that has none, once.
+class CarryOver : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        earlier_ = qvtest::CopyDeliveredDatabase(folder_.Path() / "earlier");
+        TdmQuorvane dm((folder_.Path() / "earlier").string());
+        dm.DataModuleCreate();
+        dm.SetOptBool("HasRun", true);
+        std::string name = "Lake Harriet";
+        dm.AddLocation(name, "Minneapolis", dm.GetStateIDByName("Minnesota"), 44.9, -93.3, 0);
+    }
+    std::string Earlier() const { return earlier_; }
+    std::string File() const { return (folder_.Path() / "user" / "Data" / "Quorvane.db").string(); }
+    std::filesystem::path DataFolder() const { return folder_.Path() / "user" / "Data"; }
+
+    qvtest::TempFolder folder_;
+    std::string earlier_;
+};
+
+TEST_F(CarryOver, CopiesEveryRowAndRenamesTheEarlierFileOnce) {
+    const std::string rows = Rows(Earlier());
+    const TCarriedOver carried = CarryOverProgramDatabase(File(), Earlier());
+    EXPECT_EQ(carried.From, Earlier());
+    EXPECT_EQ(carried.KeptAs, Earlier() + ".carried-over");
+    EXPECT_EQ(Rows(File()), rows);
+    EXPECT_EQ(Rows(carried.KeptAs), rows) << "the earlier file is kept whole";
+    EXPECT_FALSE(std::filesystem::exists(Earlier()));
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(File()).permissions(),
+              perms::owner_read | perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(DataFolder()).permissions(), perms::owner_all);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(DataFolder()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file or journal stays";
+
+    // The next start finds its own database: nothing more is carried over,
+    // not even a database that appeared at the earlier place since.
+    qvtest::CopyDeliveredDatabase(folder_.Path() / "earlier");
+    const std::string before = Bytes(File());
+    EXPECT_TRUE(CarryOverProgramDatabase(File(), Earlier()).From.empty());
+    EXPECT_TRUE(Bytes(File()) == before) << "the database of its own is left as it was";
+    EXPECT_TRUE(std::filesystem::exists(Earlier()));
+}
+
+TEST_F(CarryOver, NothingHappensWithoutAnEarlierDatabaseOrWithOneOfItsOwn) {
+    EXPECT_TRUE(CarryOverProgramDatabase(File(), Earlier() + ".none").From.empty());
+    EXPECT_FALSE(std::filesystem::exists(DataFolder()));
+
+    qvtest::CopyDeliveredDatabase(folder_.Path() / "user");
+    const std::string own = Bytes(File());
+    const std::string earlier = Bytes(Earlier());
+    EXPECT_TRUE(CarryOverProgramDatabase(File(), Earlier()).From.empty());
+    EXPECT_TRUE(Bytes(File()) == own) << "its own database is left as it was";
+    EXPECT_TRUE(Bytes(Earlier()) == earlier) << "the earlier database is left as it was";
+}
+
+TEST_F(CarryOver, AKeptNameThatIsTakenGetsANumber) {
+    std::ofstream(Earlier() + ".carried-over") << "an older one";
+    EXPECT_EQ(CarryOverProgramDatabase(File(), Earlier()).KeptAs, Earlier() + ".carried-over-2");
+    EXPECT_EQ(Bytes(Earlier() + ".carried-over"), "an older one");
+}
+
+// An earlier database that cannot be opened is not carried over: an error
+// saying why, and both places as they were.
+class CarryOverRefused : public CarryOver, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CarryOverRefused, LeavesBothPlacesAsTheyWere) {
+    const std::string kind = GetParam();
+    std::unique_ptr<TdmQuorvane> holder;
+    qv::DatabaseProblem expected = qv::DatabaseProblem::InUse;
+    if (kind == "in use") {
+        holder = std::make_unique<TdmQuorvane>((folder_.Path() / "earlier").string());
+        holder->DataModuleCreate();
+    } else if (kind == "damaged") {
+        std::ofstream(Earlier(), std::ios::binary | std::ios::trunc)
+            << "SQLite format 3" << std::string(4000, '\x7f');
+        expected = qv::DatabaseProblem::Damaged;
+    } else {
+        qv::Database::Open(Earlier())->ExecuteScript("PRAGMA user_version = " +
+                                                     std::to_string(kSchemaVersion + 1));
+        expected = qv::DatabaseProblem::TooNew;
+    }
+    const std::string before = Bytes(Earlier());
+    try {
+        CarryOverProgramDatabase(File(), Earlier());
+        ADD_FAILURE() << "no error";
+    } catch (const qv::DatabaseError& e) {
+        EXPECT_EQ(e.Problem(), expected);
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr(Earlier()));
+    }
+    EXPECT_TRUE(Bytes(Earlier()) == before) << "the earlier database is left as it was";
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    EXPECT_FALSE(std::filesystem::exists(Earlier() + ".carried-over"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CarryOverRefused, ::testing::Values("in use", "damaged", "newer"),
+                         [](const ::testing::TestParamInfo<const char*>& Case) {
+                             std::string name = Case.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST(SchemaVersion, TheDeliveredDatabaseHasThisVersion) {
     qvtest::TempFolder folder;

@@ -27,4 +27,13 @@ grep -q -- '--build build' "$work/cmake.calls" || fail "nothing was built"
 rm "$work/cmake.calls"
 PATH="$work/bin:$PATH" "$work/scripts/build" -DCMAKE_BUILD_TYPE=Release
 head -n 1 "$work/cmake.calls" | grep -q -- '-DCMAKE_BUILD_TYPE=Release' || fail "the build type asked for was lost"
+# A new build/ is set up with Ninja, and with the compiler cache where the
+# machine has one.
+rm -rf "$work/build" "$work/cmake.calls"
+printf '#!/bin/sh\nexit 0\n' > "$work/bin/ccache"
+chmod +x "$work/bin/ccache"
+PATH="$work/bin:$PATH" "$work/scripts/build"
+configure="$(head -n 1 "$work/cmake.calls")"
+case "$configure" in *"-G Ninja"*) ;; *) fail "a new build/ is not set up with Ninja: $configure" ;; esac
+case "$configure" in *-DCMAKE_CXX_COMPILER_LAUNCHER=ccache*) ;; *) fail "the compiler cache is not used: $configure" ;; esac
 echo "scripts/build passes only the settings it is given"

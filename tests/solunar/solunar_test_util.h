@@ -12,6 +12,9 @@
 
 namespace qvtest {
 
+// 1970-01-01, where the system's clock counts from, as a TDateTime.
+inline constexpr double kUnixEpoch = 25569;
+
 // "YYYY-MM-DD", "YYYY-MM-DD hh:mm" or "YYYY-MM-DD hh:mm:ss" as a TDateTime.
 inline TDateTime At(const std::string& text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;

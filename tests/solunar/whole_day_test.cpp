@@ -28,8 +28,9 @@
 
 namespace {
 
+using qvtest::kUnixEpoch;
+
 constexpr double kSecond = 1.0 / kSecondsPerDay;
-constexpr double kUnixEpoch = 25569;  // 1970-01-01 as a TDateTime
 
 using qvtest::EphemDay;
 using qvtest::EphemEvent;

@@ -21,8 +21,9 @@
 
 namespace {
 
+using qvtest::kUnixEpoch;
+
 constexpr int kYear = 2025;
-constexpr double kUnixEpoch = 25569;  // 1970-01-01 as a TDateTime
 // Samples this close to a transition of tzdata are skipped: at the instant
 // itself either clock is right.
 constexpr std::int64_t kNearTransitionMs = 10 * 60 * 1000;

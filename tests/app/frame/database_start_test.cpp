@@ -115,6 +115,24 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(DatabaseStart, AnEarlierDatabaseThatCannotBeCarriedOverStopsTheStartWithOneMessage) {
+    qvtest::TempFolder folder;
+    const std::string earlier = qvtest::CopyDeliveredDatabase(folder.Path() / "build");
+    std::ofstream(earlier, std::ios::binary | std::ios::trunc)
+        << "SQLite format 3" << std::string(4000, '\x7f');
+    qv::test::ScriptedDialogs dialogs;
+    EXPECT_EQ(CarryOverEarlierDatabase((folder.Path() / "user").string(),
+                                       (folder.Path() / "build").string(), dialogs),
+              std::nullopt);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_THAT(dialogs.shown()[0].text,
+                ::testing::StartsWith("Quorvane cannot open its database"));
+    EXPECT_THAT(dialogs.shown()[0].text, ::testing::HasSubstr(earlier));
+    EXPECT_THAT(dialogs.shown()[0].text, ::testing::HasSubstr("Restore it from a backup"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "user" / "Data" / "Quorvane.db"));
+    EXPECT_TRUE(std::filesystem::exists(earlier));
+}
+
 TEST(DatabaseStart, TheMessageFitsTheScreen) {
     // The box as the program's dialog service makes it, for the longest case.
     qvtest::TempFolder folder;

@@ -2,6 +2,7 @@
 // changes, the task bands, the earth view's reports and closing.
 #include <QCheckBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -327,6 +328,14 @@ TEST_F(FrameTest, RendersTheWindowAtItsFormSize) {
     EXPECT_FALSE(tabs->isTabVisible(5));
     EXPECT_EQ(tabs->tabText(0), "Fishing - Hunting Peaks");
     EXPECT_EQ(tabs->tabText(3), "Countries - Time Zones");
+    // The face the windows are laid out for, or where it is missing the
+    // condensed face of its widths, which scripts/install-deps installs.
+    for (const QWidget* shown : {static_cast<QWidget*>(&w), static_cast<QWidget*>(tabs)}) {
+        const QFontInfo face(shown->font());
+        EXPECT_TRUE(face.family() == "Tahoma" ||
+                    (face.family().startsWith("DejaVu Sans") && face.styleName() == "Condensed"))
+            << face.family().toStdString() << " " << face.styleName().toStdString();
+    }
 }
 
 }  // namespace

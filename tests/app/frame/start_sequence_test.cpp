@@ -191,6 +191,44 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
     EXPECT_EQ(proxy.requestCount(), 0u);
 }
 
+// The user's database from the build folder of an earlier layout: carried
+// over at the first start in the user's own folder, said once in the status
+// bar and the log.
+TEST_F(FrameTest, ADatabaseOfAnEarlierBuildIsCarriedOverAndSaidOnce) {
+    TempFolder build;
+    {
+        qvtest::CopyDeliveredDatabase(build.Path());
+        TdmQuorvane earlier(build.Path().string());
+        earlier.DataModuleCreate();
+        earlier.SetOptBool("HasRun", true);
+        earlier.SetOptBool("Upgrade", false);
+        std::string name = "Lake Harriet";
+        earlier.AddLocation(name, "Minneapolis", earlier.GetStateIDByName("Minnesota"), 44.9, -93.3,
+                            0);
+    }
+    std::filesystem::remove(folder_.DatabaseFile());
+    Parts().EarlierProgramDir = build.Path().string();
+    TfrmQuorvane6& w = Started();
+    const std::string earlier = (build.Path() / "Data" / "Quorvane.db").string();
+    const std::string told =
+        "Your database was carried over from the earlier build folder; the old file is kept as \"" +
+        earlier + ".carried-over\".";
+    // Joined by the start's other notice, as the viewer's download has no site.
+    EXPECT_EQ(w.ui().labProgress->text().toStdString(), told + " " + kGEDownloadNotConfiguredText);
+    EXPECT_EQ(Only(LogLines(), {told}), std::vector<std::string>{told});
+    EXPECT_NE(dm().GetLocationIDByName("Lake Harriet"), -1);
+    EXPECT_TRUE(dialogs_.shown().empty()) << "not a first start";
+    QApplication::processEvents();
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    EXPECT_TRUE(w.grab().save(QUORVANE_ARTIFACTS_DIR "/start_database_carried_over.png"));
+    EXPECT_EQ(w.ui().labProgress->toolTip().toStdString(),
+              told + " " + kGEDownloadNotConfiguredText)
+        << "the whole text, where the status bar cuts it";
+
+    EXPECT_EQ(Started().ui().labProgress->text().toStdString(), kGEDownloadNotConfiguredText);
+    EXPECT_EQ(Only(LogLines(), {told}), std::vector<std::string>{told}) << "said once";
+}
+
 TEST_F(FrameTest, AConfiguredViewerDownloadIsStillOffered) {
     qv::test::LoopbackHttpServer downloads;
     qv::test::writeFile(QString::fromStdString(folder_.Path() + kRemoteOptionsFileName),
