@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "datastore/data_module.h"
 #include "datastore/options.h"
@@ -51,14 +52,15 @@ TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
         &dialogs);
     ui->grTZ->Bind(dm.dsTZGrid, {{"Name", "Name", 506}}, nullptr);
     ui->grTZ->SetReadOnly(true);
-    for (qv::DBGrid* grid : {ui->grStates, ui->grStateTZ, ui->grTZ}) {
-        qv::Table* table = &grid->Model()->DataSet();
+    const std::pair<qv::DBGrid*, qv::DataSource*> grids[] = {{ui->grStates, &dm.dsStatesGrid},
+                                                             {ui->grStateTZ, &dm.dsStateTZGrid},
+                                                             {ui->grTZ, &dm.dsTZGrid}};
+    for (const auto& [grid, source] : grids) {
+        qv::Table* table = source->DataSet();
         grid->OnError = [this, table](const std::string& Text) { Say(Text, table); };
         // The wheel must not move the current row: a move posts the row.
         grid->viewport()->installEventFilter(this);
-        auto settled = std::make_unique<qv::DataLink>(table == &dm.tblStates    ? dm.dsStatesGrid
-                                                      : table == &dm.tblStateTZ ? dm.dsStateTZGrid
-                                                                                : dm.dsTZGrid);
+        auto settled = std::make_unique<qv::DataLink>(*source);
         settled->OnStateChange = [this, table] { RowSettled(*table); };
         States_.push_back(std::move(settled));
     }
