@@ -810,10 +810,21 @@ const std::uint8_t* TLevelTiles::Tile(int Z, int X, int Y, TLineResolutions& Sho
     return tile.Levels.data();
 }
 
+namespace {
+
+// The picture in File, as 32-bit RGB; none without a file (the empty data a
+// viewer shows until its own is read).
+QImage ReadPicture(const std::string& File) {
+    return File.empty()
+               ? QImage()
+               : QImage(QString::fromStdString(File)).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
 TGlobeData::TGlobeData(const TGlobeDataFiles& Files, const std::atomic<bool>* Stop)
-    : Day(QImage(QString::fromStdString(Files.DayPicture)).convertToFormat(QImage::Format_RGB32)),
-      Night(
-          QImage(QString::fromStdString(Files.NightPicture)).convertToFormat(QImage::Format_RGB32)),
+    : Day(ReadPicture(Files.DayPicture)),
+      Night(ReadPicture(Files.NightPicture)),
       Shorelines(Files.LineFolder, "GSHHS", TBinnedLines::TKind::Shorelines),
       Rivers(Files.LineFolder, "river", TBinnedLines::TKind::Rivers),
       Borders(Files.LineFolder, "border", TBinnedLines::TKind::Borders) {

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <atomic>
@@ -494,6 +496,21 @@ TEST(Globe, MissingDataLeavesItsLayerOut) {
     const QImage plain = Render({41.51, -81.69, 3800, 0}, noGrid, none);
     EXPECT_EQ(plain.size(), kViewSize);
     EXPECT_EQ(plain.pixelColor(400, 3), plain.pixelColor(400, 496)) << "no lake, no shore";
+}
+
+// The empty data a viewer shows until its own is read names no file: it
+// reads none and Qt has nothing to warn of on the user's terminal.
+QStringList warnings;
+
+TEST(Globe, EmptyDataReadsNoFile) {
+    warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& Text) { warnings << Text; });
+    const TGlobeData empty{TGlobeDataFiles{}};
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(empty.Day.isNull());
+    EXPECT_TRUE(empty.Night.isNull());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 }  // namespace
