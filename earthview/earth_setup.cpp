@@ -1,7 +1,8 @@
 // The earth viewer's setup program: copies the viewer and its pictures,
 // which it carries after its own code, into the user's data folder and
-// registers them for the current user. With "--if-missing" it does nothing
-// when the viewer is already there. The user's key/value store is the file
+// registers them for the current user. With "--if-needed" it does nothing
+// when the viewer it carries is already there, file for file (a viewer that
+// is missing or of another build is installed). The user's key/value store is the file
 // that QUORVANE_REGISTRY_FILE names when it is set, as for the programs.
 #include <QCoreApplication>
 #include <QDir>
@@ -31,33 +32,66 @@ constexpr const char* kDirName = "InstallDir";
 constexpr const char* kViewerFile = "quorvane_earth_viewer.so";
 constexpr const char* kLayersKey = "\\Software\\Google\\CommonSettings\\Layers\\";
 
-// Copies the files the setup program carries into Folder; false, with a
-// message, when it carries none or they do not hold together (then nothing
-// is registered).
-bool Install(const QString& folder) {
+// What the setup program carries after its own code.
+struct TCarried {
+    QByteArray All;  // the whole setup program
+    std::vector<TPayloadFile> Files;
+};
+
+// The files the setup program carries; nothing, with a message, when it
+// carries none or they do not hold together.
+std::optional<TCarried> ReadCarried() {
     QFile self(QCoreApplication::applicationFilePath());
     if (!self.open(QIODevice::ReadOnly)) {
         std::fputs("This setup program cannot read itself.\n", stderr);
-        return false;
+        return std::nullopt;
     }
-    const QByteArray all = self.readAll();
-    const std::optional<std::vector<TPayloadFile>> files =
-        ReadSetupPayload(std::string_view(all.constData(), static_cast<std::size_t>(all.size())));
+    TCarried carried{self.readAll(), {}};
+    std::optional<std::vector<TPayloadFile>> files = ReadSetupPayload(
+        std::string_view(carried.All.constData(), static_cast<std::size_t>(carried.All.size())));
     const bool hasViewer =
         files && std::any_of(files->begin(), files->end(),
                              [](const TPayloadFile& file) { return file.Name == kViewerFile; });
     if (!hasViewer) {
         std::fputs("This setup program is damaged: it does not carry the earth viewer.\n", stderr);
+        return std::nullopt;
+    }
+    carried.Files = std::move(*files);
+    return carried;
+}
+
+QByteArray Bytes(const TCarried& Carried, const TPayloadFile& File) {
+    return QByteArray::fromRawData(Carried.All.constData() + File.Offset,
+                                   static_cast<qsizetype>(File.Size));
+}
+
+// Whether the registered viewer folder holds every carried file as carried.
+bool InstalledAsCarried(const TCarried& Carried) {
+    const std::string installed = ReadCurrentUserString(kDirKey, kDirName, "");
+    if (installed.empty()) {
         return false;
     }
+    for (const TPayloadFile& file : Carried.Files) {
+        QFile there(QString::fromStdString(installed) + "/" + QString::fromStdString(file.Name));
+        if (!there.open(QIODevice::ReadOnly) || there.size() != static_cast<qint64>(file.Size) ||
+            there.readAll() != Bytes(Carried, file)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the carried files into Folder, replacing those there, and
+// registers the viewer; false when a file cannot be written (then nothing
+// is registered).
+bool Install(const TCarried& Carried, const QString& folder) {
     if (!QDir().mkpath(folder)) {
         return false;
     }
-    for (const TPayloadFile& file : *files) {
+    for (const TPayloadFile& file : Carried.Files) {
         QSaveFile out(folder + "/" + QString::fromStdString(file.Name));
-        const auto bytes = static_cast<qint64>(file.Size);
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(all.constData() + file.Offset, bytes) != bytes || !out.commit()) {
+        const QByteArray bytes = Bytes(Carried, file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
             return false;
         }
     }
@@ -82,15 +116,15 @@ int main(int argc, char** argv) {
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            "/Velmora/Earth Viewer";
-    if (app.arguments().contains("--if-missing")) {
-        const std::string installed = ReadCurrentUserString(kDirKey, kDirName, "");
-        if (!installed.empty() &&
-            QFileInfo(QString::fromStdString(installed) + "/" + kViewerFile).isFile()) {
-            return 0;
-        }
+    const std::optional<TCarried> carried = ReadCarried();
+    if (!carried) {
+        return 1;
+    }
+    if (app.arguments().contains("--if-needed") && InstalledAsCarried(*carried)) {
+        return 0;
     }
     try {
-        if (!Install(folder)) {
+        if (!Install(*carried, folder)) {
             std::fputs("The earth viewer could not be installed.\n", stderr);
             return 1;
         }

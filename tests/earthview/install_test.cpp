@@ -270,7 +270,13 @@ TEST_F(Install, TheSetupProgramUsesTheStoreThatTheEnvironmentNames) {
     SetCurrentUserRegistryFile(dir / "store.ini");
     EXPECT_EQ(ReadCurrentUserString("Software\\Velmora\\Earth Viewer", "InstallDir", ""),
               dir / "data/Velmora/Earth Viewer");
-    EXPECT_EQ(run({"--if-missing"}), "") << "found in the same store: nothing to do";
+    EXPECT_EQ(run({"--if-needed"}), "") << "found in the same store: nothing to do";
+    // A viewer of another build (here: one file changed) is replaced.
+    const std::filesystem::path viewer = dir / "data/Velmora/Earth Viewer/quorvane_earth_viewer.so";
+    const std::string built = qv::test::readFile(viewer.string());
+    qv::test::writeFile(viewer.string(), built + "another build");
+    EXPECT_NE(run({"--if-needed"}).find("was installed"), std::string::npos);
+    EXPECT_EQ(qv::test::readFile(viewer.string()), built);
 }
 
 TEST_F(Install, TheSetupProgramInstallsAViewerThatConnects) {
