@@ -2,8 +2,9 @@
 // which it carries after its own code, into the user's data folder and
 // registers them for the current user. With "--if-needed" it does nothing
 // when the viewer it carries is already there, file for file (a viewer that
-// is missing or of another build is installed). The user's key/value store is the file
-// that QUORVANE_REGISTRY_FILE names when it is set, as for the programs.
+// is missing or of another build is installed). The user's key/value store
+// is the file that QUORVANE_REGISTRY_FILE names when it is set, as for the
+// programs.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
