@@ -23,6 +23,7 @@ TdmQuorvane::TdmQuorvane(std::string ProgramDir, TClock Now)
     tblOpt.SetPrimaryIndexName("idxKey");
     tblResults.SetPrimaryIndexName("IdxDLC");
     tblWeather.SetPrimaryIndexName("IdxLocDate");
+    DefineResultOrders();
     tblStateTZ.AddLookupField("loTZ", "IDTZ", "tblTZ", "ID", "Name", 50);
     tblStateTZ.AddLookupField("loState", "IDState", "tblStates", "ID", "Name", 50);
 
@@ -36,6 +37,31 @@ TdmQuorvane::TdmQuorvane(std::string ProgramDir, TClock Now)
     tblTZ.AfterScroll = [this](qv::Table& t) { tblTZAfterScroll(t); };
     tblLocations.BeforeDelete = [this](qv::Table& t) { tblLocationsBeforeDelete(t); };
     tblLocationMaps.BeforeDelete = [this](qv::Table& t) { tblLocationMapsBeforeDelete(t); };
+}
+
+void TdmQuorvane::DefineResultOrders() {
+    // The orders of tblResults that have no index of their own in the
+    // schema: each reverse order has the fields of its forward index, every
+    // one descending, and is read by walking that index backwards.
+    tblResults.DefineOrder(qv::IndexDef{"IdxID", {{"ID"}}, true});
+    tblResults.DefineOrder(qv::IndexDef{"IdxLocationName", {{"LocationName"}}});
+    tblResults.DefineOrder(qv::IndexDef{"IdxIDLocation", {{"IDLocation"}}});
+    struct TReverse {
+        const char* Name;
+        const char* Fields[3];
+    };
+    static constexpr TReverse kReverse[] = {
+        {"RDLC", {"Date", "LocationName", "Chance"}}, {"RDCL", {"Date", "Chance", "IDLocation"}},
+        {"RLDC", {"LocationName", "Date", "Chance"}}, {"RLCD", {"LocationName", "Chance", "Date"}},
+        {"RCDL", {"Chance", "Date", "LocationName"}}, {"RCLD", {"Chance", "LocationName", "Date"}},
+    };
+    for (const TReverse& r : kReverse) {
+        qv::IndexDef order{r.Name, {}};
+        for (const char* field : r.Fields) {
+            order.fields.push_back({field, true});
+        }
+        tblResults.DefineOrder(std::move(order));
+    }
 }
 
 TdmQuorvane::~TdmQuorvane() {

@@ -254,6 +254,7 @@ class TdmQuorvane {
   private:
     // In component order, which is also TTableId's.
     std::vector<qv::Table*> TablesInComponentOrder();
+    void DefineResultOrders();
     void CloseAll() noexcept;
     void Announce(const std::string& Name);
     void PurgeWeather();
