@@ -237,13 +237,8 @@ int TdmQuorvane::DeleteResultsWhere(const char* Condition, const qv::Value& Valu
         tblResults.State() == qv::DataSetState::Insert) {
         tblResults.Cancel();
     }
-    qv::Statement& s = DB->Cached(std::string("DELETE FROM \"tblResults\" WHERE ") + Condition);
-    s.Bind(1, Value);
-    s.Run();
-    qv::Statement& changes = DB->Cached("SELECT changes()");
-    const int n = changes.Step() ? static_cast<int>(changes.ColumnInt(0)) : 0;
-    changes.Reset();
-    DB->Touch("tblResults");
+    const int n = WriteRows(tblResults,
+                            std::string("DELETE FROM \"tblResults\" WHERE ") + Condition, {Value});
     tblResults.First();
     return n;
 }
