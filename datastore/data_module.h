@@ -131,6 +131,9 @@ class TdmQuorvane {
     int GetLocationTZ(int ID);       // 0 when unset, -1 without the row
     bool GetLocationWeatherOK(int ID);
     int GetLocationIDByName(const std::string& Name);  // without regard to case
+    // The same for many names at once, unfiltered, without moving the
+    // current row of tblLocations.
+    std::vector<int> GetLocationIDsByNames(const std::vector<std::string>& Names);
     // Appends a location and returns its ID. Name is cut to the field's size
     // and, when another location has it (without regard to case), replaced
     // by "Copy 1 of " + Name, "Copy 2 of " + Name, ...; it comes back as
