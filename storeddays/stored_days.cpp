@@ -168,26 +168,21 @@ void TStoredDays::Clear() {
 
 void TStoredDays::RewriteChance(const TRatingChoice& Choice) {
     qv::Table& t = Rows();
-    if (t.IsEmpty()) {
-        return;
+    if (t.State() == qv::DataSetState::Edit || t.State() == qv::DataSetState::Insert) {
+        t.Cancel();
     }
-    const std::string name = Choice.FieldName();
-    // The active index may hold Chance: rewriting it moves rows under a
-    // cursor, so the rows are taken from a list of their IDs.
-    std::vector<std::int64_t> ids;
-    t.First();
-    while (!t.Eof()) {
-        ids.push_back(t.FieldByName("ID").AsInteger());
-        t.Next();
-    }
-    qv::Savepoint rewrite(*dm_.Database());
-    for (const std::int64_t id : ids) {
-        if (t.Locate("ID", qv::Value{id})) {
-            t.Edit();
-            t.FieldByName("Chance").SetAsInteger(t.FieldByName(name).AsInteger());
-            t.Post();
-        }
-    }
+    // One statement, in one transaction: every row's Chance becomes its
+    // value of the column as the row's field reads it (a text that is no
+    // number fails the whole change). Rows that hold it already are left
+    // unwritten.
+    const std::string column = qv::QuoteIdentifier(Choice.FieldName());
+    const std::string value = std::string(qv::kAsIntegerFunction) + "(" + column + ")";
+    qv::Database& db = *dm_.Database();
+    qv::Savepoint rewrite(db);
+    db.Cached("UPDATE \"tblResults\" SET \"Chance\" = " + value + " WHERE \"Chance\" IS NOT " +
+              value)
+        .Run();
+    db.Touch("tblResults");
     rewrite.Release();
 }
 
@@ -213,16 +208,14 @@ void TStoredDays::CutOutdated(TDayNumber Today) {
 }
 
 void TStoredDays::ChanceRange(int& Low, int& High) {
-    qv::Table& t = Rows();
-    Low = 1000;
-    High = -1;
-    t.First();
-    while (!t.Eof()) {
-        const int chance = t.FieldByName("Chance").AsInteger();
-        Low = std::min(Low, chance);
-        High = std::max(High, chance);
-        t.Next();
-    }
+    // Over every row, each Chance as its field reads it.
+    const std::string chance = std::string(qv::kAsIntegerFunction) + "(\"Chance\")";
+    qv::Statement& s = dm_.Database()->Cached("SELECT count(*), min(" + chance + "), max(" +
+                                              chance + ") FROM \"tblResults\"");
+    const bool any = s.Step() && s.ColumnInt(0) > 0;
+    Low = any ? static_cast<int>(s.ColumnInt(1)) : 1000;
+    High = any ? static_cast<int>(s.ColumnInt(2)) : -1;
+    s.Reset();
 }
 
 bool TStoredDays::CutToBest() {

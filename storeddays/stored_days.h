@@ -67,8 +67,11 @@ class TStoredDays {
     // ------------------------------------------------------- maintenance
     // Empties the table; TopID stays.
     void Clear();
-    // Chance := the column of Choice, in every row, as one change. Nothing
-    // for an empty table.
+    // Chance := the column of Choice, in every row, as one statement in one
+    // transaction (rows that hold it already are not written). Also where
+    // the stored Chance may not match the choice shown (the start): it then
+    // writes only the rows that differ. A rating cell that holds no number
+    // fails it as a whole.
     void RewriteChance(const TRatingChoice& Choice);
     // The index of a sort choice (0 "Unsorted" .. 6), reversed or not; ""
     // (the table's primary order) for none selected (-1) or one outside.
