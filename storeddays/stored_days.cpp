@@ -105,14 +105,23 @@ TStoredDay TStoredDays::Read(const TRatingChoice& Choice) {
     return ReadStoredDay(dm_, Rows(), Choice);
 }
 
-void TStoredDays::ForEach(const TRatingChoice& Choice,
-                          const std::function<void(const TStoredDay&)>& Do) {
+bool TStoredDays::ForEach(const TRatingChoice& Choice,
+                          const std::function<void(const TStoredDay&)>& Do,
+                          const TProgress& Progress) {
     qv::Table& t = Rows();
+    const int total = t.RecordCount();
+    const int step = std::max(1, total / 100);
+    int done = 0;
     t.First();
     while (!t.Eof()) {
+        if (Progress && done % step == 0 && !Progress(done, total)) {
+            return false;
+        }
         Do(Read(Choice));
+        ++done;
         t.Next();
     }
+    return !Progress || Progress(done, total);
 }
 
 std::int32_t TStoredDays::Store(const TDayInfo& Day, const TRatingChoice& Choice) {

@@ -56,8 +56,13 @@ class TStoredDays {
     std::optional<TStoredDay> ShownDay(int RowIndex, const TRatingChoice& Choice);
     // The current row as a stored day.
     TStoredDay Read(const TRatingChoice& Choice);
-    // Each result from the first to the last in the current order.
-    void ForEach(const TRatingChoice& Choice, const std::function<void(const TStoredDay&)>& Do);
+    // Told how many results of how many were read; false stops the walk.
+    using TProgress = std::function<bool(int Done, int Total)>;
+    // Each result from the first to the last in the current order; Progress
+    // (when given) is told about every 1/100 of them and may stop the walk.
+    // False when it was stopped.
+    bool ForEach(const TRatingChoice& Choice, const std::function<void(const TStoredDay&)>& Do,
+                 const TProgress& Progress = {});
 
     // ------------------------------------------------------- calculated
     // Inserts the day's row or updates the row of its location and date;

@@ -1,9 +1,18 @@
 // Keeping the stored results: the displayed rating, the order, and thinning.
+// Each is one statement or a few over the whole table; while one runs the
+// cursor is busy and the pages take no input.
 #include "app/results/results_page.h"
+#include "long_work.h"
 #include "ui_results_page.h"
 
 void TResultsPage::ClearResults() {
-    Days_.Clear();
+    {
+        const TLongWork work(Host_);
+        if (work.Ending()) {
+            return;
+        }
+        Days_.Clear();
+    }
     UpdateResults();
 }
 
@@ -11,7 +20,13 @@ void TResultsPage::cbFishingChange() {
     if (Days_.IsEmpty()) {
         return;
     }
-    Days_.RewriteChance(Choice());
+    {
+        const TLongWork work(Host_);
+        if (work.Ending()) {
+            return;
+        }
+        Days_.RewriteChance(Choice());
+    }
     UpdateResults();
 }
 
@@ -21,18 +36,40 @@ void TResultsPage::cbSortingChange() {
 }
 
 void TResultsPage::CutOutdated() {
-    Days_.CutOutdated(Today());
+    {
+        const TLongWork work(Host_);
+        if (work.Ending()) {
+            return;
+        }
+        Days_.CutOutdated(Today());
+    }
     UpdateResults();
 }
 
 void TResultsPage::CutToBest() {
-    if (Days_.CutToBest()) {
+    bool changed = false;
+    {
+        const TLongWork work(Host_);
+        if (work.Ending()) {
+            return;
+        }
+        changed = Days_.CutToBest();
+    }
+    if (changed) {
         UpdateResults();
     }
 }
 
 void TResultsPage::CutWorst() {
-    if (Days_.CutWorst()) {
+    bool changed = false;
+    {
+        const TLongWork work(Host_);
+        if (work.Ending()) {
+            return;
+        }
+        changed = Days_.CutWorst();
+    }
+    if (changed) {
         UpdateResults();
     }
 }

@@ -148,6 +148,7 @@ class TResultsPage : public QWidget {
 
   private:
     class TResultRow;
+    class TLongWork;
     void BuildTaskBand();
     void BuildImages();
     void ShowRowMenu(int RowIndex, const QPoint& GlobalPos);
