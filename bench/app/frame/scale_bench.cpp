@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -465,8 +466,13 @@ void BM_PrintReport(benchmark::State& state) {
     }
 }
 
+// Three runs of each, or as many as QUORVANE_SCALE_RUNS says (one, for an
+// operation that takes minutes).
 void Scales(benchmark::internal::Benchmark* B) {
-    B->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    const char* runs = std::getenv("QUORVANE_SCALE_RUNS");
+    B->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(runs != nullptr ? std::atoi(runs) : 3);
     B->ArgNames({"days", "places"});
     for (const auto& [days, places] : {std::pair{0, 0},
                                        {1000, 100},
