@@ -7,10 +7,14 @@
 // calculation, copied day after day under every place (D / P days each,
 // from 2020-01-01 on); one place ("Lake Harriet") in Minnesota, the other
 // P - 1 in a country of their own ("Bench Country"), all of them in the
-// stored location tree, the days shown sorted by date, place and rating (the
-// rest of the settings as a new user has them). Each measured operation starts from a fresh copy of
-// that file on the disk (fail-safe commits included) in a program that has
-// started; starting and closing it are not measured, except by BM_Start.
+// stored location tree, the days shown sorted by date, place and rating.
+// For BM_Start the other settings are those of a new user (fishing, all day,
+// with weather); for the rest the days are rated without weather, which
+// costs an operation the same and lets an earlier build start over 100,000
+// days in a time that allows its other figures to be taken. Each measured
+// operation starts from a fresh copy of that file on the disk (fail-safe
+// commits included) in a program that has started; starting and closing it
+// are not measured, except by BM_Start.
 //
 // The figure that shows the growth is the ratio of the 100,000 to the 10,000
 // days figure: about 10 for work linear in the rows. BM_UpdateChance is one
@@ -32,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/frame/main_window.h"
@@ -97,8 +102,8 @@ std::string PlaceName(int Index) {
 
 // Fills the database of a program folder made from the delivered one with
 // Places places and Days stored days, and the options of a user past the
-// first start.
-void FillDatabase(const std::string& Dir, int Days, int Places) {
+// first start; the days rated with weather or without.
+void FillDatabase(const std::string& Dir, int Days, int Places, bool Weather) {
     TdmQuorvane dm(Dir);
     dm.DataModuleCreate();
     qv::Database& db = *dm.Database();
@@ -108,6 +113,7 @@ void FillDatabase(const std::string& Dir, int Days, int Places) {
     dm.SetOptBool("AutoGE", false);
     // The days sorted by date, place and rating.
     dm.SetOptInt("cbSorting", 1);
+    dm.SetOptBool("chkWeather", Weather);
     if (Places == 0) {
         return;
     }
@@ -138,7 +144,7 @@ void FillDatabase(const std::string& Dir, int Days, int Places) {
 
     // A year of Lake Harriet, calculated as Calculate Peaks does, is the
     // template of every place's days; their Chance is that of the rating
-    // a new user's settings show (fishing, all day, with weather), as the
+    // the settings show (fishing, all day, with weather or without), as the
     // rating last chosen leaves it.
     {
         TStoredDays stored(dm);
@@ -147,7 +153,7 @@ void FillDatabase(const std::string& Dir, int Days, int Places) {
         TPeriod year;
         year.From = kFirstDay;
         year.Till = kFirstDay + 365;
-        run.Run(year, TRatingChoice{0, 3, 2}, ReadRatingOptions(dm));
+        run.Run(year, TRatingChoice{0, 3, Weather ? 2 : 1}, ReadRatingOptions(dm));
     }
     Run(db, "CREATE TEMP TABLE \"template\" AS SELECT * FROM \"tblResults\" ORDER BY \"Date\"");
     Run(db, "DELETE FROM \"tblResults\"");
@@ -193,17 +199,18 @@ void FillDatabase(const std::string& Dir, int Days, int Places) {
 }
 
 // The filled database of a scale, made once for the whole run.
-const fs::path& FilledDatabase(int Days, int Places) {
+const fs::path& FilledDatabase(int Days, int Places, bool Weather) {
     static qvtest::TempFolder cache;
-    static std::map<std::pair<int, int>, fs::path> made;
-    const auto key = std::make_pair(Days, Places);
+    static std::map<std::tuple<int, int, bool>, fs::path> made;
+    const auto key = std::make_tuple(Days, Places, Weather);
     if (const auto it = made.find(key); it != made.end()) {
         return it->second;
     }
-    const fs::path dir = cache.Path() / (std::to_string(Days) + "-" + std::to_string(Places));
+    const fs::path dir = cache.Path() / (std::to_string(Days) + "-" + std::to_string(Places) +
+                                         (Weather ? "-weather" : ""));
     fs::create_directories(dir);
     qvtest::CopyDeliveredDatabase(dir);
-    FillDatabase(dir.string() + "/", Days, Places);
+    FillDatabase(dir.string() + "/", Days, Places, Weather);
     return made[key] = dir / "Data" / "Quorvane.db";
 }
 
@@ -224,9 +231,9 @@ QApplication& Application() {
 // over it once started.
 class TScaleProgram {
   public:
-    TScaleProgram(int Days, int Places) {
+    TScaleProgram(int Days, int Places, bool Weather = false) {
         Application();
-        const fs::path& filled = FilledDatabase(Days, Places);
+        const fs::path& filled = FilledDatabase(Days, Places, Weather);
         fs::create_directories(folder_.Path() / "Data");
         fs::copy_file(filled, folder_.Path() / "Data" / "Quorvane.db");
         fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "widgets/help/topics", folder_.Path() / "Help");
@@ -293,7 +300,7 @@ void BM_Start(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         p.reset();  // the last one closed, unmeasured
-        p = std::make_unique<TScaleProgram>(Days(state), Places(state));
+        p = std::make_unique<TScaleProgram>(Days(state), Places(state), true);
         state.ResumeTiming();
         p->Start();
     }
