@@ -184,14 +184,14 @@ void TfrmQuorvane6::PrintResults() {
         SetBusyCursor(Busy);
         EnablePages(!Busy);
         if (Busy) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents();
             sinceEvents.start();
         }
     };
     work.Progress = [this, &sinceEvents](int Done, int Total) {
         SetProgress(Total > 0 ? static_cast<int>(static_cast<qint64>(Done) * 100 / Total) : 100);
         if (sinceEvents.elapsed() >= 50) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents();
             sinceEvents.restart();
         }
         return !FSessionEnding;

@@ -15,7 +15,7 @@ TResultsPage::TLongWork::TLongWork(TPageHost& Host) : Host_(Host) {
     Host_.EnablePages(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Host_.SetProgress(0);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents();
     SinceEvents_.start();
 }
 
@@ -32,7 +32,7 @@ bool TResultsPage::TLongWork::Step(int Done, int Total) {
         Host_.SetProgress(percent);
     }
     if (SinceEvents_.elapsed() >= kEventsEveryMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
         SinceEvents_.restart();
     }
     return !Host_.Ending();

@@ -9,7 +9,8 @@
 // while it lives the busy cursor shows, the pages take no input (a close is
 // refused, a session's end is not) and the progress bar follows Step. The
 // events run as it begins and between steps, so that the window shows all
-// that and repaints, and hears a request to end the program.
+// that and repaints, and hears a request to end the program; what the user
+// clicks on the disabled pages meanwhile is dropped, not done afterwards.
 class TResultsPage::TLongWork {
   public:
     explicit TLongWork(TPageHost& Host);

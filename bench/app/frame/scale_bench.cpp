@@ -211,6 +211,12 @@ const fs::path& FilledDatabase(int Days, int Places, bool Weather) {
     fs::create_directories(dir);
     qvtest::CopyDeliveredDatabase(dir);
     FillDatabase(dir.string() + "/", Days, Places, Weather);
+    // A copy to try the program over, where QUORVANE_SCALE_KEEP names a folder.
+    if (const char* keep = std::getenv("QUORVANE_SCALE_KEEP"); keep != nullptr) {
+        fs::copy_file(dir / "Data" / "Quorvane.db",
+                      fs::path(keep) / (dir.filename().string() + ".db"),
+                      fs::copy_options::overwrite_existing);
+    }
     return made[key] = dir / "Data" / "Quorvane.db";
 }
 
