@@ -5,29 +5,30 @@
 #include "long_work.h"
 #include "ui_results_page.h"
 
+bool TResultsPage::AsLongWork(const std::function<bool()>& Do) {
+    const TLongWork work(Host_);
+    return !work.Ending() && Do();
+}
+
 void TResultsPage::ClearResults() {
-    {
-        const TLongWork work(Host_);
-        if (work.Ending()) {
-            return;
-        }
-        Days_.Clear();
+    if (AsLongWork([this] {
+            Days_.Clear();
+            return true;
+        })) {
+        UpdateResults();
     }
-    UpdateResults();
 }
 
 void TResultsPage::cbFishingChange() {
     if (Days_.IsEmpty()) {
         return;
     }
-    {
-        const TLongWork work(Host_);
-        if (work.Ending()) {
-            return;
-        }
-        Days_.RewriteChance(Choice());
+    if (AsLongWork([this] {
+            Days_.RewriteChance(Choice());
+            return true;
+        })) {
+        UpdateResults();
     }
-    UpdateResults();
 }
 
 void TResultsPage::cbSortingChange() {
@@ -36,40 +37,22 @@ void TResultsPage::cbSortingChange() {
 }
 
 void TResultsPage::CutOutdated() {
-    {
-        const TLongWork work(Host_);
-        if (work.Ending()) {
-            return;
-        }
-        Days_.CutOutdated(Today());
+    if (AsLongWork([this] {
+            Days_.CutOutdated(Today());
+            return true;
+        })) {
+        UpdateResults();
     }
-    UpdateResults();
 }
 
 void TResultsPage::CutToBest() {
-    bool changed = false;
-    {
-        const TLongWork work(Host_);
-        if (work.Ending()) {
-            return;
-        }
-        changed = Days_.CutToBest();
-    }
-    if (changed) {
+    if (AsLongWork([this] { return Days_.CutToBest(); })) {
         UpdateResults();
     }
 }
 
 void TResultsPage::CutWorst() {
-    bool changed = false;
-    {
-        const TLongWork work(Host_);
-        if (work.Ending()) {
-            return;
-        }
-        changed = Days_.CutWorst();
-    }
-    if (changed) {
+    if (AsLongWork([this] { return Days_.CutWorst(); })) {
         UpdateResults();
     }
 }

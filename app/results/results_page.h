@@ -149,6 +149,10 @@ class TResultsPage : public QWidget {
   private:
     class TResultRow;
     class TLongWork;
+    // Runs Do as long work on the stored days (TLongWork); false, without
+    // running it, when the program is ending, else what Do says (whether
+    // the days changed).
+    bool AsLongWork(const std::function<bool()>& Do);
     void BuildTaskBand();
     void BuildImages();
     void ShowRowMenu(int RowIndex, const QPoint& GlobalPos);

@@ -167,18 +167,6 @@ BENCHMARK(BM_Locate1000ById)->Unit(benchmark::kMillisecond);
 // Chance, deleting one place's 1,000 days, and walking a reverse order.
 // Argument 1: with version 2's indexes.
 
-constexpr const char* kVersionTwoIndexes = R"sql(
-CREATE INDEX "tblResults.IdxID" ON "tblResults" ("ID");
-CREATE INDEX "tblResults.IdxLocationName" ON "tblResults" ("LocationName");
-CREATE INDEX "tblResults.IdxIDLocation" ON "tblResults" ("IDLocation");
-CREATE INDEX "tblResults.RDLC" ON "tblResults" ("Date" DESC, "LocationName" DESC, "Chance" DESC);
-CREATE INDEX "tblResults.RDCL" ON "tblResults" ("Date" DESC, "Chance" DESC, "IDLocation" DESC);
-CREATE INDEX "tblResults.RLDC" ON "tblResults" ("LocationName" DESC, "Date" DESC, "Chance" DESC);
-CREATE INDEX "tblResults.RLCD" ON "tblResults" ("LocationName" DESC, "Chance" DESC, "Date" DESC);
-CREATE INDEX "tblResults.RCDL" ON "tblResults" ("Chance" DESC, "Date" DESC, "LocationName" DESC);
-CREATE INDEX "tblResults.RCLD" ON "tblResults" ("Chance" DESC, "LocationName" DESC, "Date" DESC);
-)sql";
-
 constexpr int kManyRows = 100000;
 
 // A database of kManyRows days of 100 places, with or without version 2's
@@ -190,7 +178,7 @@ std::string ManyRowsFile(bool VersionTwo) {
         auto db = qv::Database::Create(file);
         db->ExecuteScript(qvtest::ReadSchemaSql());
         if (VersionTwo) {
-            db->ExecuteScript(kVersionTwoIndexes);
+            db->ExecuteScript(qvtest::kVersionTwoResultIndexes);
         }
         db->ExecuteScript(R"sql(
             BEGIN;

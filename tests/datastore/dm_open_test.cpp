@@ -553,16 +553,8 @@ TEST(SchemaVersion, ADatabaseOfVersionTwoOpensUpgradedAndKeepsEveryRowAndOrder) 
     qvtest::ProgramFolder program;
     {
         auto db = qv::Database::Open(program.DatabaseFile());
+        db->ExecuteScript(qvtest::kVersionTwoResultIndexes);
         db->ExecuteScript(R"sql(
-            CREATE INDEX "tblResults.IdxID" ON "tblResults" ("ID");
-            CREATE INDEX "tblResults.IdxLocationName" ON "tblResults" ("LocationName");
-            CREATE INDEX "tblResults.IdxIDLocation" ON "tblResults" ("IDLocation");
-            CREATE INDEX "tblResults.RDLC" ON "tblResults" ("Date" DESC, "LocationName" DESC, "Chance" DESC);
-            CREATE INDEX "tblResults.RDCL" ON "tblResults" ("Date" DESC, "Chance" DESC, "IDLocation" DESC);
-            CREATE INDEX "tblResults.RLDC" ON "tblResults" ("LocationName" DESC, "Date" DESC, "Chance" DESC);
-            CREATE INDEX "tblResults.RLCD" ON "tblResults" ("LocationName" DESC, "Chance" DESC, "Date" DESC);
-            CREATE INDEX "tblResults.RCDL" ON "tblResults" ("Chance" DESC, "Date" DESC, "LocationName" DESC);
-            CREATE INDEX "tblResults.RCLD" ON "tblResults" ("Chance" DESC, "LocationName" DESC, "Date" DESC);
             INSERT INTO "tblLocations" ("ID", "Name") VALUES (1, 'Erie'), (2, 'Bass');
             INSERT INTO "tblResults" ("IDLocation", "Date", "LocationName", "Chance") VALUES
               (1, 45000, 'Erie', 2), (2, 45000, 'Bass', 2), (1, 45001, 'Erie', 4),
