@@ -191,7 +191,12 @@ void TStoredDays::RewriteChance(const TRatingChoice& Choice) {
     db.Cached("UPDATE \"tblResults\" SET \"Chance\" = " + value + " WHERE \"Chance\" IS NOT " +
               value)
         .Run();
-    db.Touch("tblResults");
+    qv::Statement& changes = db.Cached("SELECT changes()");
+    // Nothing written (the start, as a rule): the cursors keep their rows.
+    if (changes.Step() && changes.ColumnInt(0) > 0) {
+        db.Touch("tblResults");
+    }
+    changes.Reset();
     rewrite.Release();
 }
 
