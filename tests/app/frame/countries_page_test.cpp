@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -13,17 +14,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <csignal>
 #include <functional>
 #include <utility>
 
 #include "app/locations/location_dialogs.h"
 #include "app/locations/locations_page.h"
 #include "frame_fixture.h"
+#include "platform/termination_signals.h"
 #include "ui_location_dialog.h"
 #include "ui_locations_page.h"
 #include "widgets/db_grid.h"
@@ -89,6 +93,17 @@ class CountriesPage : public FrameTest {
                                .intersected(Grid->viewport()->rect());
         ASSERT_FALSE(cell.isEmpty()) << "row " << Row << " is out of sight";
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // A click on a zone's row of the zone list, scrolled to it as a user
+    // scrolls.
+    void ClickZone(const QString& Name) {
+        qv::DBGrid* zones = S().grTZ;
+        const QModelIndexList found = zones->model()->match(
+            zones->model()->index(0, 0), Qt::DisplayRole, Name, 1, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << Name.toStdString() << " is not listed";
+        zones->scrollTo(found[0]);
+        ClickCell(zones, found[0].row());
+        ASSERT_EQ(S().edTZName->text(), Name);
     }
     // The editor open in the grid's current cell.
     static QWidget* CellEditor(qv::DBGrid* Grid) {
@@ -158,6 +173,14 @@ class CountriesPage : public FrameTest {
             rows += (rows.empty() ? "" : ", ") + s.ColumnText(0);
         }
         return rows;
+    }
+    // The session ends (the process is asked to end, as by the desktop's
+    // logout) through the bridge that the program's entry installs.
+    void EndSession() {
+        TfrmQuorvane6& w = Window();
+        const qv::TerminationSignals ending([&w](int) { w.EndSession(); });
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        EXPECT_TRUE(WaitUntil([&w] { return !w.isVisible(); }, 5000));
     }
     std::string Status() { return Window().ui().labProgress->text().toStdString(); }
     static void SavePicture(const QImage& Picture, const QString& Name) {
@@ -230,6 +253,7 @@ TEST_F(CountriesPage, ACountryTypedAndLeftByAnyWayIsStored) {
              dialogs_.script(DialogAnswer::Yes);
              EXPECT_TRUE(Window().close());
          }},
+        {"the session's end", [this] { EndSession(); }},
     };
     QStringList stored;
     for (const auto& [way, leave] : ways) {
@@ -280,6 +304,71 @@ TEST_F(CountriesPage, TheRefusalOfALinkMadeTwiceShowsWholeAndGoesWithTheRow) {
     EXPECT_EQ(Status(), "Idle.");
     ClickItem(kCountries);
     EXPECT_EQ(S().pgSystem->currentWidget(), S().tsCountries);
+}
+
+// ------------------------------------------------------ the zone editor
+
+// Every kind of field of the zone editor, changed through its own control,
+// reaches the zone whole whichever way the user leaves it, with either clock
+// in the hour lists: never the typed names without the rest.
+TEST_F(CountriesPage, AZoneEditedAndLeftByAnyWayIsStoredWhole) {
+    const std::string zone =
+        "SELECT \"FullName\" || '|' || \"DSTName\" || '|' || \"OffsetHour\" || '|' || "
+        "\"OffsetMinute\" || '|' || \"DSTStartWhich\" || '|' || \"DSTEndHour\" FROM \"tblTZ\" "
+        "WHERE \"Name\" = 'ACST'";
+    struct TWay {
+        const char* Name;
+        bool Hour24;
+        std::function<void()> Leave;
+    };
+    const TWay ways[] = {
+        {"a main tab", false, [this] { ClickTab(TfrmQuorvane6::pgLocations); }},
+        {"a main tab, 24-hour clock", true, [this] { ClickTab(TfrmQuorvane6::pgResults); }},
+        {"the task band", false, [this] { ClickItem(kCountries); }},
+        {"another zone", true, [this] { ClickZone("EST"); }},
+        {"the navigator", false, [this] { Click(S().navEditTZ, NavButton::Next); }},
+        {"closing", true,
+         [this] {
+             dialogs_.script(DialogAnswer::Yes);
+             EXPECT_TRUE(Window().close());
+         }},
+        {"the session's end", false, [this] { EndSession(); }},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        program_.reset();
+        std::filesystem::remove(folder_.DatabaseFile());
+        CopyDeliveredDatabase(folder_.Path());
+        ASSERT_EQ(Stored(zone),
+                  "Australian Central Standard Time|Australian Central Daylight "
+                  "Time|9|30|0|2");
+        TfrmQuorvane6& w = StartedAgain();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        if (way.Hour24) {
+            ClickTab(TfrmQuorvane6::pgOptions);
+            QCheckBox* clock24 = w.OptionsPage().Form().chk24;
+            ASSERT_TRUE(clock24->isVisible());
+            QTest::mouseClick(clock24, Qt::LeftButton, {}, {8, clock24->height() / 2});
+            ASSERT_TRUE(clock24->isChecked());
+        }
+        ClickTab(TfrmQuorvane6::pgSystem);
+        ClickItem(kTimeZones);
+        ClickZone("ACST");
+
+        for (QLineEdit* edit : {S().edTZFullName, S().edDST}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString("Edited %1").arg(edit->objectName()));
+        }
+        QTest::keyClick(S().speOfsHours, Qt::Key_Up);
+        QTest::keyClick(S().speOfsMinutes, Qt::Key_Up);
+        QTest::keyClick(S().cbDSTWhich, Qt::Key_Down);
+        QTest::keyClick(S().cbDSTEndHour, Qt::Key_Down);
+        ASSERT_EQ(S().cbDSTEndHour->currentText().trimmed(), way.Hour24 ? "3" : "3 am");
+        way.Leave();
+        EXPECT_EQ(Stored(zone), "Edited edTZFullName|Edited edDST|10|40|1|3");
+    }
 }
 
 // ------------------------------------------------ the locations page's list
