@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <algorithm>
 #include <utility>
@@ -19,6 +20,22 @@ namespace {
 
 constexpr int kOtherCountry = 4;  // CountryCode of the countries the user adds
 const char* const kCountryFilter = "CountryCode = 4";
+
+}  // namespace
+
+namespace {
+
+// Opens the editor of the first cell of a grid's new row, with the focus.
+void EditNewRow(qv::DBGrid& Grid) {
+    const int row = Grid.Model()->CurrentRow();
+    if (Grid.Model()->DataSet().State() != qv::DataSetState::Insert || row < 0) {
+        return;
+    }
+    const QModelIndex cell = Grid.model()->index(row, 0);
+    Grid.setFocus();
+    Grid.setCurrentIndex(cell);
+    Grid.edit(cell);
+}
 
 }  // namespace
 
@@ -87,6 +104,14 @@ TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
     ui->navEditTZ->DeleteQuestion = [this] { return DeleteQuestion(true); };
     for (qv::DBNavigator* nav : {ui->navCountries, ui->navStateTZ, ui->navEditTZ}) {
         nav->OnError = say;
+    }
+    // "+" makes a row to be typed into: the focus goes into its first cell,
+    // wherever it was (the navigator's buttons take none). The navigator's
+    // own click handler has made the row by then.
+    for (const auto& [nav, grid] :
+         {std::pair{ui->navCountries, ui->grStates}, std::pair{ui->navStateTZ, ui->grStateTZ}}) {
+        connect(nav->Button(qv::NavButton::Insert), &QToolButton::clicked, this,
+                [grid] { EditNewRow(*grid); });
     }
 
     ui->edTZName->Bind(dm.dsTZGrid, "Name");

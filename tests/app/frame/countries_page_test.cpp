@@ -270,6 +270,29 @@ TEST_F(CountriesPage, ACountryTypedAndLeftByAnyWayIsStored) {
     }
 }
 
+// "+" while the focus is elsewhere on the page: what the user types next is
+// the new row's first cell, a country's name or its link's country.
+TEST_F(CountriesPage, AfterPlusTheNameTypedGoesIntoTheNewRow) {
+    StoreCountry("Atlantis");
+    Open(kCountries);  // the task band clicked last
+    ASSERT_FALSE(S().grStates->hasFocus());
+    Click(S().navCountries, NavButton::Insert);
+    QTest::keyClicks(QApplication::focusWidget(), "Narnia");
+    ClickItem(kCountryTimeZones);
+    EXPECT_EQ(Countries(), "Atlantis, Narnia");
+
+    S().cbSortStateTZ->setFocus();  // the sort order beside the links' navigator
+    Click(S().navStateTZ, NavButton::Insert);
+    QWidget* typedInto = QApplication::focusWidget();
+    ASSERT_NE(typedInto, nullptr);
+    EXPECT_TRUE(S().grStateTZ->isAncestorOf(typedInto)) << "the focus stayed outside the grid";
+    QTest::keyClicks(typedInto, "Narnia");
+    QTest::keyClick(typedInto, Qt::Key_Tab);
+    ChooseInList(S().grStateTZ, "EST");
+    ClickItem(kCountries);
+    EXPECT_EQ(Links(), "Narnia/EST");
+}
+
 TEST_F(CountriesPage, ALinkChosenInTheCellsListsAndLeftByTheTaskBandIsStored) {
     StoreCountry("Atlantis");
     Open(kCountryTimeZones);
