@@ -106,8 +106,12 @@ class TSystemPage : public QWidget {
     bool PostTZ();
     void SetCountryFilters(bool LinksToo);
     std::string DeleteQuestion(bool Zone);
-    // A message in the status bar, about a row of About when there is one.
-    void Say(const std::string& Text, const qv::Table* About = nullptr);
+    // A message in the status bar, about a row of About when there is one:
+    // a row still to be posted is "Not saved", with the reason and the way
+    // out.
+    void Say(const std::string& Text, qv::Table* About = nullptr);
+    // The refusal of About's pending row as the status bar shows it whole.
+    std::string Refusal(const std::string& Reason, qv::Table& About);
     // Takes this page's message back out of the status bar.
     void Unsay();
     // The row the message is about was posted or dropped.

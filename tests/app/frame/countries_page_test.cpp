@@ -394,6 +394,78 @@ TEST_F(CountriesPage, AZoneEditedAndLeftByAnyWayIsStoredWhole) {
     }
 }
 
+// Every refusal on the page says what is wrong as a person would, and stands
+// whole in the status bar at the window's own size with its advice, however
+// long the names it quotes: a name is shortened, never the advice.
+TEST_F(CountriesPage, EveryRefusalSaysWhyAndStandsWholeInTheStatusBar) {
+    const QString kingdom = "The United Kingdom of Great Britain and Northern I";
+    ASSERT_EQ(kingdom.size(), 50);
+    StoreCountry(kingdom.toStdString());
+    StoreLink(kingdom.toStdString(), "AEST");
+    const auto newCountry = [this](const QString& Name) {
+        Click(S().navCountries, NavButton::Insert);
+        QTest::keyClicks(CellEditor(S().grStates), Name);
+    };
+    struct TRefusal {
+        const char* Name;
+        TSubPage Page;
+        std::function<void()> Make;
+        const char* Says;
+    };
+    const TRefusal refusals[] = {
+        {"a hidden state's name in another case, the task band", kCountries,
+         [&] {
+             newCountry("georgia");
+             ClickItem(kTimeZones);
+         },
+         "Not saved: A country or state named Georgia is already stored\\."},
+        {"a long name again, another row clicked", kCountries,
+         [&] {
+             newCountry(kingdom);
+             ClickCell(S().grStates, 0);
+         },
+         "Not saved: A country or state named The U.*… is already stored\\."},
+        {"a long name again, the navigator", kCountries,
+         [&] {
+             newCountry(kingdom);
+             Click(S().navCountries, NavButton::Insert);
+         },
+         "Not saved: A country or state named The U.*… is already stored\\."},
+        {"a link made twice", kCountryTimeZones,
+         [&] {
+             NewLink(kingdom, "AEST");
+             ClickItem(kCountries);
+         },
+         "Not saved: The United.*… is already connected to AEST\\."},
+        {"a link without its zone", kCountryTimeZones,
+         [&] {
+             Click(S().navStateTZ, NavButton::Insert);
+             ChooseInList(S().grStateTZ, kingdom);
+             ClickItem(kCountries);
+         },
+         "Not saved: Choose a country and a time zone for the link\\."},
+    };
+    int picture = 0;
+    for (const TRefusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.Name);
+        TfrmQuorvane6& w = Open(refusal.Page);
+        const std::string countries = Countries(), links = Links();
+        refusal.Make();
+        EXPECT_EQ(S().pgSystem->currentIndex(), refusal.Page);
+        EXPECT_EQ(Countries(), countries);
+        EXPECT_EQ(Links(), links);
+        EXPECT_THAT(Status(), ::testing::ContainsRegex(refusal.Says));
+        EXPECT_THAT(Status(), ::testing::EndsWith(". Correct it, or press Esc to drop it."));
+        EXPECT_THAT(Status(), ::testing::Not(::testing::ContainsRegex("[Kk]ey|constraint|tblS")));
+        const QLabel* status = w.ui().labProgress;
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()),
+                  status->contentsRect().width())
+            << Status();
+        SavePicture(w.grab().toImage(),
+                    QString("countries_page_refusal_%1_780x580").arg(++picture));
+    }
+}
+
 // ------------------------------------------------ the locations page's list
 
 // The locations page's country list shows the countries as stored: one
