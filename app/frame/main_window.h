@@ -88,6 +88,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     TOptions& Options() override;
     qv::DialogService& Dialogs() override;
     void SetStatus(const std::string& Text) override;
+    bool StatusFits(const std::string& Text) override;
     void EnablePages(bool Enabled) override;
     void SetProgress(int Percent) override;
     void SetResultTotal(int Total) override;
