@@ -1,7 +1,6 @@
 #include "program_entry.h"
 
 #include <QSessionManager>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -54,8 +53,7 @@ TProgramSettings TProgramSettings::FromEnvironment(const std::string& ProgramFil
 int RunMainProgram(int argc, char** argv) {
     // Without a desktop the program says so in plain words, before it
     // touches anything, rather than ending in Qt's abort.
-    if (const std::string problem = qv::DesktopProblem(); !problem.empty()) {
-        std::fprintf(stderr, "%s\n", qv::NoDesktopText("Quorvane6", problem).c_str());
+    if (qv::ReportNoDesktop("Quorvane6")) {
         return 1;
     }
     const TProgramSettings settings =

@@ -16,6 +16,7 @@
 #include "platform/instance_lock.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/file_io.h"
+#include "tests/support/program_copies.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -98,24 +99,7 @@ TEST_F(ProgramTest, ASecondCopyEndsSilentlyAndLeavesTheFirstAlone) {
 }
 
 TEST_F(ProgramTest, WithoutADisplayItSaysSoPlainlyAndTouchesNothing) {
-    // A display that cannot be reached, and none at all: one plain sentence
-    // and exit code 1 each time, not Qt's abort.
-    for (const char* display : {":987654", ""}) {
-        env_.remove("QT_QPA_PLATFORM");
-        env_.remove("WAYLAND_DISPLAY");
-        env_.insert("DISPLAY", display);
-        QProcess program;
-        Start(program);
-        ASSERT_TRUE(program.waitForFinished(20000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << display;
-        EXPECT_EQ(program.exitCode(), 1) << display;
-        const std::string said = program.readAllStandardError().toStdString();
-        EXPECT_EQ(said,
-                  "Quorvane6 has no desktop to show its window on in this session (" +
-                      std::string(*display != '\0' ? "the display \":987654\" cannot be opened"
-                                                   : "neither DISPLAY nor WAYLAND_DISPLAY is set") +
-                      "). Start it from a desktop session.\n");
-    }
+    qv::test::ExpectWithoutADesktopItSaysSo(QUORVANE_MAIN_PROGRAM, env_, "Quorvane6");
     EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/VX.log"));
     EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/Data"));
 }
