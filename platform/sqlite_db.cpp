@@ -198,6 +198,18 @@ Database::~Database() {
 std::unique_ptr<Database> Database::Open(const std::string& path, std::optional<int> newestVersion,
                                          const Upgrade& upgrade,
                                          const std::vector<std::string>& requiredTables) {
+    return OpenExisting(path, Access::Write, newestVersion, upgrade, requiredTables);
+}
+
+std::unique_ptr<Database> Database::Hold(const std::string& path,
+                                         std::optional<int> newestVersion) {
+    return OpenExisting(path, Access::Hold, newestVersion, {}, {});
+}
+
+std::unique_ptr<Database> Database::OpenExisting(const std::string& path, Access access,
+                                                 std::optional<int> newestVersion,
+                                                 const Upgrade& upgrade,
+                                                 const std::vector<std::string>& requiredTables) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw DatabaseError("The database file \"" + path + "\" does not exist.",
@@ -210,7 +222,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, std::optional<
                             DatabaseProblem::Damaged);
     }
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(true, newestVersion, upgrade, requiredTables);
+    db->Configure(access, newestVersion, upgrade, requiredTables);
     return db;
 }
 
@@ -225,12 +237,13 @@ std::unique_ptr<Database> Database::Create(const std::string& path) {
     ::fchmod(fd, 0600);  // whatever the umask
     ::close(fd);
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(false, std::nullopt, {}, {});
+    db->Configure(Access::Create, std::nullopt, {}, {});
     return db;
 }
 
-void Database::Configure(bool exclusive, std::optional<int> newestVersion, const Upgrade& upgrade,
+void Database::Configure(Access access, std::optional<int> newestVersion, const Upgrade& upgrade,
                          const std::vector<std::string>& requiredTables) {
+    const bool exclusive = access != Access::Create;
     // Another holder of the file makes the open fail at once instead of waiting.
     sqlite3_busy_timeout(db_, 0);
     sqlite3_extended_result_codes(db_, 1);
@@ -311,6 +324,12 @@ void Database::Configure(bool exclusive, std::optional<int> newestVersion, const
                                     table + "\".",
                                 DatabaseProblem::Foreign);
         }
+    }
+    if (access == Access::Hold) {
+        // BEGIN EXCLUSIVE took the exclusive lock and nothing was written:
+        // the open transaction keeps the lock, and ends with the connection
+        // without a write.
+        return;
     }
     if (exclusive) {
         // An older schema is brought up to date first, in the transaction

@@ -129,6 +129,14 @@ class Database {
                                           std::optional<int> newestVersion = std::nullopt,
                                           const Upgrade& upgrade = {},
                                           const std::vector<std::string>& requiredTables = {});
+    // Opens an existing file as Open does, with the same checks and causes,
+    // and holds it exclusively without writing anything to it: the checks
+    // run in a transaction that stays open while the connection lives, so
+    // that no other process reads or writes the file meanwhile, and closing
+    // leaves it byte for byte as it was. For reading a file that must stay as
+    // it is (copying it); no upgrade runs and no change may be made.
+    static std::unique_ptr<Database> Hold(const std::string& path,
+                                          std::optional<int> newestVersion = std::nullopt);
     // Creates a new, empty database file, readable and writable by its owner
     // only. Raises DatabaseError when the file exists or cannot be made.
     static std::unique_ptr<Database> Create(const std::string& path);
@@ -182,8 +190,16 @@ class Database {
     void Check(int rc, std::string_view what) const;
 
   private:
+    // How a connection holds its file: a new file of its own, a file opened
+    // for writing, a file held unchanged.
+    enum class Access { Create, Write, Hold };
+
     Database(sqlite3* db, std::string path);
-    void Configure(bool exclusive, std::optional<int> newestVersion, const Upgrade& upgrade,
+    static std::unique_ptr<Database> OpenExisting(const std::string& path, Access access,
+                                                  std::optional<int> newestVersion,
+                                                  const Upgrade& upgrade,
+                                                  const std::vector<std::string>& requiredTables);
+    void Configure(Access access, std::optional<int> newestVersion, const Upgrade& upgrade,
                    const std::vector<std::string>& requiredTables);
 
     sqlite3* db_ = nullptr;

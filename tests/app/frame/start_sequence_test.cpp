@@ -208,8 +208,11 @@ TEST_F(FrameTest, ADatabaseOfAnEarlierBuildIsCarriedOverAndSaidOnce) {
     }
     std::filesystem::remove(folder_.DatabaseFile());
     Parts().EarlierProgramDir = build.Path().string();
-    TfrmQuorvane6& w = Started();
     const std::string earlier = (build.Path() / "Data" / "Quorvane.db").string();
+    const std::string bytes = qv::test::readFile(earlier);
+    TfrmQuorvane6& w = Started();
+    EXPECT_TRUE(qv::test::readFile(earlier + ".carried-over") == bytes)
+        << "the old file is kept byte for byte";
     const std::string told =
         "Your database was carried over from the earlier build folder; the old file is kept as \"" +
         earlier + ".carried-over\".";
