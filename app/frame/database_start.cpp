@@ -66,12 +66,17 @@ std::optional<std::string> CarryOverEarlierDatabase(const std::string& ProgramDi
         if (carried.From.empty()) {
             return std::string();
         }
-        const std::string notice =
-            "Your database was carried over from the earlier build folder; the old file " +
-            (carried.KeptAs.empty() ? "\"" + carried.From + "\" stays where it was."
-                                    : "is kept as \"" + carried.KeptAs + "\".");
-        Log(notice);
-        return notice;
+        const std::string now = DatabaseIn(ProgramDir);
+        const std::string old = carried.KeptAs.empty() ? carried.From : carried.KeptAs;
+        Log("Your database was carried over from the earlier build folder to \"" + now +
+            "\"; the old file " +
+            (carried.KeptAs.empty() ? "stays where it was, \"" + old + "\"."
+                                    : "is kept as \"" + old + "\"."));
+        // Each name on a line of its own: a long path reads whole.
+        return "Your database was carried over from the earlier build folder. Quorvane now "
+               "keeps it as:\r\n" +
+               now + "\r\n\r\nThe old file is kept as it was, " +
+               (carried.KeptAs.empty() ? "where it was:\r\n" : "renamed:\r\n") + old;
     } catch (const std::exception& e) {
         ShowFailure(Dialogs, e);
         return std::nullopt;

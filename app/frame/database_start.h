@@ -29,8 +29,9 @@ std::unique_ptr<TdmQuorvane> StartDataModule(const std::string& ProgramDir,
 // Carries the database that an earlier build kept in EarlierProgramDir's
 // "Data" over to ProgramDir's "Data" when that has none (see
 // CarryOverProgramDatabase; nothing when EarlierProgramDir is empty).
-// Returns the notice to show once in the status bar, already written to the
-// log, or an empty text when nothing was carried over. Returns none when
+// Returns the notice to show once in a box, naming where the database is
+// now and where the old file is (both already written to the log), or an
+// empty text when nothing was carried over. Returns none when
 // the earlier database cannot be carried over: the one message of
 // DatabaseFailureText was shown, both files are as they were, and the
 // program ends.

@@ -53,8 +53,9 @@ struct TFrameServices {
     TGEPanelIntervals PanelIntervals;
     // The local date and time now; empty: the clock.
     std::function<TDateTime()> Now;
-    // What the start says once in the status bar before anything else
-    // (the database carried over from an earlier build); empty: nothing.
+    // What the start says once in an information box as soon as the window
+    // shows (the database carried over from an earlier build: where it is
+    // now and where the old file went); empty: nothing.
     std::string StartNotice;
 };
 

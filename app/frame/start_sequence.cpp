@@ -72,8 +72,14 @@ bool TStartSequence::Run() {
     Window_.show();
     Window_.raise();
     QCoreApplication::processEvents();
+    // Where the user's database went is told in a box of its own: the status
+    // bar shares its room with the start's other notices and would cut the
+    // names of the files.
+    if (!S.StartNotice.empty()) {
+        S.Dialogs.messageDialog(qv::MessageKind::Information, S.StartNotice);
+    }
 
-    std::string notices = S.StartNotice;
+    std::string notices;
     if (CheckUpgrade(firstStart, upgradeConfigured, notices)) {
         return false;
     }
@@ -185,8 +191,7 @@ bool TStartSequence::CheckUpgrade(bool FirstStart, bool UpgradeConfigured, std::
     }
     Window_.SetStatus("Idle.");
     // What the start cannot do for want of a site is said in the log and the
-    // status bar, in place of a question or a network message, after the
-    // start's own notice.
+    // status bar, in place of a question or a network message.
     if (!UpgradeConfigured && (FirstStart || Pages_.Options.UpgradeCheckWanted())) {
         Log(kUpgradeNotConfiguredText);
         Notices += (Notices.empty() ? "" : " ") + std::string(kUpgradeNotConfiguredText);
