@@ -72,8 +72,14 @@ void TLogFile::Close() {
 }
 
 void TLogFile::Write(const std::string& text) noexcept {
-    if (!enabled_ || fd_ < 0) {
-        return;
+    if (enabled_) {
+        WriteAlways(text);
+    }
+}
+
+bool TLogFile::WriteAlways(const std::string& text) noexcept {
+    if (fd_ < 0) {
+        return false;
     }
     try {
         const std::string line = FormatLogLine(LocalMillisecondsOfDay(), text);
@@ -87,12 +93,14 @@ void TLogFile::Write(const std::string& text) noexcept {
                 continue;
             }
             if (n <= 0) {
-                return;
+                return false;
             }
             done += static_cast<std::size_t>(n);
         }
+        return true;
     } catch (...) {
         // Out of memory while building the line: the line is lost.
+        return false;
     }
 }
 
@@ -106,6 +114,10 @@ void CloseLog() {
 
 void Log(const std::string& text) noexcept {
     ProgramLog().Write(text);
+}
+
+bool LogAlways(const std::string& text) noexcept {
+    return ProgramLog().WriteAlways(text);
 }
 
 bool LoggingEnabled() {

@@ -30,6 +30,8 @@ class TLogFile {
 
     // "hh:nn:ss.zzz: " + text + CR LF, written through at once; never throws.
     void Write(const std::string& text) noexcept;
+    // The same also while logging is off; true when the line is in the file.
+    bool WriteAlways(const std::string& text) noexcept;
 
   private:
     int fd_ = -1;
@@ -45,6 +47,10 @@ void OpenLog(const std::string& folder);
 void CloseLog();
 // Appends one line while logging is on; otherwise does nothing. Never throws.
 void Log(const std::string& text) noexcept;
+// Appends one line also while logging is off: for what makes the program end
+// and is too long for its message, which then points to the log. True when
+// the line is in the file (false when the log could not be opened).
+bool LogAlways(const std::string& text) noexcept;
 // Whether "Logging.txt" existed when the log was opened (false once it is
 // closed).
 bool LoggingEnabled();

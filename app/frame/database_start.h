@@ -12,8 +12,11 @@ class DialogService;
 }
 
 // The one message shown when the program's database cannot be opened: what
-// is wrong (the error's own text) and what the user can do about it.
-std::string DatabaseFailureText(const std::exception& Error);
+// is wrong (the error's own text), what was kept and what the user can do
+// about it, in a few lines. DetailsIn names the file that lists the error's
+// details (the faults of a damaged file) when they were written there.
+std::string DatabaseFailureText(const std::exception& Error,
+                                const std::string& DetailsIn = std::string());
 
 // Creates the data module over ProgramDir's "Data" and opens it, after making
 // the program's database from DeliveredDatabase when there is none. When the

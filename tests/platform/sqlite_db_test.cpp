@@ -54,7 +54,21 @@ TEST_F(RefusedDatabase, ADamagedFileIsNotWrittenTo) {
     // The header stays sound; a page of the table does not.
     Overwrite(file, 2 * 4096 + 8, std::string(64, '\xFF'));
     const std::string before = Bytes(file);
-    EXPECT_NE(OpenError(file).find("is damaged"), std::string::npos);
+    try {
+        qv::Database::Open(file);
+        ADD_FAILURE() << "opened";
+    } catch (const qv::DatabaseError& e) {
+        // Said in one line; every fault the check found is in the details.
+        EXPECT_EQ(e.Problem(), qv::DatabaseProblem::Damaged);
+        EXPECT_EQ(e.Message(), "The database file \"" + file +
+                                   "\" is damaged: the check of its pages found " +
+                                   std::to_string(e.Details().size()) + " faults.");
+        EXPECT_GT(e.Details().size(), 1u);
+        for (const std::string& fault : e.Details()) {
+            EXPECT_EQ(fault.find('\n'), std::string::npos);
+            EXPECT_EQ(fault.find("***"), std::string::npos);
+        }
+    }
     EXPECT_EQ(Bytes(file), before);
     EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
 }
