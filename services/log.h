@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The program's text log: "VX.log" in the program folder, created empty at
 // every start and held (locked) until the end; lines are written only while
@@ -54,3 +55,8 @@ bool LogAlways(const std::string& text) noexcept;
 // Whether "Logging.txt" existed when the log was opened (false once it is
 // closed).
 bool LoggingEnabled();
+
+// For tests that signal a program at a known point of its run: the first
+// time Log is called with one of Lines (logging on or off), the process
+// stops itself (SIGSTOP) after writing it, until it is continued.
+void StopAtLogLines(std::vector<std::string> Lines);

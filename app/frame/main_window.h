@@ -142,6 +142,9 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void EndSession();
     // The exit question and the store; true when the window may close.
     bool FormCloseQuery();
+    // True once the session ends (or the process was asked to end): the
+    // window goes without a question.
+    bool SessionEnding() const { return FSessionEnding; }
 
     // While a blocking step runs, a close request is refused with a status:
     // the start sequence holds one of these.

@@ -79,13 +79,22 @@ bool TStartSequence::Run() {
         S.Dialogs.messageDialog(qv::MessageKind::Information, S.StartNotice);
     }
 
+    // Where events ran, the session may have ended meanwhile: the window
+    // has then stored its state and closed, and the start goes no further.
+    const auto ending = [this] { return Window_.SessionEnding(); };
     std::string notices;
-    if (CheckUpgrade(firstStart, upgradeConfigured, notices)) {
+    if (ending() || CheckUpgrade(firstStart, upgradeConfigured, notices) || ending()) {
         return false;
     }
     CheckViewer(notices);
+    if (ending()) {
+        return false;
+    }
     if (!Window_.Options().Get(TBoolOption::HasRun)) {
         ShowFirstTimeHelp();
+        if (ending()) {
+            return false;
+        }
     }
     Log("Checking GEInstalled");
     Pages_.Locations.OfferEarthView(GEInstalled(S.RemoteOpt), Pages_.Options.EarthViewAtStart());

@@ -28,8 +28,8 @@ class TStartSequence {
     TStartSequence(const TStartSequence&) = delete;
     TStartSequence& operator=(const TStartSequence&) = delete;
 
-    // The whole sequence. False when it ended the program early because an
-    // upgrade installer was started.
+    // The whole sequence. False when it ended early: an upgrade installer
+    // was started (the program then ends), or the session ended meanwhile.
     bool Run();
 
   private:
