@@ -1,5 +1,6 @@
 #include "program_entry.h"
 
+#include <QDialog>
 #include <QSessionManager>
 #include <cstdlib>
 #include <memory>
@@ -103,13 +104,14 @@ int RunMainProgram(int argc, char** argv) {
         // `kill` and Ctrl+C end the program as the session's end does, from
         // before the database is opened until the program has let go of it
         // (a second request meanwhile changes nothing). While the program is
-        // being made, a request closes a box it shows, and the program ends
-        // once it is made; with the window, the window ends the session.
+        // being made, a request closes a box it shows (answered with no
+        // button), and the program ends once it is made; with the window,
+        // the window ends the session.
         qv::TerminationSignals ending([&program](int) {
             if (program && program->Created()) {
                 program->Form().EndSession();
-            } else {
-                QCoreApplication::exit(0);
+            } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                box->reject();
             }
         });
         TProgramParts parts(settings.ProgramDir, dialogs, launcher);

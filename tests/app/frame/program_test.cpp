@@ -128,14 +128,17 @@ TEST_F(ProgramTest, ADatabaseThatCannotBeOpenedStopsTheStartBeforeAnyWindow) {
     const std::string before = qv::test::readFile(file);
     QProcess program;
     Start(program);
-    // The program now shows its one message and ends when it is closed.
+    // The program now shows its one message and ends when it is closed,
+    // also by a request to end, with the code of a failed start.
     ASSERT_TRUE(WaitForLogLine("The database cannot be opened")) << Log();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the box stayed";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
     const std::string log = Log();
     EXPECT_EQ(log.find("Creating Search"), std::string::npos) << log;
     EXPECT_EQ(log.find("Creating Form"), std::string::npos) << log;
     EXPECT_EQ(qv::test::readFile(file), before);
-    program.kill();
-    program.waitForFinished(10000);
 }
 
 // `kill` (SIGTERM, as a desktop session's end sends) and Ctrl+C (SIGINT)
