@@ -590,6 +590,34 @@ TEST_F(WholeProgram, TheWindowOpensWhollyOnTheScreenAndKeepsItsSize) {
     }
 }
 
+// The Help tab brings the help window back when the user has minimised it:
+// shown, in front and active, at the topic of the page.
+TEST_F(WholeProgram, TheHelpTabBringsAMinimisedHelpWindowBack) {
+    TfrmQuorvane6& w = StartAgain(false);
+    QTabBar* tabs = w.ui().pgMain->tabBar();
+    const auto clickHelp = [tabs] {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TfrmQuorvane6::pgHelp).center());
+        QApplication::processEvents();
+    };
+    clickHelp();
+    QWidget* help = help_.Window();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    help->showMinimized();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    ASSERT_TRUE(help->isMinimized());
+
+    ShowPage(TfrmQuorvane6::pgLocations);
+    clickHelp();
+    EXPECT_FALSE(help->isMinimized());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(WaitUntil([help] { return QApplication::activeWindow() == help; }))
+        << "the help window is not the active window";
+    EXPECT_EQ(help_.ShownTopic(), "Maps.html");
+    EXPECT_EQ(w.ui().pgMain->currentIndex(), TfrmQuorvane6::pgLocations);
+}
+
 // The help window opens wholly on the screen the user works on, and its
 // topics name the controls as the program shows them.
 TEST_F(WholeProgram, HelpOpensOnTheScreenAndNamesTheControlsAsShown) {
@@ -640,8 +668,8 @@ TEST_F(WholeProgram, HelpOpensOnTheScreenAndNamesTheControlsAsShown) {
             take(action->text());
         }
     }
-    const TfrmLocationCoordinates dialog(TLocationDialogContext{dm(), dialogs_, nullptr, nullptr}, 0,
-                                         true);
+    const TfrmLocationCoordinates dialog(TLocationDialogContext{dm(), dialogs_, nullptr, nullptr},
+                                         0, true);
     for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
         take(b->text());
     }
