@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
@@ -123,6 +124,35 @@ TEST_F(WholeProgram, PrintShowsThePreviewAndWritesTheReportAsPdf) {
     EXPECT_EQ(header[3].toStdString(), "Date Location Sun/Moon Peak Height");
     EXPECT_TRUE(pages[0].simplified().contains("Sat, 06/01/2024 Lake Minnetonka"));
     EXPECT_TRUE(pages[1].simplified().contains("Sun, 06/09/2024 Lake Minnetonka"));
+}
+
+// "Print" in the preview opens the print dialog, whose "Print to File" offers
+// the report's whole title as the file's name: the dots of the version are
+// not an extension.
+TEST_F(WholeProgram, PrintOffersTheReportsWholeTitleAsTheFileToPrintTo) {
+    StartAgain(false);
+    ASSERT_GT(AddTyped("Lake Minnetonka", "Minnesota", "44.93", "93.58"), 0);
+    Pick("cbLocation", "Lake Minnetonka");
+    Calculate(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 1));
+    QString offered;
+    const auto asked = WhenOpen<QPrintDialog>([&offered](QPrintDialog& Dialog) {
+        auto* file = Dialog.findChild<QLineEdit*>("filename");
+        offered = file != nullptr ? file->text() : "<no file name>";
+        SavePicture(Dialog.grab().toImage(), "whole_program_print_dialog");
+        Dialog.reject();
+    });
+    const auto previewed =
+        WhenOpen<qv::report::TReportPreview>([](qv::report::TReportPreview& Preview) {
+            Preview.findChild<QPushButton*>("btnPrint")->click();
+            Preview.findChild<QPushButton*>("btnClose")->click();
+        });
+    ClickTask("Print...");
+    ASSERT_TRUE(*previewed) << "no preview";
+    ASSERT_TRUE(*asked) << "no print dialog";
+    const std::string title = TAppInfo().GetTitle("") + " Report";
+    ASSERT_NE(title.find('.'), std::string::npos) << "the version has dots";
+    EXPECT_EQ(offered.toStdString(),
+              QDir::home().filePath(QString::fromStdString(title) + ".pdf").toStdString());
 }
 
 // ------------------------------------------------------------ thinning out
