@@ -42,7 +42,7 @@ class TPlaceSearch {
     virtual bool Configured() const = 0;
     // The words that say the search has no site and what to do instead
     // (fly the view while it is shown, ViewShown; else type coordinates),
-    // the first time in a run; empty after, and while it has one.
+    // every time it is asked; empty while it has one.
     virtual std::string NotConfiguredNotice(bool ViewShown) = 0;
     // The KML answer for a query ("Springfield,Illinois"); empty when nothing
     // was found (a failed request has shown its own message).

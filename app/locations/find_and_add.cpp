@@ -131,7 +131,8 @@ void TLocationsPage::TellStatus(const std::string& Notice) {
 }
 
 void TLocationsPage::btnFindClick() {
-    // Without a place search nothing is asked, so nothing was not found.
+    // Without a place search nothing is asked, so nothing was not found;
+    // each click says why nothing happens.
     if (!Search_.Configured()) {
         TellStatus(Search_.NotConfiguredNotice(GEActive()));
         return;

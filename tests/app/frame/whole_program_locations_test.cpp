@@ -132,6 +132,27 @@ TEST_F(WholeProgram, WithoutASearchSiteFindItSaysWhatTheUserCanDoNow) {
     }
 }
 
+// Each click of "Find it" without a search site says why nothing happens,
+// also once other words (here a calculation's) took the status bar.
+TEST_F(WholeProgram, WithoutASearchSiteEachClickOfFindItSaysWhy) {
+    adjustParts_ = [](TProgramParts& Parts) { Parts.Sites.MapSearch.clear(); };
+    ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
+    const std::string said = kPlaceSearchNotConfiguredViewText;
+    QLabel& status = *W().ui().labProgress;
+    L().btnFind->click();
+    EXPECT_EQ(status.text().toStdString(), said);
+    Add([](TLocationDialog& Dialog) { Dialog.btnOKClick(); });  // at the view's centre
+    Pick("cbLocation", "Vermilion");
+    Calculate(now_, now_);
+    ASSERT_NE(status.text().toStdString(), said) << "nothing else took the status bar";
+    ShowPage(TfrmQuorvane6::pgLocations);
+    ASSERT_TRUE(L().btnFind->isEnabled());
+    L().btnFind->click();
+    EXPECT_EQ(status.text().toStdString(), said);
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_locations_find_unconfigured_again");
+}
+
 // ------------------------------------------------------------ the earth-view switch
 
 // During the start "Connected to Google Earth" is never drawn ticked while

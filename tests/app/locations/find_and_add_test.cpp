@@ -454,14 +454,18 @@ class WithoutSites : public FindAndAddTest {
     std::unique_ptr<TModuleWeatherCheck> weatherModule;
 };
 
-TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
+TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndSayWhy) {
     ShowView(true);
     Type("Springfield");
     ChooseState("Illinois");
     ASSERT_TRUE(f().btnFind->isEnabled());
+    // Each click says why nothing happens, also after other words took the
+    // status bar.
     f().btnFind->click();
+    host->SetStatus("Idle.");
     f().btnFind->click();
-    EXPECT_EQ(host->statuses, std::vector<std::string>{kPlaceSearchNotConfiguredViewText});
+    EXPECT_EQ(host->statuses, (std::vector<std::string>{kPlaceSearchNotConfiguredViewText, "Idle.",
+                                                        kPlaceSearchNotConfiguredViewText}));
     EXPECT_TRUE(flown.empty());
 
     // Added without the view: the dialog says there is no weather source and
@@ -488,7 +492,8 @@ TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
     }
     EXPECT_EQ(weatherShown, (std::vector<std::string>(2, kWeatherNotConfiguredText)));
     EXPECT_EQ(retryOffered, (std::vector<bool>{false, false}));
-    EXPECT_EQ(host->statuses, (std::vector<std::string>{kPlaceSearchNotConfiguredViewText,
+    EXPECT_EQ(host->statuses, (std::vector<std::string>{kPlaceSearchNotConfiguredViewText, "Idle.",
+                                                        kPlaceSearchNotConfiguredViewText,
                                                         kWeatherNotConfiguredText}));
     EXPECT_TRUE(host->dialogs.shown().empty());
     EXPECT_EQ(proxy.requestCount(), 0u);
