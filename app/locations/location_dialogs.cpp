@@ -37,6 +37,8 @@ TLocationDialog::TLocationDialog(const TLocationDialogContext& Context, int Loca
       FWithCoordinates(WithCoordinates) {
     ui_->setupUi(this);
     ui_->panCoordinates->setVisible(WithCoordinates);
+    ui_->labPlace->setVisible(!WithCoordinates);
+    ui_->labPlaceVal->setVisible(!WithCoordinates);
     ui_->labWarn2->setVisible(!WithCoordinates);
     connect(ui_->edCityVal, &QLineEdit::textChanged, this, [this] { edCityValChange(); });
     connect(ui_->btnWeather, &QPushButton::clicked, this, [this] { btnWeatherClick(); });
@@ -78,10 +80,23 @@ void TLocationDialog::LoadLocation() {
     // Like a typed text: a stored nearest place counts as edited.
     ui_->edCityVal->setText(QString::fromStdString(dm.GetLocationCity(FLocationID)));
 
-    if (FWithCoordinates) {
-        dm.tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(FLocationID)));
-        const double lat = dm.tblLocations.FieldByName("Lat").AsFloat();
-        const double lon = dm.tblLocations.FieldByName("Lon").AsFloat();
+    dm.tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(FLocationID)));
+    const auto coordinate = [&dm](const char* Field) {
+        const qv::Field& value = dm.tblLocations.FieldByName(Field);
+        return value.IsNull() ? kNoCoordinate : value.AsFloat();
+    };
+    if (!FWithCoordinates) {
+        // The place is not typed here: a new one takes the centre of the
+        // view, which this dialog covers, so it says which place that is.
+        const std::string lat = LatitudeToStr(coordinate("Lat"), true);
+        const std::string lon = LongitudeToStr(coordinate("Lon"), true);
+        ui_->labPlace->setText(FIsNew ? "At the centre of the map:" : "Latitude, longitude:");
+        ui_->labPlaceVal->setText(lat.empty() || lon.empty()
+                                      ? QString("not set")
+                                      : QString::fromStdString(lat + "  " + lon));
+    } else {
+        const double lat = coordinate("Lat");
+        const double lon = coordinate("Lon");
         ui_->edLat->setText(QString::fromStdString(LatitudeToStr(lat, false)));
         ui_->cbLat->setCurrentIndex(lat < 0 ? 1 : 0);
         ui_->edLon->setText(QString::fromStdString(LongitudeToStr(lon, false)));

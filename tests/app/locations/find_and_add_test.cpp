@@ -285,6 +285,51 @@ TEST_F(FindAndAddTest, FindingAPlaceAsksForCityCommaStateAndFliesThere) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// An answer that names no place the view can fly to is nothing found: the
+// message, and the view and the last place found stay as they were.
+TEST_F(FindAndAddTest, AnAnswerWithoutAPlaceIsNotFound) {
+    struct Case {
+        const char* What;
+        std::string Answer;
+    };
+    std::string noise(4096, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    }
+    const Case cases[] = {
+        {"a sign-in page",
+         "<html><head><title>CityWiFi</title></head><body><form action=\"/login\">"
+         "<p>Please sign in to use the Internet.</p><input name=\"user\"></form></body></html>"},
+        {"random bytes", noise},
+        {"a KML without a placemark",
+         "<kml><Document><name>Bergen, Norway</name></Document></kml>"},
+        {"coordinates out of range",
+         "<kml><Placemark><name>Bergen</name><Point><coordinates>5.32,95.4,0</coordinates>"
+         "</Point></Placemark></kml>"},
+        {"a latitude only",
+         "<kml><Placemark><name>Bergen</name><latitude>60.39</latitude>"
+         "</Placemark></kml>"}};
+    ShowView(true);
+    ChooseState("Illinois");
+    Type("Springfield");
+    answer = kSpringfieldKML;
+    f().btnFind->click();
+    ASSERT_EQ(flown.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        host->dialogs.clear();
+        answer = c.Answer;
+        Type("Bergen");
+        f().btnFind->click();
+        ASSERT_EQ(host->dialogs.shown().size(), 1u);
+        EXPECT_EQ(host->dialogs.shown()[0].caption, "Information");
+        EXPECT_EQ(host->dialogs.shown()[0].text,
+                  "Google Earth could not find this one. Try another place in the \r\nvicinity.");
+        EXPECT_EQ(flown.size(), 1u) << "the view was sent somewhere";
+        EXPECT_EQ(page->LastFound(), kSpringfieldKML);
+    }
+}
+
 TEST_F(FindAndAddTest, AddingWhileConnectedTakesTheFoundNameTheViewCentreAndAMap) {
     ShowView(true);
     weatherKnown = true;
@@ -338,7 +383,9 @@ TEST_F(FindAndAddTest, AFoundNameWithControlCharactersIsCleanedAndReachableAfter
     ShowView(true);
     Type("Springfield");
     ChooseState("Illinois");
-    answer = "<kml><Placemark><name> Lake\nSpring\tfield \r</name></Placemark></kml>";
+    answer =
+        "<kml><Placemark><name> Lake\nSpring\tfield \r</name><Point><coordinates>-89.65,39.80"
+        "</coordinates></Point></Placemark></kml>";
     f().btnFind->click();
     Select("Unfiled");
     QString nameInDialog;
