@@ -364,6 +364,53 @@ TEST_F(WholeProgram, AddToLocationsMarksAPlaceTheWeatherPagesKnowAndTriesAgainAf
     SavePicture(W().grab().toImage(), "whole_program_weather_acquired");
 }
 
+// The number of network messages among the messages shown.
+long NetworkMessages(const qv::test::ScriptedDialogs& Dialogs) {
+    return std::count_if(Dialogs.shown().begin(), Dialogs.shown().end(), [](const qv::Message& m) {
+        return m.text == NetworkMessageText("Quorvane 6");
+    });
+}
+
+// A stalled five-day site: once the user was told that it fails, the same
+// check asks it no further page (it would wait for each again), while the
+// mobile site of its own still answers. The next action asks it anew.
+TEST_F(WholeProgram, AStalledWeatherSiteIsNotAskedAgainInTheSameAction) {
+    qv::test::LoopbackHttpServer mobile;
+    mobile.route(kMobilePath, qv::test::CannedResponse::ok(qv::test::readFile(
+                                  std::string(QUORVANE_FIXTURES_DIR) + "/weather/mobile.html")));
+    adjustParts_ = [&mobile](TProgramParts& Parts) { Parts.WeatherPages.Mobile = mobile.url(""); };
+    server_.route(kFiveDayPath,
+                  qv::test::CannedResponse::stall("<html>" + std::string(4000, ' '), 0));
+    Make();
+    THTTPLimits limits;
+    limits.StallTime = std::chrono::seconds(1);
+    program_->HTTP().SetLimits(limits);
+    dm().SetOptBool("HasRun", true);
+    dm().SetOptBool("Upgrade", false);
+    dm().SetOptBool("AutoGE", false);
+    Run();
+    const auto fiveDayAsked = [this] {
+        const auto requests = server_.requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& r) {
+            return r.pathAndQuery().rfind(kFiveDayPath, 0) == 0;
+        });
+    };
+    QString said;
+    const int id = AddTyped("Utah Lake", "Utah", "40.2", "111.8", [&](TLocationDialog& Dialog) {
+        said = Dialog.findChild<QLabel*>("labWeather")->text();
+    });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(fiveDayAsked(), 1) << "the stalled site was asked again after its message";
+    EXPECT_EQ(NetworkMessages(dialogs_), 1);
+    EXPECT_GE(mobile.requestCount(), 1u) << "the other site is still asked";
+    EXPECT_EQ(said.toStdString(), TLocationDialog::kWeatherFound);
+
+    Pick("cbLocation", "Utah Lake");
+    Calculate(now_, now_);
+    EXPECT_EQ(fiveDayAsked(), 2) << "a new action asks the site anew";
+    EXPECT_EQ(NetworkMessages(dialogs_), 2);
+}
+
 // Pixels that differ between two pictures of a row in the band of its peak
 // bars (below its texts, above its hour axis).
 int ChangedInBars(const QImage& A, const QImage& B) {
