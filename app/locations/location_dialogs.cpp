@@ -103,7 +103,12 @@ void TLocationDialog::LoadLocation() {
         ui_->cbLon->setCurrentIndex(lon < 0 ? 0 : 1);
     }
 
-    ShowWeather(dm.GetLocationWeatherOK(FLocationID));
+    // A new location's weather was checked just before the dialog opened:
+    // its outcome says why it was not found.
+    const bool found = dm.GetLocationWeatherOK(FLocationID);
+    ShowWeather(found, FIsNew && !found && Context_.Weather != nullptr
+                           ? Context_.Weather->LastResult()
+                           : TWeatherResult::NotKnown);
     ui_->btnWeather->setEnabled(false);
 
     ui_->labState->setText(QString::fromStdString(
@@ -112,12 +117,13 @@ void TLocationDialog::LoadLocation() {
     adjustSize();
 }
 
-void TLocationDialog::ShowWeather(bool Found) {
+void TLocationDialog::ShowWeather(bool Found, TWeatherResult Result) {
     // Without a weather source no place could do better: nothing to retry.
     const bool noSource = !Found && !Context_.WeatherConfigured;
-    ui_->labWeather->setText(Found      ? kWeatherFound
-                             : noSource ? kWeatherNotConfiguredText
-                                        : kWeatherMissing);
+    ui_->labWeather->setText(Found                                  ? kWeatherFound
+                             : noSource                             ? kWeatherNotConfiguredText
+                             : Result == TWeatherResult::Unreadable ? kWeatherUnreadable
+                                                                    : kWeatherMissing);
     SetTextColor(*ui_->labWeather, Found || noSource ? Qt::black : Qt::red);
     ui_->edCityVal->setEnabled(!Found);
 }
@@ -146,7 +152,7 @@ void TLocationDialog::btnWeatherClick() {
     FAsking = false;
     ui_->btnOK->setEnabled(true);
     ui_->btnDel->setEnabled(true);
-    ShowWeather(found);
+    ShowWeather(found, Context_.Weather->LastResult());
     if (found) {
         ui_->btnWeather->setEnabled(false);
     } else {

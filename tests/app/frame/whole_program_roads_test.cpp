@@ -371,6 +371,73 @@ long NetworkMessages(const qv::test::ScriptedDialogs& Dialogs) {
     });
 }
 
+// Both weather sites answer 200, with nothing a forecast can be read from:
+// random bytes, a Wi-Fi sign-in page. The new place is not marked as having
+// weather and its dialog says that no forecast could be read, with no
+// network message; Calculate Peaks then names the days it rated without
+// weather, in one message.
+TEST_F(WholeProgram, AWeatherAnswerWithoutAForecastIsAFailureAndSaidOnce) {
+    std::string noise(200000, '\0');
+    std::uint32_t x = 88172645u;
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x & 0xff);
+    }
+    struct Case {
+        const char* What;
+        const char* Place;
+        std::string Body;
+    };
+    const Case cases[] = {
+        {"random bytes", "Bear Lake", noise},
+        {"a sign-in page", "Pelican Lake",
+         "<html><head><title>CityWiFi - Sign in</title></head><body><h1>Welcome to CityWiFi"
+         "</h1><form action=\"/login\" method=\"post\"><p>Please sign in to use the Internet."
+         "</p><input name=\"user\"><input type=\"password\" name=\"pass\"></form></body></html>"}};
+    StartAgain(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        server_.route(kFiveDayPath, qv::test::CannedResponse::ok(c.Body));
+        server_.route(kMobilePath, qv::test::CannedResponse::ok(c.Body));
+        dialogs_.clear();
+        QString said;
+        const int id = AddTyped(c.Place, "Minnesota", "46.7", "94.1", [&](TLocationDialog& Dialog) {
+            said = Dialog.findChild<QLabel*>("labWeather")->text();
+            SavePicture(Dialog.grab().toImage(),
+                        QString("whole_program_weather_unreadable_dialog_%1").arg(c.Place));
+        });
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(said.toStdString(),
+                  "The weather pages answered, but no forecast could be read from their answers. "
+                  "Try Weather Again later, or with a different populated area near this "
+                  "location.");
+        EXPECT_FALSE(dm().GetLocationWeatherOK(id));
+        EXPECT_TRUE(dialogs_.shown().empty()) << "no network message: the pages answered";
+        ClickNode(Named<QTreeWidget>("tvLocations"), Node(c.Place));
+        EXPECT_EQ(Named<QLabel>("labCWeatherVal").text().toStdString(), "Failed");
+
+        Pick("cbLocation", c.Place);
+        Tick("chkWeather", true);
+        dialogs_.clear();
+        dialogs_.onShow = [this, &c](const qv::Message&) {
+            SavePicture(W().grab().toImage(),
+                        QString("whole_program_weather_unreadable_calculated_%1").arg(c.Place));
+        };
+        Calculate(EncodeDate(2024, 6, 10), EncodeDate(2024, 6, 12));
+        dialogs_.onShow = nullptr;
+        ASSERT_EQ(dialogs_.shown().size(), 1u) << "told once";
+        EXPECT_EQ(dialogs_.shown()[0].caption, "Information");
+        EXPECT_EQ(dialogs_.shown()[0].text, std::string("No weather forecast could be read for ") +
+                                                c.Place +
+                                                ", so these days were rated without weather:\r\n"
+                                                "Mon, 06/10/2024 to Wed, 06/12/2024");
+        EXPECT_EQ(Result(id, EncodeDate(2024, 6, 11)).FieldByName("012").AsInteger(),
+                  Result(id, EncodeDate(2024, 6, 11)).FieldByName("011").AsInteger());
+    }
+}
+
 // A stalled five-day site: once the user was told that it fails, the same
 // check asks it no further page (it would wait for each again), while the
 // mobile site of its own still answers. The next action asks it anew.

@@ -157,12 +157,21 @@ TEST_F(LocationDialogs, WeatherRetryFollowsTheTypedPlace) {
     EXPECT_TRUE(f.btnWeather->isEnabled());
     f.btnWeather->click();  // not known
     EXPECT_EQ(checked, std::vector<std::string>{"Lakewood"});
+    EXPECT_EQ(f.labWeather->text(), TLocationDialog::kWeatherMissing);
     EXPECT_TRUE(f.btnWeather->isEnabled());
     EXPECT_TRUE(f.btnOK->isEnabled());
     f.edCityVal->setText("");
     EXPECT_FALSE(f.btnWeather->isEnabled());
 
+    // The pages answer with nothing a forecast can be read from.
+    weather.result = TWeatherResult::Unreadable;
+    f.edCityVal->setText("Lakewood");
+    f.btnWeather->click();
+    EXPECT_EQ(f.labWeather->text(), TLocationDialog::kWeatherUnreadable);
+    EXPECT_TRUE(f.btnWeather->isEnabled());
+
     cityKnown = true;
+    weather.result.reset();
     f.edCityVal->setText("Cleveland");
     f.btnWeather->click();
     EXPECT_EQ(f.labWeather->text(), TLocationDialog::kWeatherFound);
