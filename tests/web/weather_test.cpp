@@ -13,6 +13,7 @@
 #include "platform/exception.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/unreadable_answers.h"
 #include "web/http.h"
 #include "web/weather.h"
 
@@ -222,23 +223,14 @@ TEST_F(WeatherTest, AFailedSiteIsAskedNothingMoreInTheSameAction) {
 // a sign-in page, a five-day page without its table) are no answer: the
 // check and the update fail without the network message, and say why.
 TEST_F(WeatherTest, AnAnswerWithoutAForecastIsNoAnswer) {
-    std::string noise(200000, '\0');
-    std::uint32_t x = 2463534242u;
-    for (char& c : noise) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x & 0xff);
-    }
+    const std::string noise = qv::test::RandomBytes(200000);
     struct Case {
         const char* What;
         std::string FiveDay;
         std::string Mobile;
         TWeatherResult Result;
     };
-    const std::string signIn =
-        "<html><head><title>Sign in</title></head><body><form action=\"/login\"><p>Please "
-        "sign in to use the Internet.</p><input name=\"user\"></form></body></html>";
+    const std::string signIn = qv::test::kSignInPage;
     const Case cases[] = {
         {"random bytes", noise, noise, TWeatherResult::Unreadable},
         {"a sign-in page", signIn, signIn, TWeatherResult::Unreadable},

@@ -5,6 +5,7 @@
 // disconnect, and the width of the page's left column.
 #include <gtest/gtest.h>
 
+#include "tests/support/unreadable_answers.h"
 #include "web/coordinate_texts.h"
 #include "whole_program_fixture.h"
 
@@ -162,25 +163,14 @@ TEST_F(WholeProgram, WithoutASearchSiteEachClickOfFindItSaysWhy) {
 // zoomed in at its old centre. "Add to Locations" then shows in its dialog
 // the place it takes, the centre of the view, which the dialog covers.
 TEST_F(WholeProgram, AnAnswerWithoutAPlaceIsNotFoundAndTheViewStays) {
-    std::string noise(200000, '\0');
-    std::uint32_t x = 2463534242u;
-    for (char& c : noise) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x & 0xff);
-    }
+    const std::string noise = qv::test::RandomBytes(200000);
     struct Case {
         const char* What;
         std::string Body;
         const char* Type;
     };
     const Case cases[] = {
-        {"a sign-in page",
-         "<html><head><title>CityWiFi - Sign in</title></head><body><h1>Welcome to CityWiFi"
-         "</h1><form action=\"/login\" method=\"post\"><p>Please sign in to use the Internet."
-         "</p><input name=\"user\"><input type=\"password\" name=\"pass\"></form></body></html>",
-         "text/html"},
+        {"a sign-in page", qv::test::kSignInPage, "text/html"},
         {"random bytes", noise, "application/octet-stream"},
         {"a KML without a placemark",
          "<?xml version=\"1.0\"?><kml><Document><name>Bergen, Norway</name></Document></kml>",

@@ -16,6 +16,7 @@
 
 #include "report/report_preview.h"
 #include "tests/support/kept_outputs.h"
+#include "tests/support/unreadable_answers.h"
 #include "web/http.h"
 #include "whole_program_fixture.h"
 
@@ -377,25 +378,14 @@ long NetworkMessages(const qv::test::ScriptedDialogs& Dialogs) {
 // network message; Calculate Peaks then names the days it rated without
 // weather, in one message.
 TEST_F(WholeProgram, AWeatherAnswerWithoutAForecastIsAFailureAndSaidOnce) {
-    std::string noise(200000, '\0');
-    std::uint32_t x = 88172645u;
-    for (char& c : noise) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x & 0xff);
-    }
+    const std::string noise = qv::test::RandomBytes(200000);
     struct Case {
         const char* What;
         const char* Place;
         std::string Body;
     };
-    const Case cases[] = {
-        {"random bytes", "Bear Lake", noise},
-        {"a sign-in page", "Pelican Lake",
-         "<html><head><title>CityWiFi - Sign in</title></head><body><h1>Welcome to CityWiFi"
-         "</h1><form action=\"/login\" method=\"post\"><p>Please sign in to use the Internet."
-         "</p><input name=\"user\"><input type=\"password\" name=\"pass\"></form></body></html>"}};
+    const Case cases[] = {{"random bytes", "Bear Lake", noise},
+                          {"a sign-in page", "Pelican Lake", qv::test::kSignInPage}};
     StartAgain(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

@@ -24,6 +24,7 @@
 #include "tests/support/fake_page_partners.h"
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/unreadable_answers.h"
 #include "ui_location_dialog.h"
 #include "ui_locations_page.h"
 #include "web/http.h"
@@ -292,15 +293,9 @@ TEST_F(FindAndAddTest, AnAnswerWithoutAPlaceIsNotFound) {
         const char* What;
         std::string Answer;
     };
-    std::string noise(4096, '\0');
-    for (std::size_t i = 0; i < noise.size(); ++i) {
-        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
-    }
     const Case cases[] = {
-        {"a sign-in page",
-         "<html><head><title>CityWiFi</title></head><body><form action=\"/login\">"
-         "<p>Please sign in to use the Internet.</p><input name=\"user\"></form></body></html>"},
-        {"random bytes", noise},
+        {"a sign-in page", qv::test::kSignInPage},
+        {"random bytes", qv::test::RandomBytes(4096)},
         {"a KML without a placemark",
          "<kml><Document><name>Bergen, Norway</name></Document></kml>"},
         {"coordinates out of range",
