@@ -179,13 +179,13 @@ void TResultsPage::RunCalculation(int IDLocation, const TPeriod& Period) {
     if (const std::string notice = Weather_.NotConfiguredNotice(); !notice.empty()) {
         Host_.SetStatus(notice);
     }
-    // The forecast could not be had (its pages failed, answered without one
-    // or do not know the place): the ratings with weather shown are those
-    // without it for these days, and the user is told which.
+    // The forecast could not be had (its pages failed or answered without
+    // one): the ratings with weather shown are those without it for these
+    // days, and the user is told which. A place the pages do not know was
+    // said to be so when it was added; it is not repeated at every run.
     const TWeatherResult weather = Weather_.LastResult();
     if (failure.empty() && Choice().Weather == 2 && !run.DaysWithoutWeather().empty() &&
-        (weather == TWeatherResult::Unreadable || weather == TWeatherResult::Failed ||
-         weather == TWeatherResult::NotKnown)) {
+        (weather == TWeatherResult::Unreadable || weather == TWeatherResult::Failed)) {
         Host_.Dialogs().messageDialog(
             qv::MessageKind::Information,
             RatedWithoutWeatherText(run.Place().Name, run.DaysWithoutWeather(),

@@ -192,8 +192,9 @@ TEST_F(PeakRunTest, AConfiguredWeatherSourceThatFailsShowsTheNetworkMessage) {
 // When the forecast could not be had, Calculate Peaks with "With Weather"
 // names the days it rated without one, in one message: each run of
 // following days on a line, five lines at most and then a count. A forecast
-// found, the user's choice to go on without it, no weather source or
-// ratings shown without weather say nothing.
+// found, a place the pages do not know (told when it was added), the
+// user's choice to go on without it, no weather source or ratings shown
+// without weather say nothing.
 TEST_F(PeakRunTest, TheDaysRatedWithoutAForecastAreNamedWhenItCouldNotBeHad) {
     // Forecasts of two days are kept from before: Tue 03/12 and Thu 03/14.
     TQuorvaneWeatherData data(*run_->dm);
@@ -207,7 +208,7 @@ TEST_F(PeakRunTest, TheDaysRatedWithoutAForecastAreNamedWhenItCouldNotBeHad) {
     };
     const Case cases[] = {
         {TWeatherResult::Unreadable, true, true},  {TWeatherResult::Failed, true, true},
-        {TWeatherResult::NotKnown, true, true},    {TWeatherResult::Found, true, false},
+        {TWeatherResult::NotKnown, true, false},   {TWeatherResult::Found, true, false},
         {TWeatherResult::WentOn, true, false},     {TWeatherResult::NotConfigured, true, false},
         {TWeatherResult::Unreadable, false, false}};
     for (const Case& c : cases) {
