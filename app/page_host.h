@@ -25,6 +25,12 @@ class TPageHost {
 
     // The status text left of the progress bar ("Idle" while nothing runs).
     virtual void SetStatus(const std::string& Text) = 0;
+    // Whether the status bar shows Text whole (a longer text is cut at its
+    // end). A window without a status bar of fixed room: always.
+    virtual bool StatusFits(const std::string& Text) {
+        static_cast<void>(Text);
+        return true;
+    }
     // While false, no page, task band or tab reacts: long work runs.
     virtual void EnablePages(bool Enabled) = 0;
     // The progress bar, 0..100; values outside are clamped.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "earthview/kml.h"
+#include "web/weather_result.h"
 
 // The partners a page works with beside its window (TPageHost), each a small
 // interface passed in as the host is: the earth view in the locations page's
@@ -42,7 +43,7 @@ class TPlaceSearch {
     virtual bool Configured() const = 0;
     // The words that say the search has no site and what to do instead
     // (fly the view while it is shown, ViewShown; else type coordinates),
-    // the first time in a run; empty after, and while it has one.
+    // every time it is asked; empty while it has one.
     virtual std::string NotConfiguredNotice(bool ViewShown) = 0;
     // The KML answer for a query ("Springfield,Illinois"); empty when nothing
     // was found (a failed request has shown its own message).
@@ -66,6 +67,9 @@ class TWeatherCheck {
     virtual bool CheckCity(int IDLocation, const std::string& City) = 0;
     // Refreshes the location's stored forecast before a calculation.
     virtual void UpdateWeather(int IDLocation) = 0;
+    // What the last check or update came to (found, not known, an answer
+    // without a forecast, a failed request, ...), for the caller to say.
+    virtual TWeatherResult LastResult() const = 0;
     // While a check waits for the pages: ends it at once, found nothing,
     // without the network message (the user goes on without the weather).
     virtual void GoOnWithout() = 0;

@@ -287,6 +287,9 @@ class TdmQuorvane {
     // Whether a link of the state and zone is stored in a row other than
     // OtherThanRow (a rowid; -1 for none).
     bool LinkExists(int IDState, int IDTZ, std::int64_t OtherThanRow);
+    // The name of the state or country, other than that row, whose name is
+    // Name without regard to case; empty when there is none.
+    std::string StoredStateName(const std::string& Name, std::int64_t OtherThanRow);
     int DeleteResultsWhere(const char* Condition, const qv::Value& Value);
     void HourWindows(const TIntOption (&Keys)[4], std::array<TTimeOfDay, 4>& Hours);
 };

@@ -217,13 +217,14 @@ TCarriedOver CarryOverProgramDatabase(const std::string& File, const std::string
                 "\": " + Why,
             Problem);
     };
-    // Held exclusively while it is copied: no other program writes it
-    // meanwhile, and a journal left by a crash has been rolled back, so the
-    // file itself is the whole database. Damaged, newer or in use: it is
-    // refused as the program's own would be, and stays as it is.
+    // Held exclusively while it is copied, and never written: no other
+    // program uses it meanwhile, a journal left by a crash has been rolled
+    // back, so the file itself is the whole database, and the file kept
+    // afterwards is byte for byte the one the earlier build left. Damaged,
+    // newer or in use: it is refused as the program's own would be.
     std::unique_ptr<qv::Database> earlier;
     try {
-        earlier = qv::Database::Open(Earlier, kSchemaVersion);
+        earlier = qv::Database::Hold(Earlier, kSchemaVersion);
     } catch (const qv::DatabaseError& e) {
         fail(e.Message(), e.Problem());
     }

@@ -56,9 +56,10 @@ inline constexpr const char* kCarriedOverSuffix = ".carried-over";
 // Carries the database Earlier, which an earlier layout of the program kept
 // elsewhere (a build folder's "program/Data/Quorvane.db"), over to File when
 // File does not exist yet: the file is copied beside File while it is held
-// exclusively, the copy checked (the same bytes, a database that opens) and
-// given File's name, and Earlier is then renamed (never deleted) to its name
-// with kCarriedOverSuffix, so that it is carried over only once. Nothing
+// exclusively without being written, the copy checked (the same bytes, a
+// database that opens) and given File's name, and Earlier is then renamed
+// (never deleted, byte for byte as it was) to its name with
+// kCarriedOverSuffix, so that it is carried over only once. Nothing
 // happens when File exists or Earlier does not. Raises qv::DatabaseError,
 // with the problem of the earlier file, when Earlier cannot be carried over
 // (in use, damaged, newer, unreadable); both files are then left as they were.

@@ -187,6 +187,15 @@ void TdmQuorvane::tblStatesBeforePost(qv::Table& DataSet) {
     if (DataSet.FieldByName("Name").AsString().empty()) {
         DataSet.FieldByName("Name").SetAsString(FNewCountryName);
     }
+    // Names are unique without regard to case, hidden states included: the
+    // user is told which row holds the name, in the row's own spelling,
+    // rather than meeting the table's unique index.
+    const std::string stored =
+        StoredStateName(DataSet.FieldByName("Name").AsString(),
+                        DataSet.State() == qv::DataSetState::Edit ? DataSet.CurrentRowId() : -1);
+    if (!stored.empty()) {
+        throw qv::DatabaseError("A country or state named " + stored + " is already stored.");
+    }
     DataSet.FieldByName("CountryCode").SetAsInteger(4);
     DataSet.FieldByName("IsEditable").SetAsBoolean(true);
     DataSet.FieldByName("Type").SetAsString("c");
@@ -216,6 +225,17 @@ void TdmQuorvane::tblStateTZBeforePost(qv::Table& DataSet) {
     DataSet.FieldByName("StateName").SetAsString(stateName);
     DataSet.FieldByName("TZName").SetAsString(tzName);
     DataSet.FieldByName("CountryCode").SetAsInteger(GetStateCountryCode(idState));
+}
+
+std::string TdmQuorvane::StoredStateName(const std::string& Name, std::int64_t OtherThanRow) {
+    qv::Statement& s =
+        DB->Cached(std::string("SELECT \"Name\" FROM \"tblStates\" WHERE \"Name\" = ?1 COLLATE ") +
+                   qv::kNoCaseCollation + " AND rowid <> ?2 LIMIT 1");
+    s.Bind(1, Text(Name));
+    s.Bind(2, qv::Value{OtherThanRow});
+    const std::string stored = s.Step() ? s.ColumnText(0) : std::string();
+    s.Reset();
+    return stored;
 }
 
 bool TdmQuorvane::LinkExists(int IDState, int IDTZ, std::int64_t OtherThanRow) {

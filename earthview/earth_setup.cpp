@@ -1,10 +1,11 @@
 // The earth viewer's setup program: copies the viewer and its pictures,
 // which it carries after its own code, into the user's data folder and
-// registers them for the current user. With "--if-needed" it does nothing
-// when the viewer it carries is already there, file for file (a viewer that
-// is missing or of another build is installed). The user's key/value store
-// is the file that QUORVANE_REGISTRY_FILE names when it is set, as for the
-// programs.
+// registers them for the current user, once it has checked them against the
+// digest made when it was built. With "--if-needed" it does nothing when the
+// viewer it carries is already there, file for file (a viewer that is
+// missing or of another build is installed); "--help" shows its usage. The
+// user's key/value store is the file that QUORVANE_REGISTRY_FILE names when
+// it is set, as for the programs.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,22 +40,30 @@ struct TCarried {
     std::vector<TPayloadFile> Files;
 };
 
+// Said when what the setup program carries is not what it was built with.
+constexpr const char* kDamaged =
+    "This setup program is damaged: the files it carries are not the ones it was built "
+    "with, so nothing was installed. Get it again (download it again, or build it again "
+    "with scripts/build) and run the new copy.\n";
+
 // The files the setup program carries; nothing, with a message, when it
-// carries none or they do not hold together.
+// carries none, they do not hold together or they are not those it was
+// built with.
 std::optional<TCarried> ReadCarried() {
     QFile self(QCoreApplication::applicationFilePath());
     if (!self.open(QIODevice::ReadOnly)) {
-        std::fputs("This setup program cannot read itself.\n", stderr);
+        std::fputs("This setup program cannot read itself, so nothing was installed.\n", stderr);
         return std::nullopt;
     }
     TCarried carried{self.readAll(), {}};
-    std::optional<std::vector<TPayloadFile>> files = ReadSetupPayload(
-        std::string_view(carried.All.constData(), static_cast<std::size_t>(carried.All.size())));
+    const std::string_view all(carried.All.constData(),
+                               static_cast<std::size_t>(carried.All.size()));
+    std::optional<std::vector<TPayloadFile>> files = ReadSetupPayload(all);
     const bool hasViewer =
         files && std::any_of(files->begin(), files->end(),
                              [](const TPayloadFile& file) { return file.Name == kViewerFile; });
-    if (!hasViewer) {
-        std::fputs("This setup program is damaged: it does not carry the earth viewer.\n", stderr);
+    if (!hasViewer || !SetupPayloadIntact(all)) {
+        std::fputs(kDamaged, stderr);
         return std::nullopt;
     }
     carried.Files = std::move(*files);
@@ -110,18 +119,54 @@ bool Install(const TCarried& Carried, const QString& folder) {
 
 }  // namespace
 
+namespace {
+
+void PrintUsage(std::FILE* To, const QString& Folder) {
+    std::fprintf(To,
+                 "Usage: QuorvaneEarthSetup [--if-needed]\n"
+                 "Installs the earth viewer that Quorvane 6 shows on its Locations page, for the\n"
+                 "current user, into\n"
+                 "  %s\n"
+                 "and registers it in the user's settings.\n"
+                 "  --if-needed  do nothing when the viewer installed there is the one this\n"
+                 "               program carries, file for file\n"
+                 "  --help       show this text and install nothing\n",
+                 Folder.toLocal8Bit().constData());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           "/Velmora/Earth Viewer";
+    // Arguments first: asking for help, or mistyping one, installs nothing.
+    bool ifNeeded = false;
+    const QStringList arguments = app.arguments().mid(1);
+    for (const QString& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            PrintUsage(stdout, folder);
+            return 0;
+        }
+    }
+    for (const QString& argument : arguments) {
+        if (argument != "--if-needed") {
+            std::fprintf(stderr,
+                         "QuorvaneEarthSetup: unknown argument \"%s\"; nothing was installed.\n",
+                         argument.toLocal8Bit().constData());
+            PrintUsage(stderr, folder);
+            return 2;
+        }
+        ifNeeded = true;
+    }
     if (const std::string store = EnvironmentFolder("QUORVANE_REGISTRY_FILE", ""); !store.empty()) {
         SetCurrentUserRegistryFile(store);
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           "/Velmora/Earth Viewer";
     const std::optional<TCarried> carried = ReadCarried();
     if (!carried) {
         return 1;
     }
-    if (app.arguments().contains("--if-needed") && InstalledAsCarried(*carried)) {
+    if (ifNeeded && InstalledAsCarried(*carried)) {
         return 0;
     }
     try {

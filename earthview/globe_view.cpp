@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -10,6 +11,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "globe_units.h"
 #include "shore_fill.h"
@@ -604,6 +607,11 @@ constexpr double kMarkerRadiusPx = 4.5;
 constexpr double kMarkerReachPx = 6;  // the dot with its rim
 constexpr double kLabelGapPx = 3;
 constexpr double kLabelRoomPx = 1;
+// A label reads as its own marker's only when every other marker lies at
+// least this many times as far from it as its own: far out, a name set off
+// a crowd of markers would otherwise sit as close to a neighbour's marker
+// (Lake Constance's beside Bergen) as to its own.
+constexpr double kOwnMarkerFactor = 2;
 
 struct TMarker {
     std::size_t Place;
@@ -615,46 +623,77 @@ QRectF MarkerBox(QPointF at) {
                   2 * kMarkerReachPx);
 }
 
-// Where a label of Size may go beside the marker at At, best first: right
-// of it, left, above, below, then the four corners.
-std::array<QRectF, 8> LabelSpots(QPointF at, QSizeF size) {
-    const double x = at.x();
-    const double y = at.y();
-    const double w = size.width();
-    const double h = size.height();
-    const double side = kMarkerRadiusPx + kLabelGapPx;
-    return {QRectF(x + side, y - h / 2, w, h),        QRectF(x - side - w, y - h / 2, w, h),
-            QRectF(x - w / 2, y - side - h, w, h),    QRectF(x - w / 2, y + side, w, h),
-            QRectF(x + side, y - side - h, w, h),     QRectF(x + side, y + side, w, h),
-            QRectF(x - side - w, y - side - h, w, h), QRectF(x - side - w, y + side, w, h)};
+QRectF DotBox(QPointF at) {
+    return QRectF(at.x() - kMarkerRadiusPx, at.y() - kMarkerRadiusPx, 2 * kMarkerRadiusPx,
+                  2 * kMarkerRadiusPx);
 }
 
-// The labels of the markers in the picture, each where it hides no other
-// label and no other marker, inside the picture. The places come in order
-// of precedence: an earlier place claims its spot first, and a label that
-// finds no free spot is left out, except the first place's, which is
-// always drawn (inside the picture where it can be).
+// From a point to the nearest point of a box (0 inside it).
+double DistanceToBox(const QRectF& box, QPointF at) {
+    const double dx = std::max({box.left() - at.x(), 0.0, at.x() - box.right()});
+    const double dy = std::max({box.top() - at.y(), 0.0, at.y() - box.bottom()});
+    return std::hypot(dx, dy);
+}
+
+// Where a label of Size may go beside the dots of Anchor (one marker's, or
+// a crowd's), a gap off them, best first: right of them, left, above,
+// below, then the four corners.
+std::array<QRectF, 8> LabelSpots(const QRectF& anchor, QSizeF size) {
+    const double w = size.width();
+    const double h = size.height();
+    const double left = anchor.left() - kLabelGapPx - w;
+    const double right = anchor.right() + kLabelGapPx;
+    const double top = anchor.top() - kLabelGapPx - h;
+    const double bottom = anchor.bottom() + kLabelGapPx;
+    const double midX = anchor.center().x() - w / 2;
+    const double midY = anchor.center().y() - h / 2;
+    return {QRectF(right, midY, w, h),  QRectF(left, midY, w, h),  QRectF(midX, top, w, h),
+            QRectF(midX, bottom, w, h), QRectF(right, top, w, h),  QRectF(right, bottom, w, h),
+            QRectF(left, top, w, h),    QRectF(left, bottom, w, h)};
+}
+
+// The labels of the markers in the picture. A label takes the first spot
+// beside its marker that lies inside the picture, keeps a pixel of room to
+// every label placed before it, and reads as its own marker's: every other
+// marker lies at least kOwnMarkerFactor times as far from it as its own
+// (so it covers none). The places come in order of precedence: an earlier
+// place claims its spot first, and a label that finds no such spot is left
+// out, except the first place's, which is always drawn: then beside its
+// marker or beside the crowd of markers whose dots overlap its own (drawn
+// under it), in the spot that covers no other marker and reads most as
+// theirs (its nearest other marker farthest, measured in its distance to
+// them); failing that, in the first spot inside the picture.
 std::vector<TGlobeLabel> PlaceLabels(const std::vector<TMarker>& markers,
                                      const std::vector<TGlobePlace>& places,
                                      const QFontMetricsF& metrics, QSizeF picture) {
     const QRectF inside(QPointF(0, 0), picture);
     std::vector<TGlobeLabel> labels;
-    const auto free = [&](const QRectF& box, std::size_t place) {
-        if (!inside.contains(box)) {
-            return false;
-        }
+    const auto clear = [&](const QRectF& box) {
         const QRectF room = box.adjusted(-kLabelRoomPx, -kLabelRoomPx, kLabelRoomPx, kLabelRoomPx);
-        for (const TGlobeLabel& label : labels) {
-            if (room.intersects(label.Box)) {
-                return false;
-            }
+        return inside.contains(box) &&
+               std::none_of(labels.begin(), labels.end(),
+                            [&](const TGlobeLabel& label) { return room.intersects(label.Box); });
+    };
+    // How well the box reads as the markers' of Own: its distance to the
+    // nearest other marker over its distance to the nearest of Own.
+    const auto reading = [&](const QRectF& box, const std::vector<const TMarker*>& own) {
+        double ownDistance = std::numeric_limits<double>::max();
+        for (const TMarker* m : own) {
+            ownDistance = std::min(ownDistance, DistanceToBox(box, m->At));
         }
+        double otherDistance = std::numeric_limits<double>::max();
         for (const TMarker& other : markers) {
-            if (other.Place != place && room.intersects(MarkerBox(other.At))) {
-                return false;
+            if (std::find(own.begin(), own.end(), &other) == own.end()) {
+                otherDistance = std::min(otherDistance, DistanceToBox(box, other.At));
             }
         }
-        return true;
+        return otherDistance / std::max(ownDistance, 1.0);
+    };
+    const auto uncovered = [&](const QRectF& box, const TMarker& own) {
+        const QRectF room = box.adjusted(-kLabelRoomPx, -kLabelRoomPx, kLabelRoomPx, kLabelRoomPx);
+        return std::none_of(markers.begin(), markers.end(), [&](const TMarker& other) {
+            return &other != &own && room.intersects(MarkerBox(other.At));
+        });
     };
     for (const TMarker& marker : markers) {
         const QString& name = places[marker.Place].Name;
@@ -663,15 +702,46 @@ std::vector<TGlobeLabel> PlaceLabels(const std::vector<TMarker>& markers,
         }
         // The text with its shadow, one pixel down and right.
         const QSizeF size(metrics.horizontalAdvance(name) + 1, metrics.height() + 1);
-        const std::array<QRectF, 8> spots = LabelSpots(marker.At, size);
-        auto spot = std::find_if(spots.begin(), spots.end(),
-                                 [&](const QRectF& box) { return free(box, marker.Place); });
-        if (spot == spots.end() && marker.Place == 0) {
-            spot = std::find_if(spots.begin(), spots.end(),
-                                [&](const QRectF& box) { return inside.contains(box); });
-            spot = spot != spots.end() ? spot : spots.begin();
+        const std::array<QRectF, 8> spots = LabelSpots(DotBox(marker.At), size);
+        const auto readsAsOwn = [&](const QRectF& box) {
+            const double near = kOwnMarkerFactor * DistanceToBox(box, marker.At);
+            return std::none_of(markers.begin(), markers.end(), [&](const TMarker& other) {
+                return &other != &marker && DistanceToBox(box, other.At) < near;
+            });
+        };
+        std::optional<QRectF> spot;
+        for (const QRectF& box : spots) {
+            if (clear(box) && readsAsOwn(box)) {
+                spot = box;
+                break;
+            }
         }
-        if (spot != spots.end()) {
+        if (!spot && marker.Place == 0) {
+            std::vector<const TMarker*> crowd;
+            QRectF dots;
+            for (const TMarker& other : markers) {
+                if (QLineF(marker.At, other.At).length() < 2 * kMarkerRadiusPx) {
+                    crowd.push_back(&other);
+                    dots = dots.united(DotBox(other.At));
+                }
+            }
+            double best = -1;
+            for (const auto& boxes : {spots, LabelSpots(dots, size)}) {
+                for (const QRectF& box : boxes) {
+                    const double r =
+                        clear(box) && uncovered(box, marker) ? reading(box, crowd) : -1;
+                    if (r > best) {
+                        best = r;
+                        spot = box;
+                    }
+                }
+            }
+            if (!spot) {
+                const auto in = std::find_if(spots.begin(), spots.end(), clear);
+                spot = in != spots.end() ? *in : spots[0];
+            }
+        }
+        if (spot) {
             labels.push_back({marker.Place, *spot});
         }
     }

@@ -140,11 +140,13 @@ struct TGlobeLabel {
 // Draws one frame into Target (its size is the picture's size). The ground
 // is the filled map of water and land; far out the day (or night) picture
 // shows through it, and from a few hundred kilometres in only the map.
-// Every place on the near side gets its marker. Its name goes beside it
-// where it hides no other name and no other marker; the places come in
-// order of precedence, so an earlier place's name takes its spot first,
-// one that finds no free spot is left out, and the first place's name is
-// always drawn. Returns the names drawn.
+// Every place on the near side gets its marker. Its name goes beside it,
+// tried right, left, above, below and then at the corners, in the first
+// spot inside the picture that hides no other name and reads as its own
+// marker's: every other marker lies at least twice as far from the name as
+// its own. The places come in order of precedence, so an earlier place's
+// name takes its spot first, one that finds no such spot is left out, and
+// the first place's name is always drawn. Returns the names drawn.
 std::vector<TGlobeLabel> RenderGlobe(QImage& Target, const TGlobeCamera& Camera,
                                      const TGlobeLayers& Layers, TGlobeData& Data,
                                      const std::vector<TGlobePlace>& Places);

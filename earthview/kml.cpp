@@ -120,6 +120,10 @@ void ParsePlacemark(const std::string& Text, TKML& Placemark) {
     Placemark.Tilt = NumberOr(KMLTagValue("Tilt", text), -1);
 }
 
+bool KMLHasPlace(const TKML& Placemark) {
+    return Placemark.Latitude != kKMLNotGiven && Placemark.Longitude != kKMLNotGiven;
+}
+
 std::string GetKMLName(const std::string& Text) {
     return KMLTagValue("Name", Text);
 }

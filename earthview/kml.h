@@ -37,5 +37,10 @@ std::string KMLTagValue(const std::string& Tag, const std::string& Text);
 void ParseKMLCoordinates(const std::string& Text, double& Latitude, double& Longitude);
 // The placemark of a text (its name lower-cased, as the text is).
 void ParsePlacemark(const std::string& Text, TKML& Placemark);
+// Whether a placemark names a place the view can fly to: both its latitude
+// and its longitude given. An answer of the place search without one (a
+// sign-in page, a KML without a placemark or with coordinates out of range)
+// found nothing.
+bool KMLHasPlace(const TKML& Placemark);
 // The first name element's text, in its own case.
 std::string GetKMLName(const std::string& Text);

@@ -12,9 +12,9 @@
 
 namespace {
 
-void WriteNumber(std::ofstream& out, std::uint64_t value, int bytes) {
+void PutNumber(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
-        out.put(static_cast<char>((value >> (8 * i)) & 0xff));
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
     }
 }
 
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
         }
         out << stub.rdbuf();
         const auto payloadStart = static_cast<std::uint64_t>(out.tellp());
+        std::string entries;
         for (int i = 3; i < argc; ++i) {
             std::ifstream in(argv[i], std::ios::binary);
             if (!in) {
@@ -44,13 +45,18 @@ int main(int argc, char** argv) {
             const std::string bytes((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
             const std::string name = std::filesystem::path(argv[i]).filename().string();
-            WriteNumber(out, name.size(), 4);
-            out << name;
-            WriteNumber(out, bytes.size(), 8);
-            out << bytes;
+            PutNumber(entries, name.size(), 4);
+            entries += name;
+            PutNumber(entries, bytes.size(), 8);
+            entries += bytes;
         }
-        WriteNumber(out, payloadStart, 8);
-        out.write(kSetupPayloadMarker, sizeof(kSetupPayloadMarker));
+        std::string trailer;
+        PutNumber(trailer, payloadStart, 8);
+        // Made now, from the files as they are built: the setup program
+        // compares what it carries with it before it installs anything.
+        trailer += SetupPayloadDigest(entries);
+        trailer.append(kSetupPayloadMarker, sizeof(kSetupPayloadMarker));
+        out << entries << trailer;
         if (!out) {
             std::cerr << "pack_setup: writing failed\n";
             return 1;

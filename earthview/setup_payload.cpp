@@ -1,5 +1,8 @@
 #include "setup_payload.h"
 
+#include <QByteArrayView>
+#include <QCryptographicHash>
+
 #include <cstring>
 
 namespace {
@@ -12,17 +15,26 @@ std::uint64_t NumberAt(std::string_view bytes, std::uint64_t at, int size) {
     return value;
 }
 
-}  // namespace
-
-std::optional<std::vector<TPayloadFile>> ReadSetupPayload(std::string_view File) {
+// Where the trailer begins (the end of the entries), when File ends with
+// one; 0 otherwise.
+std::uint64_t TrailerAt(std::string_view File) {
     const std::uint64_t size = File.size();
     if (size < kSetupTrailerBytes ||
         std::memcmp(File.data() + size - 8, kSetupPayloadMarker, 8) != 0) {
+        return 0;
+    }
+    return size - kSetupTrailerBytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<TPayloadFile>> ReadSetupPayload(std::string_view File) {
+    const std::uint64_t end = TrailerAt(File);
+    if (end == 0) {
         return std::nullopt;
     }
     // Every number below comes from the file: each is checked against what
     // is left before it is added to anything.
-    const std::uint64_t end = size - kSetupTrailerBytes;
     std::uint64_t at = NumberAt(File, end, 8);
     if (at >= end) {
         return std::nullopt;
@@ -48,4 +60,23 @@ std::optional<std::vector<TPayloadFile>> ReadSetupPayload(std::string_view File)
         files.push_back(std::move(file));
     }
     return files;
+}
+
+bool SetupPayloadIntact(std::string_view File) {
+    const std::uint64_t end = TrailerAt(File);
+    if (end == 0) {
+        return false;
+    }
+    const std::uint64_t first = NumberAt(File, end, 8);
+    if (first > end) {
+        return false;
+    }
+    return SetupPayloadDigest(File.substr(first, end - first)) ==
+           File.substr(end + 8, kSetupDigestBytes);
+}
+
+std::string SetupPayloadDigest(std::string_view Entries) {
+    return QCryptographicHash::hash(QByteArrayView(Entries.data(), Entries.size()),
+                                    QCryptographicHash::Sha256)
+        .toStdString();
 }

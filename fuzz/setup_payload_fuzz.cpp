@@ -9,6 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view file = qvfuzz::AsText(data, size);
+    // The digest check reads the same trailer: it must not read outside the
+    // input either, whatever the first entry's offset says.
+    (void)SetupPayloadIntact(file);
     const auto files = ReadSetupPayload(file);
     if (!files) {
         return 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gecheck/orbisk_window.h"
+#include "platform/desktop.h"
 #include "platform/instance_lock.h"
 #include "platform/launcher.h"
 #include "platform/qtdialogs.h"
@@ -20,6 +21,11 @@
 #include "services/program_paths.h"
 
 int main(int argc, char** argv) {
+    // Without a desktop it says so in plain words rather than ending in
+    // Qt's abort, before it takes its lock or opens the log.
+    if (qv::ReportNoDesktop("Orbisk")) {
+        return 1;
+    }
     // Two copies would download and run the same installer at once.
     qv::InstanceLock lock(
         EnvironmentFolder("QUORVANE_LOCK_FOLDER", qv::InstanceLock::DefaultFolder()),

@@ -12,12 +12,18 @@
 
 #include "datastore/program_database.h"
 #include "netsettings/lintera_window.h"
+#include "platform/desktop.h"
 #include "platform/instance_lock.h"
 #include "platform/qtdialogs.h"
 #include "services/app_info.h"
 #include "services/program_paths.h"
 
 int main(int argc, char** argv) {
+    // Without a desktop it says so in plain words rather than ending in
+    // Qt's abort, before it takes its lock or opens the database.
+    if (qv::ReportNoDesktop("Lintera")) {
+        return 1;
+    }
     const std::string lockFolder =
         EnvironmentFolder("QUORVANE_LOCK_FOLDER", qv::InstanceLock::DefaultFolder());
     qv::InstanceLock lock(lockFolder, kLinteraLockName);

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -38,6 +39,15 @@ std::string DesktopProblem() {
 std::string NoDesktopText(const std::string& Program, const std::string& Problem) {
     return Program + " has no desktop to show its window on in this session (" + Problem +
            "). Start it from a desktop session.";
+}
+
+bool ReportNoDesktop(const std::string& Program) {
+    const std::string problem = DesktopProblem();
+    if (problem.empty()) {
+        return false;
+    }
+    std::fprintf(stderr, "%s\n", NoDesktopText(Program, problem).c_str());
+    return true;
 }
 
 }  // namespace qv

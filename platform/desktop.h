@@ -16,4 +16,10 @@ std::string DesktopProblem();
 // gives Problem.
 std::string NoDesktopText(const std::string& Program, const std::string& Problem);
 
+// For a program's first step, before its Qt application object: when it
+// cannot show a window in this session, says so in the plain sentence of
+// NoDesktopText on the standard error and returns true; the program then
+// ends with code 1, having touched nothing.
+bool ReportNoDesktop(const std::string& Program);
+
 }  // namespace qv

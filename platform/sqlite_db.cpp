@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <utility>
 
 #include "platform/text_fold.h"
@@ -64,6 +65,25 @@ bool IsBusy(int rc) {
 
 bool IsDamaged(int rc) {
     return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT;
+}
+
+// The faults that an integrity check's rows name, one a line (a row may
+// hold several), without the line that only says which database follows.
+std::vector<std::string> FaultLines(const std::vector<std::string>& Rows) {
+    std::vector<std::string> faults;
+    for (const std::string& row : Rows) {
+        std::istringstream lines(row);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.rfind("*** ", 0) != 0) {
+                faults.push_back(line);
+            }
+        }
+    }
+    if (faults.empty()) {
+        faults.emplace_back("the check gave no reason.");
+    }
+    return faults;
 }
 
 // A connection to an existing file, read-write; never creates the file.
@@ -231,10 +251,29 @@ Database::~Database() {
 std::unique_ptr<Database> Database::Open(const std::string& path, std::optional<int> newestVersion,
                                          const Upgrade& upgrade,
                                          const std::vector<std::string>& requiredTables) {
+    return OpenExisting(path, Access::Write, newestVersion, upgrade, requiredTables);
+}
+
+std::unique_ptr<Database> Database::Hold(const std::string& path,
+                                         std::optional<int> newestVersion) {
+    return OpenExisting(path, Access::Hold, newestVersion, {}, {});
+}
+
+std::unique_ptr<Database> Database::OpenExisting(const std::string& path, Access access,
+                                                 std::optional<int> newestVersion,
+                                                 const Upgrade& upgrade,
+                                                 const std::vector<std::string>& requiredTables) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
         throw DatabaseError("The database file \"" + path + "\" does not exist.",
                             DatabaseProblem::Missing);
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw DatabaseError("\"" + path + "\" is " +
+                                (std::filesystem::is_directory(status) ? "a folder" : "no file") +
+                                ", not a database file.",
+                            DatabaseProblem::NotAFile);
     }
     // SQLite would take an empty file for a new database and write one into
     // it; a database of ours is never empty.
@@ -243,7 +282,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, std::optional<
                             DatabaseProblem::Damaged);
     }
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(true, newestVersion, upgrade, requiredTables);
+    db->Configure(access, newestVersion, upgrade, requiredTables);
     return db;
 }
 
@@ -258,12 +297,13 @@ std::unique_ptr<Database> Database::Create(const std::string& path) {
     ::fchmod(fd, 0600);  // whatever the umask
     ::close(fd);
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(false, std::nullopt, {}, {});
+    db->Configure(Access::Create, std::nullopt, {}, {});
     return db;
 }
 
-void Database::Configure(bool exclusive, std::optional<int> newestVersion, const Upgrade& upgrade,
+void Database::Configure(Access access, std::optional<int> newestVersion, const Upgrade& upgrade,
                          const std::vector<std::string>& requiredTables) {
+    const bool exclusive = access != Access::Create;
     // Another holder of the file makes the open fail at once instead of waiting.
     sqlite3_busy_timeout(db_, 0);
     sqlite3_extended_result_codes(db_, 1);
@@ -295,24 +335,29 @@ void Database::Configure(bool exclusive, std::optional<int> newestVersion, const
             fail(rc, what);
         }
     };
-    // The first column of a pragma's first row as text.
-    const auto firstValue = [&](const char* sql, const char* what) {
+    // The first column of each of a pragma's rows as text; at least one row.
+    const auto values = [&](const char* sql, const char* what) {
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
         if (rc != SQLITE_OK) {
             fail(rc, what);
         }
-        rc = sqlite3_step(stmt);
-        std::string value;
-        if (rc == SQLITE_ROW) {
+        std::vector<std::string> rows;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            value = text == nullptr ? "" : text;
+            rows.emplace_back(text == nullptr ? "" : text);
+        }
+        // A check that stops at a fault it cannot get past has named the
+        // faults before it: that one is the last.
+        if (IsDamaged(rc) && !rows.empty()) {
+            rows.push_back(ErrorText(db_, rc));
+            rc = SQLITE_DONE;
         }
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_ROW) {
-            fail(rc, what);
+        if (rc != SQLITE_DONE || rows.empty()) {
+            fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc, what);
         }
-        return value;
+        return rows;
     };
 
     // Every commit reaches the disk before the call returns (fail-safe writes).
@@ -331,12 +376,22 @@ void Database::Configure(bool exclusive, std::optional<int> newestVersion, const
     }
     // The header alone does not prove the pages are sound; a file that is
     // refused must not have been written to, so this comes first.
-    const std::string verdict = firstValue("PRAGMA quick_check", "checking the file");
-    if (verdict != "ok") {
-        throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + verdict,
-                            DatabaseProblem::Damaged);
+    constexpr std::size_t kFaultsCounted = 100;  // the check stops there
+    const std::vector<std::string> verdict =
+        values(("PRAGMA quick_check(" + std::to_string(kFaultsCounted) + ")").c_str(),
+               "checking the file");
+    if (verdict != std::vector<std::string>{"ok"}) {
+        // The message says how many faults there are, the details name them.
+        const std::vector<std::string> faults = FaultLines(verdict);
+        const std::string found =
+            faults.size() == 1
+                ? faults.front()
+                : "the check of its pages found " + std::to_string(faults.size()) +
+                      (faults.size() >= kFaultsCounted ? " or more" : "") + " faults.";
+        throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + found,
+                            DatabaseProblem::Damaged, faults);
     }
-    const std::string userVersion = firstValue("PRAGMA user_version", "reading its version");
+    const std::string userVersion = values("PRAGMA user_version", "reading its version").front();
     // A file of a newer schema is not ours to change: refused before the probe
     // below writes anything.
     if (newestVersion && std::stoll(userVersion) > *newestVersion) {
@@ -357,12 +412,31 @@ void Database::Configure(bool exclusive, std::optional<int> newestVersion, const
                                 DatabaseProblem::Foreign);
         }
     }
+    if (access == Access::Hold) {
+        // BEGIN EXCLUSIVE took the exclusive lock and nothing was written:
+        // the open transaction keeps the lock, and ends with the connection
+        // without a write.
+        return;
+    }
     if (exclusive) {
         // An older schema is brought up to date first, in the transaction
         // that locks the file: a failure leaves nothing written (closing the
         // connection rolls the transaction back).
         if (upgrade && newestVersion && std::stoll(userVersion) < *newestVersion) {
-            upgrade(*this);
+            try {
+                upgrade(*this);
+            } catch (const DatabaseError& e) {
+                if (e.Problem() == DatabaseProblem::InUse ||
+                    e.Problem() == DatabaseProblem::Damaged) {
+                    throw;
+                }
+                throw DatabaseError("The database file \"" + path_ +
+                                        "\" could not be brought up to date from version " +
+                                        userVersion + " to version " +
+                                        std::to_string(*newestVersion) + ": " + e.Message() +
+                                        (e.Message().ends_with('.') ? "" : "."),
+                                    DatabaseProblem::Upgrade, e.Details());
+            }
         }
         // A real write takes the exclusive lock, which the connection then
         // keeps until it closes: no other process can open the file meanwhile.

@@ -22,22 +22,29 @@ namespace qv {
 // to do about it.
 enum class DatabaseProblem {
     Other,
-    Missing,  // no such file
-    InUse,    // another program holds it
-    Damaged,  // not a database, or its pages are not sound
-    TooNew,   // made by a newer version of the program
-    Foreign,  // a database without the program's tables
+    Missing,   // no such file
+    NotAFile,  // something else, such as a folder, has the file's name
+    InUse,     // another program holds it
+    Damaged,   // not a database, or its pages are not sound
+    TooNew,    // made by a newer version of the program
+    Foreign,   // a database without the program's tables
+    Upgrade,   // of an older version, and bringing it up to date failed
 };
 
-// A database operation failed; the message names the table, file or cause.
+// A database operation failed; the message names the table, file or cause
+// in a sentence or two. Details holds what is too long for that, one item
+// a line (every fault that the check of a damaged file found).
 class DatabaseError : public Exception {
   public:
-    explicit DatabaseError(std::string message, DatabaseProblem problem = DatabaseProblem::Other)
-        : Exception(std::move(message)), problem_(problem) {}
+    explicit DatabaseError(std::string message, DatabaseProblem problem = DatabaseProblem::Other,
+                           std::vector<std::string> details = {})
+        : Exception(std::move(message)), problem_(problem), details_(std::move(details)) {}
     DatabaseProblem Problem() const noexcept { return problem_; }
+    const std::vector<std::string>& Details() const noexcept { return details_; }
 
   private:
     DatabaseProblem problem_;
+    std::vector<std::string> details_;
 };
 
 using Bytes = std::vector<std::uint8_t>;
@@ -127,16 +134,26 @@ class Database {
     // Opens an existing file; never creates one. The connection holds an
     // exclusive lock for its whole life, so no other process can read or write
     // the file meanwhile. Raises DatabaseError naming the cause: missing file,
-    // damaged file, a file held by another process, or (with newestVersion)
-    // a file whose schema version (PRAGMA user_version) is newer, a file
-    // without one of the tables requiredTables names. A file of an older
-    // version is given to `upgrade` (when there is one) before the open
-    // writes anything. A file that is refused, or whose upgrade fails, is
-    // left exactly as it was.
+    // a folder (or other non-file) in its place, damaged file (every fault
+    // found in its Details), a file held by another process, or (with
+    // newestVersion) a file whose schema version (PRAGMA user_version) is
+    // newer, a file without one of the tables requiredTables names. A file of
+    // an older version is given to `upgrade` (when there is one) before the
+    // open writes anything; when that raises, the problem is Upgrade unless
+    // the file turned out in use or damaged. A file that is refused, or whose
+    // upgrade fails, is left exactly as it was.
     static std::unique_ptr<Database> Open(const std::string& path,
                                           std::optional<int> newestVersion = std::nullopt,
                                           const Upgrade& upgrade = {},
                                           const std::vector<std::string>& requiredTables = {});
+    // Opens an existing file as Open does, with the same checks and causes,
+    // and holds it exclusively without writing anything to it: the checks
+    // run in a transaction that stays open while the connection lives, so
+    // that no other process reads or writes the file meanwhile, and closing
+    // leaves it byte for byte as it was. For reading a file that must stay as
+    // it is (copying it); no upgrade runs and no change may be made.
+    static std::unique_ptr<Database> Hold(const std::string& path,
+                                          std::optional<int> newestVersion = std::nullopt);
     // Creates a new, empty database file, readable and writable by its owner
     // only. Raises DatabaseError when the file exists or cannot be made.
     static std::unique_ptr<Database> Create(const std::string& path);
@@ -196,8 +213,16 @@ class Database {
     void Check(int rc, std::string_view what) const;
 
   private:
+    // How a connection holds its file: a new file of its own, a file opened
+    // for writing, a file held unchanged.
+    enum class Access { Create, Write, Hold };
+
     Database(sqlite3* db, std::string path);
-    void Configure(bool exclusive, std::optional<int> newestVersion, const Upgrade& upgrade,
+    static std::unique_ptr<Database> OpenExisting(const std::string& path, Access access,
+                                                  std::optional<int> newestVersion,
+                                                  const Upgrade& upgrade,
+                                                  const std::vector<std::string>& requiredTables);
+    void Configure(Access access, std::optional<int> newestVersion, const Upgrade& upgrade,
                    const std::vector<std::string>& requiredTables);
 
     sqlite3* db_ = nullptr;

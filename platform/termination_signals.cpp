@@ -20,10 +20,22 @@ constexpr std::array<int, 2> kSignals = {SIGTERM, SIGINT};
 std::atomic<int> gWriteEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// A signal has come since the object was made.
+std::atomic<bool> gRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The code a further signal ends the process with; -1 while signals are
+// handed to the event loop.
+std::atomic<int> gExitCode{-1};
+
 // The handlers that were there before, restored when the object goes.
 std::array<struct sigaction, kSignals.size()> gPrevious{};
 
 extern "C" void OnTerminationSignal(int Signal) {
+    if (const int code = gExitCode.load(); code >= 0) {
+        ::_exit(code);
+    }
+    gRequested.store(true);
     const int saved = errno;
     const int fd = gWriteEnd.load();
     if (fd >= 0) {
@@ -42,6 +54,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> On) : On_(std::m
         return;
     }
     gWriteEnd.store(Pipe_[1]);
+    gRequested.store(false);
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -54,10 +67,23 @@ TerminationSignals::TerminationSignals(std::function<void(int)> On) : On_(std::m
     Installed_ = true;
 }
 
+bool TerminationSignals::Requested() const {
+    return Installed_ && gRequested.load();
+}
+
+void TerminationSignals::ExitOnFurtherSignals(int Code) {
+    if (Installed_) {
+        gExitCode.store(Code);
+    }
+}
+
 TerminationSignals::~TerminationSignals() {
     if (Installed_) {
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+        // Once further signals end the process, the handler stays for them.
+        if (gExitCode.load() < 0) {
+            for (std::size_t i = 0; i < kSignals.size(); ++i) {
+                ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+            }
         }
         gWriteEnd.store(-1);
     }

@@ -1,5 +1,6 @@
 #include "report/preview_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -32,6 +33,19 @@ std::optional<std::string> TQtPreviewDialogs::OpenFileName(QWidget* Parent,
 }
 
 bool TQtPreviewDialogs::SetupPrinter(QWidget* Parent, QPrinter& Printer, int PageCount) {
+    // Left to itself the dialog offers a file named after the document with
+    // what follows its last dot taken for an extension: "Quorvane 6.1.0.0
+    // Report" would give "Quorvane 6.1.0.pdf". It offers the printer's own
+    // output file instead when there is one. Naming the file makes a PDF
+    // printer of it, so a printer that was one stays one (the dialog clears
+    // the file again when the user prints on it).
+    if (Printer.outputFileName().isEmpty() && !Printer.docName().isEmpty()) {
+        QString name = Printer.docName();
+        name.replace('/', '-');
+        const QPrinter::OutputFormat format = Printer.outputFormat();
+        Printer.setOutputFileName(QDir::home().filePath(name + ".pdf"));
+        Printer.setOutputFormat(format);
+    }
     QPrintDialog dialog(&Printer, Parent);
     dialog.setMinMax(1, std::max(1, PageCount));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);

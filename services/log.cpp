@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -29,6 +31,12 @@ long long LocalMillisecondsOfDay() {
     int hour = 0, minute = 0, second = 0, millisecond = 0;
     DecodeTime(Now(), hour, minute, second, millisecond);
     return ((hour * 60LL + minute) * 60LL + second) * 1000LL + millisecond;
+}
+
+// The lines at which the process stops once (StopAtLogLines).
+std::vector<std::string>& StopLines() {
+    static std::vector<std::string> lines;
+    return lines;
 }
 
 }  // namespace
@@ -72,8 +80,14 @@ void TLogFile::Close() {
 }
 
 void TLogFile::Write(const std::string& text) noexcept {
-    if (!enabled_ || fd_ < 0) {
-        return;
+    if (enabled_) {
+        WriteAlways(text);
+    }
+}
+
+bool TLogFile::WriteAlways(const std::string& text) noexcept {
+    if (fd_ < 0) {
+        return false;
     }
     try {
         const std::string line = FormatLogLine(LocalMillisecondsOfDay(), text);
@@ -87,12 +101,14 @@ void TLogFile::Write(const std::string& text) noexcept {
                 continue;
             }
             if (n <= 0) {
-                return;
+                return false;
             }
             done += static_cast<std::size_t>(n);
         }
+        return true;
     } catch (...) {
         // Out of memory while building the line: the line is lost.
+        return false;
     }
 }
 
@@ -106,6 +122,19 @@ void CloseLog() {
 
 void Log(const std::string& text) noexcept {
     ProgramLog().Write(text);
+    std::vector<std::string>& stops = StopLines();
+    if (const auto at = std::find(stops.begin(), stops.end(), text); at != stops.end()) {
+        stops.erase(at);
+        std::raise(SIGSTOP);
+    }
+}
+
+void StopAtLogLines(std::vector<std::string> Lines) {
+    StopLines() = std::move(Lines);
+}
+
+bool LogAlways(const std::string& text) noexcept {
+    return ProgramLog().WriteAlways(text);
 }
 
 bool LoggingEnabled() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The program's text log: "VX.log" in the program folder, created empty at
 // every start and held (locked) until the end; lines are written only while
@@ -30,6 +31,8 @@ class TLogFile {
 
     // "hh:nn:ss.zzz: " + text + CR LF, written through at once; never throws.
     void Write(const std::string& text) noexcept;
+    // The same also while logging is off; true when the line is in the file.
+    bool WriteAlways(const std::string& text) noexcept;
 
   private:
     int fd_ = -1;
@@ -45,6 +48,15 @@ void OpenLog(const std::string& folder);
 void CloseLog();
 // Appends one line while logging is on; otherwise does nothing. Never throws.
 void Log(const std::string& text) noexcept;
+// Appends one line also while logging is off: for what makes the program end
+// and is too long for its message, which then points to the log. True when
+// the line is in the file (false when the log could not be opened).
+bool LogAlways(const std::string& text) noexcept;
 // Whether "Logging.txt" existed when the log was opened (false once it is
 // closed).
 bool LoggingEnabled();
+
+// For tests that signal a program at a known point of its run: the first
+// time Log is called with one of Lines (logging on or off), the process
+// stops itself (SIGSTOP) after writing it, until it is continued.
+void StopAtLogLines(std::vector<std::string> Lines);

@@ -10,6 +10,7 @@
 #include "platform/vector_state.h"
 #include "storeddays/calculation_data.h"
 #include "storeddays/stored_days.h"
+#include "vocabulary/kinds.h"
 
 bool TPeriod::Includes(TDayNumber Day) const {
     if (Day < std::trunc(From) || Day > std::trunc(Till)) {
@@ -32,6 +33,7 @@ void TPeakRun::Run(const TPeriod& Period, const TRatingChoice& Choice,
         throw std::logic_error("TPeakRun::Run without a loaded place");
     }
     FirstDayID_.reset();
+    DaysWithoutWeather_.clear();
     qv::Table& results = Days_.Rows();
     qv::Savepoint run(*dm_.Database());
     try {
@@ -55,6 +57,9 @@ void TPeakRun::Run(const TPeriod& Period, const TRatingChoice& Choice,
             Day_.Calculate();
             Day_.Weather = static_cast<std::uint8_t>(
                 std::clamp(dm_.GetWeatherKind(Day_.Place.ID, Day_.Date), 0, 255));
+            if (Day_.Weather <= wkNone) {
+                DaysWithoutWeather_.push_back(d);
+            }
             Day_.RateChances(Options);
             const std::int32_t id = Days_.Store(Day_, Choice);
             if (d == first) {
@@ -68,6 +73,7 @@ void TPeakRun::Run(const TPeriod& Period, const TRatingChoice& Choice,
             results.Cancel();
         }
         FirstDayID_.reset();
+        DaysWithoutWeather_.clear();
         throw;
     }
 }

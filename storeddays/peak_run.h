@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "solunar/chance_rating.h"
@@ -49,6 +50,9 @@ class TPeakRun {
              const TProgress& Progress = {});
     // The ID stored for the period's first day, when that day was included.
     std::optional<std::int32_t> FirstDayID() const { return FirstDayID_; }
+    // The included days of the last run rated without a forecast: no
+    // weather row, or one whose weather is not known ("?"). In date order.
+    const std::vector<TDayNumber>& DaysWithoutWeather() const { return DaysWithoutWeather_; }
 
   private:
     TdmQuorvane& dm_;
@@ -56,4 +60,5 @@ class TPeakRun {
     TDayInfo Day_;
     bool Loaded_ = false;
     std::optional<std::int32_t> FirstDayID_;
+    std::vector<TDayNumber> DaysWithoutWeather_;
 };

@@ -45,7 +45,7 @@ std::string TdmGESearch::NotConfiguredNotice(bool ViewShown) {
     if (Configured()) {
         return {};
     }
-    return Notice_.Take(ViewShown ? kPlaceSearchNotConfiguredViewText : nullptr);
+    return Notice_.Repeat(ViewShown ? kPlaceSearchNotConfiguredViewText : nullptr);
 }
 
 void TdmGESearch::Search(const std::string& Query, std::string& KML) {

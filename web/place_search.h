@@ -21,9 +21,9 @@ class TdmGESearch {
     // Whether the search address names a site. Without one nothing is
     // requested: the user is to enter the place's coordinates.
     bool Configured() const;
-    // When the search is not configured: its text the first time in a run
-    // (logged then), empty after; empty while it is configured. The text
-    // says what the user can do instead: fly the view while it shows
+    // When the search is not configured: its text, every time it is asked
+    // (logged the first time in a run); empty while it is configured. The
+    // text says what the user can do instead: fly the view while it shows
     // (ViewShown), else type the coordinates.
     std::string NotConfiguredNotice(bool ViewShown);
 

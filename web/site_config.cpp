@@ -53,3 +53,12 @@ std::string TNotConfiguredNotice::Take(const char* Instead) {
     Log(text);
     return text;
 }
+
+std::string TNotConfiguredNotice::Repeat(const char* Instead) {
+    const std::string text = Instead != nullptr ? Instead : Text_;
+    if (!Told_) {
+        Told_ = true;
+        Log(text);
+    }
+    return text;
+}

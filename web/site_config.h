@@ -33,13 +33,17 @@ inline constexpr const char* kGEDownloadNotConfiguredText =
 // Tells once per program run that a feature has no site: the first Take
 // logs the text and gives it for the status bar; every later one gives an
 // empty text, so that a feature used again and again does not say it again.
-// A feature whose advice depends on where it was used passes the words that
-// fit (Instead) in place of its usual text.
+// A command that does nothing but for its site (a click that would ask it)
+// uses Repeat instead: the text every time, so that each click says why
+// nothing happens, logged the first time only. A feature whose advice
+// depends on where it was used passes the words that fit (Instead) in place
+// of its usual text.
 class TNotConfiguredNotice {
   public:
     explicit TNotConfiguredNotice(std::string Text) : Text_(std::move(Text)) {}
 
     std::string Take(const char* Instead = nullptr);
+    std::string Repeat(const char* Instead = nullptr);
 
   private:
     std::string Text_;

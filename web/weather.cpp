@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <set>
 #include <string_view>
 
 #include <QByteArray>
@@ -16,6 +17,11 @@ namespace {
 
 bool contains(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
+}
+
+// Source A's words for a place it does not know (lower-cased page).
+bool KnowsNoPlace(std::string_view page) {
+    return contains(page, "city not found for:") || contains(page, "cities matching your search");
 }
 
 // Everything but ASCII letters, digits and "-._~" as %XX of its bytes,
@@ -177,7 +183,8 @@ class ClearOnExit {
 
 // A check or update under way: the action's deadline ends the request that
 // runs when it passes, as the user's "go on" does; the window hears what is
-// waited for, and that the wait is over.
+// waited for, and that the wait is over. It keeps the sites whose requests
+// failed, which it asks nothing more, and what the pages answered.
 class TdmWeather::TAction {
   public:
     TAction(TdmWeather& weather, const std::string& place) : weather_(weather) {
@@ -208,11 +215,32 @@ class TdmWeather::TAction {
     bool Ended() const { return ended_; }
     bool ByUser() const { return byUser_; }
 
+    void SiteFailed(const std::string& site) { failedSites_.insert(site); }
+    bool HasFailed(const std::string& site) const { return failedSites_.count(site) != 0; }
+    // A page answered with nothing a forecast could be read from, nor a
+    // word that the place is not known.
+    void Unreadable() { unreadable_ = true; }
+
+    TWeatherResult Result(bool found) const {
+        if (found) {
+            return TWeatherResult::Found;
+        }
+        if (byUser_) {
+            return TWeatherResult::WentOn;
+        }
+        if (!failedSites_.empty() || ended_) {
+            return TWeatherResult::Failed;
+        }
+        return unreadable_ ? TWeatherResult::Unreadable : TWeatherResult::NotKnown;
+    }
+
   private:
     TdmWeather& weather_;
     QTimer deadline_;
     bool ended_ = false;
     bool byUser_ = false;
+    std::set<std::string> failedSites_;
+    bool unreadable_ = false;
 };
 
 TdmWeather::TdmWeather(TWeatherData& Data, THTTP& HTTP, TWeatherPages Pages, TClock Now,
@@ -267,38 +295,65 @@ std::string TdmWeather::PlaceText(const std::string& CheckedCity) const {
 }
 
 bool TdmWeather::Check(const std::string& CheckedCity) {
+    if (!Configured()) {
+        LastResult_ = TWeatherResult::NotConfigured;
+        return false;
+    }
     const TAction action(*this, PlaceText(CheckedCity));
-    return CheckFiveDay(CheckedCity, Country, StateName, Abbreviation) ||
-           CheckMobile(CheckedCity, Country, StateName, Abbreviation) ||
-           CheckSourceC(CheckedCity, Country, StateName, Abbreviation) ||
-           CheckSourceD(CheckedCity, Country, StateName, Abbreviation);
+    const bool found = CheckFiveDay(CheckedCity, Country, StateName, Abbreviation) ||
+                       CheckMobile(CheckedCity, Country, StateName, Abbreviation) ||
+                       CheckSourceC(CheckedCity, Country, StateName, Abbreviation) ||
+                       CheckSourceD(CheckedCity, Country, StateName, Abbreviation);
+    LastResult_ = action.Result(found);
+    return found;
 }
 
 bool TdmWeather::UpdateWeather(std::int32_t IDLocation) {
     City = Data_.GetLocationCity(IDLocation);
     LoadStateInfo(IDLocation);
-    const TAction action(*this, PlaceText(City));
-    return UpdateFiveDay(IDLocation) || UpdateMobile(IDLocation) || UpdateSourceC(IDLocation) ||
-           UpdateSourceD(IDLocation);
-}
-
-bool TdmWeather::GetWeatherPage(const std::string& URL, std::string& Page) {
-    // Once the action has ended (its deadline, or the user went on) no
-    // further page is asked.
-    if (Action_ != nullptr && Action_->Ended()) {
-        Page.clear();
+    if (!Configured()) {
+        LastResult_ = TWeatherResult::NotConfigured;
         return false;
     }
-    const bool ok = HTTP_.GetToString(URL, Page, true);
+    const TAction action(*this, PlaceText(City));
+    const bool stored = UpdateFiveDay(IDLocation) || UpdateMobile(IDLocation) ||
+                        UpdateSourceC(IDLocation) || UpdateSourceD(IDLocation);
+    LastResult_ = action.Result(stored);
+    return stored;
+}
+
+bool TdmWeather::GetWeatherPage(const std::string& Site, const std::string& PathAndQuery,
+                                std::string& Page) {
+    Page.clear();
+    // Once the action has ended (its deadline, or the user went on) no
+    // further page is asked; nor, once the user was told that a site
+    // fails, anything more of that site: a stalled site would keep the
+    // user waiting again for each page.
+    if (Action_ != nullptr && (Action_->Ended() || Action_->HasFailed(Site))) {
+        return false;
+    }
+    const bool ok = HTTP_.GetToString(Site + PathAndQuery, Page, true);
+    const bool byUser = Action_ != nullptr && Action_->ByUser();
+    if (!ok && Action_ != nullptr && !byUser) {
+        Action_->SiteFailed(Site);
+    }
     // The network message comes once per call of the module, not once per
     // page: a check or an update may read up to five pages. A user who
     // chose to go on is not told of the network.
-    if (!ok && !MessageShown_ && (Action_ == nullptr || !Action_->ByUser())) {
+    if (!ok && !MessageShown_ && !byUser) {
         MessageShown_ = true;
         HTTP_.ShowNetworkMessage();
     }
     Page = qv::AsciiLower(std::move(Page));
     return ok;
+}
+
+std::vector<TDayForecast> TdmWeather::ReadMobileForecast(const std::string& Page) {
+    const ClearOnExit clearTexts(Texts);
+    Texts.clear();
+    HTMLParser.SetHTMLText(Page);
+    HTMLParser.Parse();
+    return MobileForecastTexts(Texts, Today());
 }
 
 bool TdmWeather::CheckFiveDay(const std::string& city, const std::string& country,
@@ -310,16 +365,20 @@ bool TdmWeather::CheckFiveDay(const std::string& city, const std::string& countr
     for (const std::string* state : {&stateName, &abbreviation, &country}) {
         std::string page;
         const bool ok =
-            GetWeatherPage(Pages_.FiveDay + BuildWeatherURL(kFiveDayTemplate, city, *state), page);
+            GetWeatherPage(Pages_.FiveDay, BuildWeatherURL(kFiveDayTemplate, city, *state), page);
         if (first && LogPage_) {
             LogPage_(page);
         }
         first = false;
-        // An empty page of a failed request knows nothing.
-        if (ok && !contains(page, "city not found for:") &&
-            !contains(page, "cities matching your search")) {
+        // An empty page of a failed request knows nothing; a page knows the
+        // place when it holds its forecast.
+        if (!ok || KnowsNoPlace(page)) {
+            continue;
+        }
+        if (!FiveDayForecastTexts(page).empty()) {
             return true;
         }
+        Action_->Unreadable();
     }
     return false;
 }
@@ -333,14 +392,18 @@ bool TdmWeather::CheckMobile(const std::string& city, const std::string& country
     for (const std::string* state : {&stateName, &country}) {
         std::string page;
         const bool ok =
-            GetWeatherPage(Pages_.Mobile + BuildWeatherURL(kMobileTemplate, city, *state), page);
+            GetWeatherPage(Pages_.Mobile, BuildWeatherURL(kMobileTemplate, city, *state), page);
         if (first && LogPage_) {
             LogPage_(page);
         }
         first = false;
-        if (ok && !contains(page, "not found") && contains(page, "observed at")) {
+        if (!ok || contains(page, "not found")) {
+            continue;
+        }
+        if (contains(page, "observed at") && !ReadMobileForecast(page).empty()) {
             return true;
         }
+        Action_->Unreadable();
     }
     return false;
 }
@@ -384,10 +447,15 @@ bool TdmWeather::UpdateFiveDay(std::int32_t IDLocation) {
     }
     for (const std::string* state : {&StateName, &Country, &Abbreviation}) {
         std::string page;
-        if (GetWeatherPage(Pages_.FiveDay + BuildWeatherURL(kFiveDayTemplate, City, *state),
-                           page) &&
-            ParseFiveDay(page, IDLocation)) {
+        if (!GetWeatherPage(Pages_.FiveDay, BuildWeatherURL(kFiveDayTemplate, City, *state),
+                            page)) {
+            continue;
+        }
+        if (ParseFiveDay(page, IDLocation)) {
             return true;
+        }
+        if (!KnowsNoPlace(page) && FiveDayForecastTexts(page).empty()) {
+            Action_->Unreadable();
         }
     }
     return false;
@@ -397,19 +465,18 @@ bool TdmWeather::UpdateMobile(std::int32_t IDLocation) {
     if (!MobileConfigured_) {
         return false;
     }
-    const ClearOnExit clearTexts(Texts);
-    Texts.clear();
     std::string page;
-    if (!GetWeatherPage(Pages_.Mobile + BuildWeatherURL(kMobileTemplate, City, StateName), page)) {
+    if (!GetWeatherPage(Pages_.Mobile, BuildWeatherURL(kMobileTemplate, City, StateName), page)) {
         return false;
     }
-    HTMLParser.SetHTMLText(page);
-    HTMLParser.Parse();
     bool stored = false;
     // A failed post reaches the caller.
-    for (const TDayForecast& day : MobileForecastTexts(Texts, Today())) {
+    for (const TDayForecast& day : ReadMobileForecast(page)) {
         StoreDay(IDLocation, day.DayOffset, day.Text);
         stored = true;
+    }
+    if (!stored && !contains(page, "not found")) {
+        Action_->Unreadable();
     }
     return stored;
 }

@@ -10,6 +10,7 @@
 #include "web/html_scanner.h"
 #include "web/site_config.h"
 #include "web/sites.h"
+#include "web/weather_result.h"
 
 class THTTP;
 
@@ -108,11 +109,15 @@ class TWeatherData {
 // Fetches short-range forecasts for a location's nearest place from the two
 // forecast pages and stores a weather value per location and day; also tells
 // whether the pages know a place at all. Four sources are tried in order
-// (A, B, and C and D which never answer). Requests show the network message
-// at most once per call; a failed request never counts as an answer. A page
-// without a configured site is passed over unasked; with neither page
-// configured every check and update answers false without a request, and the
-// days are rated without weather.
+// (A, B, and C and D which never answer). Each check or update is one
+// action: its requests show the network message at most once, and once a
+// request to a site has failed (the user was told) the action asks that
+// site nothing more. A failed request never counts as an answer, nor does a
+// page from which no forecast can be read (a sign-in page, random bytes):
+// a check passes only on a page that holds a forecast. A page without a
+// configured site is passed over unasked; with neither page configured
+// every check and update answers false without a request, and the days are
+// rated without weather. LastResult says what the last action came to.
 class TdmWeather {
   public:
     using TClock = std::function<TDateTime()>;
@@ -152,6 +157,11 @@ class TdmWeather {
     // Fetches and stores the location's forecast; true when some source
     // stored at least one day.
     bool UpdateWeather(std::int32_t IDLocation);
+    // What the last check or update came to: Found when it answered true;
+    // else, first that holds, WentOn, Failed (a request failed), Unreadable
+    // (a page answered without a forecast or a word that the place is not
+    // known), NotKnown; NotConfigured without a configured page.
+    TWeatherResult LastResult() const { return LastResult_; }
 
     // The scanner's text event: collects the kept text runs in Texts.
     void HTMLParserFoundText(TzqHTMLParser& Sender, const std::string& Text);
@@ -174,8 +184,14 @@ class TdmWeather {
     // "City, State" as the waiting text names the place.
     std::string PlaceText(const std::string& CheckedCity) const;
     bool Check(const std::string& CheckedCity);
-    // The lower-cased page; false when the request failed.
-    bool GetWeatherPage(const std::string& URL, std::string& Page);
+    // The lower-cased page of Site's PathAndQuery; false (and an empty
+    // page) when the request failed, or was not made because the action has
+    // ended or Site failed before in it.
+    bool GetWeatherPage(const std::string& Site, const std::string& PathAndQuery,
+                        std::string& Page);
+    // Source B: the day forecasts of a lower-cased page, read through the
+    // scanner; Texts is empty afterwards, also after an error.
+    std::vector<TDayForecast> ReadMobileForecast(const std::string& Page);
     bool CheckFiveDay(const std::string& City, const std::string& Country,
                       const std::string& StateName, const std::string& Abbreviation);
     bool CheckMobile(const std::string& City, const std::string& Country,
@@ -203,4 +219,5 @@ class TdmWeather {
     bool MessageShown_ = false;
     std::chrono::milliseconds ActionTime_ = kActionTime;
     TAction* Action_ = nullptr;  // the check or update under way
+    TWeatherResult LastResult_ = TWeatherResult::NotKnown;
 };

@@ -26,6 +26,14 @@ std::string Advice(qv::DatabaseProblem Problem) {
         case qv::DatabaseProblem::Missing:
             return "The program folder is incomplete: build or install Quorvane again. Your "
                    "own database, where there is one, is not touched by that.";
+        case qv::DatabaseProblem::NotAFile:
+            return "Quorvane has not changed it. Rename it or move it away, then start Quorvane "
+                   "again: Quorvane then makes a new database there. Or put your own database "
+                   "file there in its place.";
+        case qv::DatabaseProblem::Upgrade:
+            return "Quorvane has left the file as it was, so the earlier version of Quorvane can "
+                   "still use it. Use that version, or restore a backup made with this one, then "
+                   "start Quorvane again.";
         case qv::DatabaseProblem::Other:
             break;
     }
@@ -33,10 +41,22 @@ std::string Advice(qv::DatabaseProblem Problem) {
            "be read and written, then start Quorvane again.";
 }
 
-// The one message of DatabaseFailureText, after its log line.
-void ShowFailure(qv::DialogService& Dialogs, const std::exception& Error) {
-    Log(std::string("The database cannot be opened: ") + Error.what());
-    Dialogs.messageDialog(qv::MessageKind::Error, DatabaseFailureText(Error));
+// The one message of DatabaseFailureText, after its log lines. They go to
+// the log even while logging is off: the program ends here, and the box
+// points to the log for what it has no room for.
+void ShowFailure(qv::DialogService& Dialogs, const std::string& ProgramDir,
+                 const std::exception& Error) {
+    bool logged = LogAlways(std::string("The database cannot be opened: ") + Error.what());
+    const auto* database = dynamic_cast<const qv::DatabaseError*>(&Error);
+    const std::vector<std::string> none;
+    const std::vector<std::string>& details = database != nullptr ? database->Details() : none;
+    for (const std::string& detail : details) {
+        logged = LogAlways("  " + detail) && logged;
+    }
+    Dialogs.messageDialog(qv::MessageKind::Error,
+                          DatabaseFailureText(Error, logged && details.size() > 1
+                                                         ? AddSlash(ProgramDir) + kLogFileName
+                                                         : std::string()));
 }
 
 // The database file in a program folder's "Data".
@@ -46,12 +66,13 @@ std::string DatabaseIn(const std::string& ProgramDir) {
 
 }  // namespace
 
-std::string DatabaseFailureText(const std::exception& Error) {
+std::string DatabaseFailureText(const std::exception& Error, const std::string& DetailsIn) {
     const auto* database = dynamic_cast<const qv::DatabaseError*>(&Error);
     const qv::DatabaseProblem problem =
         database != nullptr ? database->Problem() : qv::DatabaseProblem::Other;
     return std::string("Quorvane cannot open its database, so it cannot start.\r\n\r\n") +
-           Error.what() + "\r\n\r\n" + Advice(problem);
+           Error.what() + (DetailsIn.empty() ? "" : " They are listed in \"" + DetailsIn + "\".") +
+           "\r\n\r\n" + Advice(problem);
 }
 
 std::optional<std::string> CarryOverEarlierDatabase(const std::string& ProgramDir,
@@ -66,14 +87,19 @@ std::optional<std::string> CarryOverEarlierDatabase(const std::string& ProgramDi
         if (carried.From.empty()) {
             return std::string();
         }
-        const std::string notice =
-            "Your database was carried over from the earlier build folder; the old file " +
-            (carried.KeptAs.empty() ? "\"" + carried.From + "\" stays where it was."
-                                    : "is kept as \"" + carried.KeptAs + "\".");
-        Log(notice);
-        return notice;
+        const std::string now = DatabaseIn(ProgramDir);
+        const std::string old = carried.KeptAs.empty() ? carried.From : carried.KeptAs;
+        Log("Your database was carried over from the earlier build folder to \"" + now +
+            "\"; the old file " +
+            (carried.KeptAs.empty() ? "stays where it was, \"" + old + "\"."
+                                    : "is kept as \"" + old + "\"."));
+        // Each name on a line of its own: a long path reads whole.
+        return "Your database was carried over from the earlier build folder. Quorvane now "
+               "keeps it as:\r\n" +
+               now + "\r\n\r\nThe old file is kept as it was, " +
+               (carried.KeptAs.empty() ? "where it was:\r\n" : "renamed:\r\n") + old;
     } catch (const std::exception& e) {
-        ShowFailure(Dialogs, e);
+        ShowFailure(Dialogs, ProgramDir, e);
         return std::nullopt;
     }
 }
@@ -87,7 +113,7 @@ std::unique_ptr<TdmQuorvane> StartDataModule(const std::string& ProgramDir,
         dm->DataModuleCreate();
         return dm;
     } catch (const std::exception& e) {
-        ShowFailure(Dialogs, e);
+        ShowFailure(Dialogs, ProgramDir, e);
         return nullptr;
     }
 }

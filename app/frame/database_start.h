@@ -12,8 +12,11 @@ class DialogService;
 }
 
 // The one message shown when the program's database cannot be opened: what
-// is wrong (the error's own text) and what the user can do about it.
-std::string DatabaseFailureText(const std::exception& Error);
+// is wrong (the error's own text), what was kept and what the user can do
+// about it, in a few lines. DetailsIn names the file that lists the error's
+// details (the faults of a damaged file) when they were written there.
+std::string DatabaseFailureText(const std::exception& Error,
+                                const std::string& DetailsIn = std::string());
 
 // Creates the data module over ProgramDir's "Data" and opens it, after making
 // the program's database from DeliveredDatabase when there is none. When the
@@ -29,8 +32,9 @@ std::unique_ptr<TdmQuorvane> StartDataModule(const std::string& ProgramDir,
 // Carries the database that an earlier build kept in EarlierProgramDir's
 // "Data" over to ProgramDir's "Data" when that has none (see
 // CarryOverProgramDatabase; nothing when EarlierProgramDir is empty).
-// Returns the notice to show once in the status bar, already written to the
-// log, or an empty text when nothing was carried over. Returns none when
+// Returns the notice to show once in a box, naming where the database is
+// now and where the old file is (both already written to the log), or an
+// empty text when nothing was carried over. Returns none when
 // the earlier database cannot be carried over: the one message of
 // DatabaseFailureText was shown, both files are as they were, and the
 // program ends.

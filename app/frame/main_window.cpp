@@ -157,6 +157,12 @@ void TfrmQuorvane6::SetStatus(const std::string& Text) {
     Ui_->labProgress->setText(QString::fromStdString(Text));
 }
 
+bool TfrmQuorvane6::StatusFits(const std::string& Text) {
+    const QLabel& status = *Ui_->labProgress;
+    return status.fontMetrics().horizontalAdvance(QString::fromStdString(Text)) <=
+           status.contentsRect().width();
+}
+
 void TfrmQuorvane6::EnablePages(bool Enabled) {
     Ui_->pgMain->setEnabled(Enabled);
 }

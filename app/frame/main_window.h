@@ -53,8 +53,9 @@ struct TFrameServices {
     TGEPanelIntervals PanelIntervals;
     // The local date and time now; empty: the clock.
     std::function<TDateTime()> Now;
-    // What the start says once in the status bar before anything else
-    // (the database carried over from an earlier build); empty: nothing.
+    // What the start says once in an information box as soon as the window
+    // shows (the database carried over from an earlier build: where it is
+    // now and where the old file went); empty: nothing.
     std::string StartNotice;
 };
 
@@ -88,6 +89,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     TOptions& Options() override;
     qv::DialogService& Dialogs() override;
     void SetStatus(const std::string& Text) override;
+    bool StatusFits(const std::string& Text) override;
     void EnablePages(bool Enabled) override;
     void SetProgress(int Percent) override;
     void SetResultTotal(int Total) override;
@@ -142,6 +144,9 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void EndSession();
     // The exit question and the store; true when the window may close.
     bool FormCloseQuery();
+    // True once the session ends (or the process was asked to end): the
+    // window goes without a question.
+    bool SessionEnding() const { return FSessionEnding; }
 
     // While a blocking step runs, a close request is refused with a status:
     // the start sequence holds one of these.

@@ -72,6 +72,10 @@ void TModuleWeatherCheck::UpdateWeather(int IDLocation) {
     }
 }
 
+TWeatherResult TModuleWeatherCheck::LastResult() const {
+    return Weather_ == nullptr ? TWeatherResult::NotKnown : Weather_->LastResult();
+}
+
 void TModuleWeatherCheck::GoOnWithout() {
     if (Weather_ != nullptr) {
         Weather_->GoOnWithout();

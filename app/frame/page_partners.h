@@ -49,6 +49,7 @@ class TModuleWeatherCheck final : public TWeatherCheck {
     bool CheckLocation(int IDLocation) override;
     bool CheckCity(int IDLocation, const std::string& City) override;
     void UpdateWeather(int IDLocation) override;
+    TWeatherResult LastResult() const override;
     void GoOnWithout() override;
 
   private:

@@ -1,9 +1,11 @@
 #include "program_entry.h"
 
+#include <QDialog>
 #include <QSessionManager>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include "main_window.h"
 #include "platform/desktop.h"
@@ -24,6 +26,18 @@ namespace {
 std::string Environment(const char* Name) {
     const char* value = std::getenv(Name);
     return value != nullptr ? std::string(value) : std::string();
+}
+
+// The lines of a text, without empty ones.
+std::vector<std::string> Lines(const std::string& Text) {
+    std::vector<std::string> lines;
+    std::istringstream in(Text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 // The viewer's three start-up warnings are switched off for both of its
@@ -54,8 +68,7 @@ TProgramSettings TProgramSettings::FromEnvironment(const std::string& ProgramFil
 int RunMainProgram(int argc, char** argv) {
     // Without a desktop the program says so in plain words, before it
     // touches anything, rather than ending in Qt's abort.
-    if (const std::string problem = qv::DesktopProblem(); !problem.empty()) {
-        std::fprintf(stderr, "%s\n", qv::NoDesktopText("Quorvane6", problem).c_str());
+    if (qv::ReportNoDesktop("Quorvane6")) {
         return 1;
     }
     const TProgramSettings settings =
@@ -67,44 +80,61 @@ int RunMainProgram(int argc, char** argv) {
         return 0;
     }
     OpenLog(settings.ProgramDir);
+    if (const std::string stops = Environment("QUORVANE_STOP_AT_LOG_LINES"); !stops.empty()) {
+        StopAtLogLines(Lines(stops));
+    }
     if (!settings.RegistryFile.empty()) {
         SetCurrentUserRegistryFile(settings.RegistryFile);
     }
     SilenceViewerWarnings();
 
-    TQuorvaneApplication app(argc, argv);
-    QApplication::setApplicationName("Quorvane 6");
-    QApplication::setQuitOnLastWindowClosed(true);
-
-    std::unique_ptr<TQuorvaneProgram> program;
-    qv::QtDialogService dialogs([&program]() -> QWidget* {
-        return program && program->Created() ? &program->Form() : nullptr;
-    });
-    app.SetDialogs(&dialogs);
-    qv::ProcessLauncher launcher;
-    THelp help;
-    TProgramParts parts(settings.ProgramDir, dialogs, launcher);
-    parts.EarlierProgramDir = settings.EarlierProgramDir;
-    program = std::make_unique<TQuorvaneProgram>(std::move(parts));
-    if (!program->Created()) {
-        // The error was shown.
-        program.reset();
-        CloseLog();
-        return 1;
-    }
-    TfrmQuorvane6& form = program->Form();
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                     [&form](QSessionManager&) { form.WMQueryEndSession(); });
-    Log("Forms created");
-    program->Show();
     int code = 0;
     {
-        // `kill` and Ctrl+C end the program as the session's end does,
-        // while there is a window to end it.
-        const qv::TerminationSignals ending([&form](int) { form.EndSession(); });
-        code = QApplication::exec();
+        TQuorvaneApplication app(argc, argv);
+        QApplication::setApplicationName("Quorvane 6");
+        QApplication::setQuitOnLastWindowClosed(true);
+
+        std::unique_ptr<TQuorvaneProgram> program;
+        qv::QtDialogService dialogs([&program]() -> QWidget* {
+            return program && program->Created() ? &program->Form() : nullptr;
+        });
+        app.SetDialogs(&dialogs);
+        qv::ProcessLauncher launcher;
+        THelp help;
+        // `kill` and Ctrl+C end the program as the session's end does, from
+        // before the database is opened until the program has let go of it
+        // (a second request meanwhile changes nothing). While the program is
+        // being made, a request closes a box it shows (answered with no
+        // button), and the program ends once it is made; with the window,
+        // the window ends the session.
+        qv::TerminationSignals ending([&program](int) {
+            if (program && program->Created()) {
+                program->Form().EndSession();
+            } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                box->reject();
+            }
+        });
+        TProgramParts parts(settings.ProgramDir, dialogs, launcher);
+        parts.EarlierProgramDir = settings.EarlierProgramDir;
+        program = std::make_unique<TQuorvaneProgram>(std::move(parts));
+        if (!program->Created()) {
+            code = 1;  // the error was shown
+        } else {
+            TfrmQuorvane6& form = program->Form();
+            QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                             [&form](QSessionManager&) { form.WMQueryEndSession(); });
+            Log("Forms created");
+            // Asked to end while it was made: nothing was shown or changed.
+            if (!ending.Requested()) {
+                program->Show();
+                code = QApplication::exec();
+            }
+        }
+        Log("Closing down");
+        program.reset();
+        CloseLog();
+        // Nothing of the program's is open any more.
+        ending.ExitOnFurtherSignals(code);
     }
-    program.reset();
-    CloseLog();
     return code;
 }

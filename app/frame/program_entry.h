@@ -13,6 +13,9 @@
 // the user's database, so that the program carries it over at its first
 // start in the user's own folder:
 //   QUORVANE_EARLIER_PROGRAM_FOLDER
+// Tests that signal the program at a known point name the log lines (one a
+// line) at which it stops itself until it is continued:
+//   QUORVANE_STOP_AT_LOG_LINES
 struct TProgramSettings {
     std::string ProgramDir;  // with a trailing separator
     std::string LockFolder;

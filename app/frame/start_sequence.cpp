@@ -72,14 +72,29 @@ bool TStartSequence::Run() {
     Window_.show();
     Window_.raise();
     QCoreApplication::processEvents();
+    // Where the user's database went is told in a box of its own: the status
+    // bar shares its room with the start's other notices and would cut the
+    // names of the files.
+    if (!S.StartNotice.empty()) {
+        S.Dialogs.messageDialog(qv::MessageKind::Information, S.StartNotice);
+    }
 
-    std::string notices = S.StartNotice;
-    if (CheckUpgrade(firstStart, upgradeConfigured, notices)) {
+    // Where events ran, the session may have ended meanwhile: the window
+    // has then stored its state and closed, and the start goes no further.
+    const auto ending = [this] { return Window_.SessionEnding(); };
+    std::string notices;
+    if (ending() || CheckUpgrade(firstStart, upgradeConfigured, notices) || ending()) {
         return false;
     }
     CheckViewer(notices);
+    if (ending()) {
+        return false;
+    }
     if (!Window_.Options().Get(TBoolOption::HasRun)) {
         ShowFirstTimeHelp();
+        if (ending()) {
+            return false;
+        }
     }
     Log("Checking GEInstalled");
     Pages_.Locations.OfferEarthView(GEInstalled(S.RemoteOpt), Pages_.Options.EarthViewAtStart());
@@ -185,8 +200,7 @@ bool TStartSequence::CheckUpgrade(bool FirstStart, bool UpgradeConfigured, std::
     }
     Window_.SetStatus("Idle.");
     // What the start cannot do for want of a site is said in the log and the
-    // status bar, in place of a question or a network message, after the
-    // start's own notice.
+    // status bar, in place of a question or a network message.
     if (!UpgradeConfigured && (FirstStart || Pages_.Options.UpgradeCheckWanted())) {
         Log(kUpgradeNotConfiguredText);
         Notices += (Notices.empty() ? "" : " ") + std::string(kUpgradeNotConfiguredText);

@@ -28,8 +28,8 @@ class TStartSequence {
     TStartSequence(const TStartSequence&) = delete;
     TStartSequence& operator=(const TStartSequence&) = delete;
 
-    // The whole sequence. False when it ended the program early because an
-    // upgrade installer was started.
+    // The whole sequence. False when it ended early: an upgrade installer
+    // was started (the program then ends), or the session ended meanwhile.
     bool Run();
 
   private:
@@ -45,8 +45,8 @@ class TStartSequence {
     // "Check update on first": the first start asks whether to check.
     void AskForUpgradeCheck(bool UpgradeConfigured);
     // The upgrade check with the pages disabled; true when an installer was
-    // started. Notices holds the start's own notice and receives what the
-    // status bar said for want of a site; the status bar then shows them.
+    // started. Notices receives what the status bar said for want of a
+    // site; the status bar then shows them.
     bool CheckUpgrade(bool FirstStart, bool UpgradeConfigured, std::string& Notices);
     // "Checking GE": offers the viewer's setup while it is missing.
     void CheckViewer(const std::string& Notices);

@@ -230,9 +230,10 @@ bool TfrmQuorvane6::FormCloseQuery() {
                                                  "Close Quorvane?") == qv::DialogAnswer::Yes
                        : true;
     }
-    // The time zone being edited is posted first; when it cannot be, the
-    // window stays open with the reason shown (unless the session ends).
-    if (FClosing && !FSessionEnding && !System_->CanLeavePage()) {
+    // The time zone and the rows being edited are posted first; when one
+    // cannot be, the window stays open with the reason shown. The session's
+    // end is never refused, but still stores what can be stored.
+    if (FClosing && !System_->CanLeavePage() && !FSessionEnding) {
         FClosing = false;
     }
     if (FClosing) {

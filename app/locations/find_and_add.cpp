@@ -131,7 +131,8 @@ void TLocationsPage::TellStatus(const std::string& Notice) {
 }
 
 void TLocationsPage::btnFindClick() {
-    // Without a place search nothing is asked, so nothing was not found.
+    // Without a place search nothing is asked, so nothing was not found;
+    // each click says why nothing happens.
     if (!Search_.Configured()) {
         TellStatus(Search_.NotConfiguredNotice(GEActive()));
         return;
@@ -145,7 +146,12 @@ void TLocationsPage::btnFindClick() {
         const TButtonsBusy busy(*ui_->btnFind, *ui_->btnLocationAdd);
         answer = Search_.Search(query);
     }
-    if (answer.empty()) {
+    // An answer that names no place (a sign-in page, a KML without a
+    // placemark or with coordinates out of range) found nothing: the view
+    // and the last place found stay as they are.
+    TKML place;
+    ParsePlacemark(answer, place);
+    if (answer.empty() || !KMLHasPlace(place)) {
         Host_.Dialogs().messageDialog(qv::MessageKind::Information, kNotFound);
         return;
     }

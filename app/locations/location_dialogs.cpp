@@ -37,6 +37,8 @@ TLocationDialog::TLocationDialog(const TLocationDialogContext& Context, int Loca
       FWithCoordinates(WithCoordinates) {
     ui_->setupUi(this);
     ui_->panCoordinates->setVisible(WithCoordinates);
+    ui_->labPlace->setVisible(!WithCoordinates);
+    ui_->labPlaceVal->setVisible(!WithCoordinates);
     ui_->labWarn2->setVisible(!WithCoordinates);
     connect(ui_->edCityVal, &QLineEdit::textChanged, this, [this] { edCityValChange(); });
     connect(ui_->btnWeather, &QPushButton::clicked, this, [this] { btnWeatherClick(); });
@@ -78,17 +80,35 @@ void TLocationDialog::LoadLocation() {
     // Like a typed text: a stored nearest place counts as edited.
     ui_->edCityVal->setText(QString::fromStdString(dm.GetLocationCity(FLocationID)));
 
-    if (FWithCoordinates) {
-        dm.tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(FLocationID)));
-        const double lat = dm.tblLocations.FieldByName("Lat").AsFloat();
-        const double lon = dm.tblLocations.FieldByName("Lon").AsFloat();
+    dm.tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(FLocationID)));
+    const auto coordinate = [&dm](const char* Field) {
+        const qv::Field& value = dm.tblLocations.FieldByName(Field);
+        return value.IsNull() ? kNoCoordinate : value.AsFloat();
+    };
+    if (!FWithCoordinates) {
+        // The place is not typed here: a new one takes the centre of the
+        // view, which this dialog covers, so it says which place that is.
+        const std::string lat = LatitudeToStr(coordinate("Lat"), true);
+        const std::string lon = LongitudeToStr(coordinate("Lon"), true);
+        ui_->labPlace->setText(FIsNew ? "At the centre of the map:" : "Latitude, longitude:");
+        ui_->labPlaceVal->setText(lat.empty() || lon.empty()
+                                      ? QString("not set")
+                                      : QString::fromStdString(lat + "  " + lon));
+    } else {
+        const double lat = coordinate("Lat");
+        const double lon = coordinate("Lon");
         ui_->edLat->setText(QString::fromStdString(LatitudeToStr(lat, false)));
         ui_->cbLat->setCurrentIndex(lat < 0 ? 1 : 0);
         ui_->edLon->setText(QString::fromStdString(LongitudeToStr(lon, false)));
         ui_->cbLon->setCurrentIndex(lon < 0 ? 0 : 1);
     }
 
-    ShowWeather(dm.GetLocationWeatherOK(FLocationID));
+    // A new location's weather was checked just before the dialog opened:
+    // its outcome says why it was not found.
+    const bool found = dm.GetLocationWeatherOK(FLocationID);
+    ShowWeather(found, FIsNew && !found && Context_.Weather != nullptr
+                           ? Context_.Weather->LastResult()
+                           : TWeatherResult::NotKnown);
     ui_->btnWeather->setEnabled(false);
 
     ui_->labState->setText(QString::fromStdString(
@@ -97,12 +117,13 @@ void TLocationDialog::LoadLocation() {
     adjustSize();
 }
 
-void TLocationDialog::ShowWeather(bool Found) {
+void TLocationDialog::ShowWeather(bool Found, TWeatherResult Result) {
     // Without a weather source no place could do better: nothing to retry.
     const bool noSource = !Found && !Context_.WeatherConfigured;
-    ui_->labWeather->setText(Found      ? kWeatherFound
-                             : noSource ? kWeatherNotConfiguredText
-                                        : kWeatherMissing);
+    ui_->labWeather->setText(Found                                  ? kWeatherFound
+                             : noSource                             ? kWeatherNotConfiguredText
+                             : Result == TWeatherResult::Unreadable ? kWeatherUnreadable
+                                                                    : kWeatherMissing);
     SetTextColor(*ui_->labWeather, Found || noSource ? Qt::black : Qt::red);
     ui_->edCityVal->setEnabled(!Found);
 }
@@ -131,7 +152,7 @@ void TLocationDialog::btnWeatherClick() {
     FAsking = false;
     ui_->btnOK->setEnabled(true);
     ui_->btnDel->setEnabled(true);
-    ShowWeather(found);
+    ShowWeather(found, Context_.Weather->LastResult());
     if (found) {
         ui_->btnWeather->setEnabled(false);
     } else {

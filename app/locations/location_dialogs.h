@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "web/weather_result.h"
+
 class TdmQuorvane;
 class TWeatherCheck;
 namespace qv {
@@ -52,6 +54,11 @@ class TLocationDialog : public QDialog {
     static constexpr const char* kWeatherMissing =
         "Weather data could not be acquired for this location. Try with a different populated "
         "area near this location.";
+    // The pages answered, but with nothing a forecast could be read from (a
+    // sign-in page, random bytes): another place would not do better now.
+    static constexpr const char* kWeatherUnreadable =
+        "The weather pages answered, but no forecast could be read from their answers. Try "
+        "Weather Again later, or with a different populated area near this location.";
     static constexpr const char* kWeatherWaiting =
         "Waiting for the weather pages... Esc goes on without them.";
 
@@ -65,7 +72,8 @@ class TLocationDialog : public QDialog {
 
   private:
     void FormCreate();
-    void ShowWeather(bool Found);
+    // The weather line: found, or else why not (Result of the last check).
+    void ShowWeather(bool Found, TWeatherResult Result = TWeatherResult::NotKnown);
     // False (after the warning) when the edit's text with the chosen
     // hemisphere letter is no coordinate.
     bool CheckCoordinate(bool Latitude);

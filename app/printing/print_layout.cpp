@@ -25,8 +25,12 @@ const QRgb kMaroon = qRgb(128, 0, 0);
 const QRgb kNavy = qRgb(0, 0, 128);
 const QRgb kRed = qRgb(255, 0, 0);
 
-// The marks need a font that has the diamond.
-const TFontSpec kMarkFont{"DejaVu Sans", 10, false};
+// The marks need a font that has the diamond, and five of them must fit the
+// 48 units of their object, left of the column's line at 728: DejaVu Sans
+// Condensed at 9 points sets them 9.4 units apart, each 7.2 units wide (the
+// width of the Symbol font's diamond at 10 points). At 10 points in DejaVu
+// Sans they stand 11.6 apart and the fifth falls past the object's edge.
+const TFontSpec kMarkFont{"DejaVu Sans Condensed", 9, false};
 const TFontSpec kHeadingFont{"Arial", 12, false};
 
 struct TText {

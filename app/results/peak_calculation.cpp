@@ -2,6 +2,7 @@
 // stored as one unit.
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -9,12 +10,48 @@
 
 #include "app/page_partners.h"
 #include "app/results/results_page.h"
+#include "datastore/clock_format.h"
 #include "datastore/data_module.h"
 #include "platform/dialogs.h"
 #include "platform/exception.h"
 #include "solunar/day_info.h"
 #include "storeddays/calculation_data.h"
 #include "ui_results_page.h"
+
+namespace {
+
+// The most lines of days a message names before it counts the rest.
+constexpr std::size_t kNamedRanges = 5;
+
+// "No weather forecast could be read for <place>, so these days were rated
+// without weather:" and the days, a run of following days on one line
+// ("Mon, 06/10/2024 to Wed, 06/12/2024").
+std::string RatedWithoutWeatherText(const std::string& Place, const std::vector<TDayNumber>& Days,
+                                    const TDisplayFormat& Format) {
+    std::string text = "No weather forecast could be read for " + Place +
+                       ", so these days were rated without weather:";
+    std::size_t ranges = 0;
+    for (std::size_t i = 0; i < Days.size();) {
+        std::size_t last = i;
+        while (last + 1 < Days.size() && Days[last + 1] == Days[last] + 1) {
+            ++last;
+        }
+        if (ranges == kNamedRanges) {
+            const std::size_t rest = Days.size() - i;
+            text += "\r\nand " + std::to_string(rest) + (rest == 1 ? " more day" : " more days");
+            break;
+        }
+        text += "\r\n" + Format.Date(Days[i]);
+        if (last > i) {
+            text += " to " + Format.Date(Days[last]);
+        }
+        ++ranges;
+        i = last + 1;
+    }
+    return text;
+}
+
+}  // namespace
 
 TfrmPeriod& TResultsPage::frmPeriod() {
     if (!frmPeriod_) {
@@ -141,6 +178,18 @@ void TResultsPage::RunCalculation(int IDLocation, const TPeriod& Period) {
     ShowIdle();
     if (const std::string notice = Weather_.NotConfiguredNotice(); !notice.empty()) {
         Host_.SetStatus(notice);
+    }
+    // The forecast could not be had (its pages failed or answered without
+    // one): the ratings with weather shown are those without it for these
+    // days, and the user is told which. A place the pages do not know was
+    // said to be so when it was added; it is not repeated at every run.
+    const TWeatherResult weather = Weather_.LastResult();
+    if (failure.empty() && Choice().Weather == 2 && !run.DaysWithoutWeather().empty() &&
+        (weather == TWeatherResult::Unreadable || weather == TWeatherResult::Failed)) {
+        Host_.Dialogs().messageDialog(
+            qv::MessageKind::Information,
+            RatedWithoutWeatherText(run.Place().Name, run.DaysWithoutWeather(),
+                                    dm.DisplayFormat()));
     }
     if (!failure.empty()) {
         Host_.Dialogs().messageDialog(

@@ -4,9 +4,11 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "datastore/data_module.h"
 #include "datastore/options.h"
@@ -19,6 +21,57 @@ namespace {
 
 constexpr int kOtherCountry = 4;  // CountryCode of the countries the user adds
 const char* const kCountryFilter = "CountryCode = 4";
+
+// Opens the editor of the first cell of a grid's new row, with the focus.
+void EditNewRow(qv::DBGrid& Grid) {
+    const int row = Grid.Model()->CurrentRow();
+    if (Grid.Model()->DataSet().State() != qv::DataSetState::Insert || row < 0) {
+        return;
+    }
+    const QModelIndex cell = Grid.model()->index(row, 0);
+    Grid.setFocus();
+    Grid.setCurrentIndex(cell);
+    Grid.edit(cell);
+}
+
+// Where a reason quotes a name that the row holds, in the reason's order:
+// a name found again without regard to case (the stored row's spelling of
+// what was typed). Names of kShortName characters or fewer are left out.
+constexpr qsizetype kShortName = 6;
+struct TQuote {
+    qsizetype At, Length;
+};
+std::vector<TQuote> QuotedNames(const QString& Reason, qv::Table& Row) {
+    std::vector<TQuote> quotes;
+    for (int i = 0; i < Row.FieldCount(); ++i) {
+        QString name;
+        try {
+            qv::Field& f = Row.Fields(i);
+            if (f.DataType() == qv::FieldType::String) {
+                name = QString::fromStdString(f.AsString());
+            }
+        } catch (...) {
+            continue;  // a lookup that cannot be read quotes nothing
+        }
+        if (name.size() <= kShortName) {
+            continue;
+        }
+        for (qsizetype at = Reason.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+             at = Reason.indexOf(name, at + name.size(), Qt::CaseInsensitive)) {
+            quotes.push_back({at, name.size()});
+        }
+    }
+    std::sort(quotes.begin(), quotes.end(),
+              [](const TQuote& A, const TQuote& B) { return A.At < B.At; });
+    // A name that two fields hold (a link's lookup and its copy) once.
+    std::vector<TQuote> apart;
+    for (const TQuote& q : quotes) {
+        if (apart.empty() || q.At >= apart.back().At + apart.back().Length) {
+            apart.push_back(q);
+        }
+    }
+    return apart;
+}
 
 }  // namespace
 
@@ -43,7 +96,9 @@ TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
     ui->splTZ->setStretchFactor(0, 1);
 
     qv::DialogService& dialogs = Host.Dialogs();
-    const auto say = [this](const std::string& Text) { Say(Text); };
+    const auto sayAbout = [this](qv::Table& About) {
+        return [this, about = &About](const std::string& Text) { Say(Text, about); };
+    };
     ui->grStates->Bind(dm.dsStatesGrid, {{"Name", "Country", 349}, {"Abbreviation", "", -1}},
                        &dialogs);
     ui->grStateTZ->Bind(
@@ -85,8 +140,16 @@ TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
         buttons, {"First Time Zone", "Previous Time Zone", "Next Time Zone", "Last Time Zone",
                   "Add Time Zone", "Delete Time Zone", "Edit Time Zone"});
     ui->navEditTZ->DeleteQuestion = [this] { return DeleteQuestion(true); };
-    for (qv::DBNavigator* nav : {ui->navCountries, ui->navStateTZ, ui->navEditTZ}) {
-        nav->OnError = say;
+    ui->navCountries->OnError = sayAbout(dm.tblStates);
+    ui->navStateTZ->OnError = sayAbout(dm.tblStateTZ);
+    ui->navEditTZ->OnError = sayAbout(dm.tblTZ);
+    // "+" makes a row to be typed into: the focus goes into its first cell,
+    // wherever it was (the navigator's buttons take none). The navigator's
+    // own click handler has made the row by then.
+    for (const auto& [nav, grid] :
+         {std::pair{ui->navCountries, ui->grStates}, std::pair{ui->navStateTZ, ui->grStateTZ}}) {
+        connect(nav->Button(qv::NavButton::Insert), &QToolButton::clicked, this,
+                [grid] { EditNewRow(*grid); });
     }
 
     ui->edTZName->Bind(dm.dsTZGrid, "Name");
@@ -94,9 +157,9 @@ TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
     ui->chkDST->Bind(dm.dsTZGrid, "UseDST");
     ui->edDST->Bind(dm.dsTZGrid, "DSTName");
     for (qv::DBEdit* edit : {ui->edTZName, ui->edTZFullName, ui->edDST}) {
-        edit->OnError = say;
+        edit->OnError = sayAbout(dm.tblTZ);
     }
-    ui->chkDST->OnError = say;
+    ui->chkDST->OnError = sayAbout(dm.tblTZ);
 
     connect(ui->cbSortStateTZ, &QComboBox::activated, this, [this] { cbSortStateTZChange(); });
     ui->cbSortStateTZ->setCurrentIndex(0);
@@ -119,10 +182,40 @@ void TSystemPage::InitDatabase() {
     dm.SetNewCountryName(dm.MakeNewCountryName());
 }
 
-void TSystemPage::Say(const std::string& Text, const qv::Table* About) {
-    Host.SetStatus(Text);
+void TSystemPage::Say(const std::string& Text, qv::Table* About) {
+    const bool pending = About != nullptr && (About->State() == qv::DataSetState::Edit ||
+                                              About->State() == qv::DataSetState::Insert);
+    Host.SetStatus(pending ? Refusal(Text, *About) : Text);
     Said_ = true;
     SaidAbout_ = About;
+}
+
+std::string TSystemPage::Refusal(const std::string& Reason, qv::Table& About) {
+    const QString reason = QString::fromStdString(Reason);
+    const std::vector<TQuote> names = QuotedNames(reason, About);
+    // The advice is never cut: the names are shortened, the longest first,
+    // until the whole message stands in the status bar.
+    const auto compose = [&](qsizetype Keep) {
+        QString text = reason;
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            if (it->Length > Keep) {
+                text.replace(it->At, it->Length,
+                             text.mid(it->At, Keep - 1).trimmed() + QChar(0x2026));
+            }
+        }
+        return "Not saved: " + text.toStdString() + " Correct it, or press Esc to drop it.";
+    };
+    qsizetype keep = kShortName;
+    for (const TQuote& name : names) {
+        keep = std::max(keep, name.Length);
+    }
+    for (; keep > kShortName; --keep) {
+        std::string text = compose(keep);
+        if (Host.StatusFits(text)) {
+            return text;
+        }
+    }
+    return compose(kShortName);
 }
 
 void TSystemPage::Unsay() {
@@ -155,10 +248,7 @@ bool TSystemPage::PostOrSay(qv::Table& DataSet) {
         DataSet.Post();
         return true;
     } catch (const std::exception& e) {
-        // Short enough to stand whole in the status bar at the window's own
-        // width, with the way out.
-        Say(std::string("Not saved: ") + e.what() + " Correct it, or press Esc to drop it.",
-            &DataSet);
+        Say(e.what(), &DataSet);
         return false;
     }
 }

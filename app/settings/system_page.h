@@ -63,8 +63,8 @@ class TSystemPage : public QWidget {
     void grStatesExit();
     void grStateTZExit();
     // An editor change: the dirty flag is set and the row goes into edit
-    // state, so that every post of the row (a move, leaving the sub-page or
-    // the page) writes the change.
+    // state; whatever next posts or leaves the row (a move, leaving the
+    // sub-page or the page, closing) writes the change into it first.
     void cbOfsAheadChange();
     // Loads the editor from the current row, unless it holds a change that
     // is not yet in the row (then only the DST controls follow UseDST).
@@ -93,6 +93,11 @@ class TSystemPage : public QWidget {
     void KeepZoneRows();
     bool TZEditorShown() const;
     void LoadTZEditor();
+    // The editor's values into the row (in edit or insert state).
+    void WriteTZEditor(qv::Table& DataSet);
+    // The row is about to be posted or left: an editor change that is not in
+    // it yet is written, putting it into edit state.
+    void TZEditorUpdateRecord();
     void SetHourLabels();
     void ApplyUseDST();
     // Posts a pending row, with what its cell editors still hold (a new row
@@ -101,8 +106,12 @@ class TSystemPage : public QWidget {
     bool PostTZ();
     void SetCountryFilters(bool LinksToo);
     std::string DeleteQuestion(bool Zone);
-    // A message in the status bar, about a row of About when there is one.
-    void Say(const std::string& Text, const qv::Table* About = nullptr);
+    // A message in the status bar, about a row of About when there is one:
+    // a row still to be posted is "Not saved", with the reason and the way
+    // out.
+    void Say(const std::string& Text, qv::Table* About = nullptr);
+    // The refusal of About's pending row as the status bar shows it whole.
+    std::string Refusal(const std::string& Reason, qv::Table& About);
     // Takes this page's message back out of the status bar.
     void Unsay();
     // The row the message is about was posted or dropped.
@@ -115,6 +124,8 @@ class TSystemPage : public QWidget {
     // The values last loaded, kept for a value that a list cannot show.
     std::array<int, 16> Loaded_{};
     bool Hooked_ = false;
+    // Hears the zone's row being posted or left.
+    std::unique_ptr<qv::DataLink> TZEditorLink_;
     // The status bar shows a message of this page, which goes once the row
     // it was about is posted or dropped, or the (sub-)page is left.
     bool Said_ = false;

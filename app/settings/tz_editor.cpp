@@ -1,6 +1,7 @@
 // The time-zone editor of the countries and time zones page: ordinary
 // controls loaded from the current tblTZ row and written into it before the
-// row posts, and the dirty flag (the Tag of tblTZ) that makes a move post.
+// row posts or is left, and the dirty flag (the Tag of tblTZ) that says the
+// editor holds a change that is not yet in the row.
 #include <QSignalBlocker>
 
 #include "app/settings/system_page.h"
@@ -31,6 +32,11 @@ void TSystemPage::SetUpTZEditor() {
     SetHourLists(false);
     // Once the editor's values are in the row, nothing is left unwritten.
     dm.tblTZ.AfterPost = [](qv::Table& DataSet) { DataSet.Tag = 0; };
+    // The editor's change goes into the row whenever the row is about to be
+    // posted or left, whoever asks and whether the page shows or not: the
+    // same road as a grid's open cell editor.
+    TZEditorLink_ = std::make_unique<qv::DataLink>(dm.dsTZGrid);
+    TZEditorLink_->OnUpdateRecord = [this] { TZEditorUpdateRecord(); };
     for (const TEditorControl& c : Editor_) {
         if (c.Combo != nullptr) {
             connect(c.Combo, &QComboBox::activated, this, [this] { cbOfsAheadChange(); });
@@ -114,9 +120,29 @@ void TSystemPage::LoadTZEditor() {
 }
 
 void TSystemPage::tblTZBeforePost(qv::Table& DataSet) {
-    if (!TZEditorShown()) {
+    if (TZEditorShown()) {
+        WriteTZEditor(DataSet);
+    }
+}
+
+void TSystemPage::TZEditorUpdateRecord() {
+    qv::Table& t = dm.tblTZ;
+    if (t.Tag == 0) {
         return;
     }
+    if (t.State() == qv::DataSetState::Browse && t.IsEmpty()) {
+        t.Tag = 0;  // never a new zone from an empty table
+        return;
+    }
+    // A row that cannot be edited raises to whoever posts or moves: the
+    // change is refused with the reason, and stays in the editor.
+    t.Edit();
+    WriteTZEditor(t);
+    // In the row now: a post writes it, a cancel drops it (and reloads).
+    t.Tag = 0;
+}
+
+void TSystemPage::WriteTZEditor(qv::Table& DataSet) {
     for (std::size_t i = 0; i < Editor_.size(); ++i) {
         const TEditorControl& c = Editor_[i];
         int value = 0;
@@ -132,15 +158,7 @@ void TSystemPage::tblTZBeforePost(qv::Table& DataSet) {
 
 bool TSystemPage::PostTZ() {
     qv::Table& t = dm.tblTZ;
-    if (t.Tag != 0 && TZEditorShown() && t.State() == qv::DataSetState::Browse && !t.IsEmpty()) {
-        // The editor holds a change the row has not got yet.
-        try {
-            t.Edit();
-        } catch (const std::exception& e) {
-            Say(e.what());
-            return false;
-        }
-    }
+    // An editor change reaches the row through its UpdateRecord.
     if (!PostOrSay(t)) {
         return false;
     }

@@ -305,11 +305,13 @@ class CarryOver : public ::testing::Test {
 
 TEST_F(CarryOver, CopiesEveryRowAndRenamesTheEarlierFileOnce) {
     const std::string rows = Rows(Earlier());
+    const std::string earlier = Bytes(Earlier());
     const TCarriedOver carried = CarryOverProgramDatabase(File(), Earlier());
     EXPECT_EQ(carried.From, Earlier());
     EXPECT_EQ(carried.KeptAs, Earlier() + ".carried-over");
     EXPECT_EQ(Rows(File()), rows);
-    EXPECT_EQ(Rows(carried.KeptAs), rows) << "the earlier file is kept whole";
+    EXPECT_TRUE(Bytes(carried.KeptAs) == earlier) << "the earlier file is kept byte for byte";
+    EXPECT_EQ(Rows(carried.KeptAs), rows);
     EXPECT_FALSE(std::filesystem::exists(Earlier()));
     using std::filesystem::perms;
     EXPECT_EQ(std::filesystem::status(File()).permissions(),

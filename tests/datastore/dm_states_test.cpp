@@ -127,14 +127,31 @@ TEST_F(States, EveryPostedRowBecomesAnEditableCountry) {
     EXPECT_EQ(dm_->tblStates.FieldByName("Type").AsString(), "c");
 }
 
+// A name that another row holds in any case, a state's too, is refused in
+// words that name the row holding it, and the row stays to be corrected; a
+// row keeps its own name in another case.
 TEST_F(States, ADuplicateCountryNameIsRefusedAndTheRowStaysForCorrection) {
-    AddCountry("France");
-    dm_->tblStates.Append();
-    dm_->tblStates.FieldByName("Name").SetAsString("France");
-    EXPECT_FALSE(TdmQuorvane::SafePost(dm_->tblStates));
-    EXPECT_EQ(dm_->tblStates.State(), qv::DataSetState::Insert);
-    dm_->tblStates.FieldByName("Name").SetAsString("Spain");
-    EXPECT_TRUE(TdmQuorvane::SafePost(dm_->tblStates));
+    const int france = AddCountry("France");
+    qv::Table& t = dm_->tblStates;
+    const std::pair<const char*, std::string> taken[] = {{"france", "France"},
+                                                         {"QUÉBEC", "Québec"}};
+    for (const auto& [name, holder] : taken) {
+        t.Append();
+        t.FieldByName("Name").SetAsString(name);
+        try {
+            t.Post();
+            ADD_FAILURE() << name << " stored";
+        } catch (const qv::DatabaseError& e) {
+            EXPECT_EQ(e.Message(), "A country or state named " + holder + " is already stored.");
+        }
+        EXPECT_EQ(t.State(), qv::DataSetState::Insert);
+        t.FieldByName("Name").SetAsString(std::string(name) + " Nouvelle");
+        EXPECT_TRUE(TdmQuorvane::SafePost(t));
+    }
+    ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{france}}));
+    t.Edit();
+    t.FieldByName("Name").SetAsString("FRANCE");
+    EXPECT_NO_THROW(t.Post());
 }
 
 TEST_F(States, LinkRowsAreCompletedFromTheirLookupNames) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -391,83 +392,107 @@ QRectF MarkerReach(QPointF at) {
     return QRectF(at - QPointF(6, 6), QSizeF(12, 12));
 }
 
+// From a point to the nearest point of a box.
+double Distance(const QRectF& box, QPointF at) {
+    const double dx = std::max({box.left() - at.x(), 0.0, at.x() - box.right()});
+    const double dy = std::max({box.top() - at.y(), 0.0, at.y() - box.bottom()});
+    return std::hypot(dx, dy);
+}
+
 bool IsMarkerRed(QColor c) {
     return c.red() > 180 && c.green() < 90 && c.blue() < 90;
 }
 
-// At every range, with each place as the first (the selected one): no name
-// hides another name or another place's marker, the first place's name is
-// drawn, every marker in the picture shows, and each name drawn is on the
-// picture where it is said to be.
-TEST(Globe, NamesOfClosePlacesHideNoNameAndNoMarkerAndTheFirstIsAlwaysNamed) {
+// At every range, in the test's picture and in one the size of the program's
+// map area, with each place as the first (the selected one): no name hides
+// another name or another place's marker, each name reads as its own
+// marker's, the first place's name is drawn, every marker in the picture
+// shows, and each name drawn is on the picture where it is said to be.
+TEST(Globe, NamesOfClosePlacesReadAsTheirOwnHideNothingAndTheFirstIsAlwaysNamed) {
     TGlobeLayers onlyPlaces;
     onlyPlaces.Grid = onlyPlaces.Shorelines = onlyPlaces.Rivers = onlyPlaces.Borders = false;
     TGlobeLayers nothing = onlyPlaces;
     nothing.Places = false;
-    for (const TGlobeCamera& camera :
-         {TGlobeCamera{50, 9, 20000000, 0}, TGlobeCamera{47, 8, 3000000, 0},
-          TGlobeCamera{46.8, 7.5, 600000, 0}}) {
-        const QImage ground = Render(camera, nothing);
-        for (std::size_t first = 0; first < kClosePlaces.size(); ++first) {
-            SCOPED_TRACE(std::to_string(camera.RangeM) + " m, first " +
-                         kClosePlaces[first].Name.toStdString());
-            std::vector<TGlobePlace> places = kClosePlaces;
-            std::rotate(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(first),
-                        places.end());
-            QImage view(kViewSize, QImage::Format_RGB32);
-            const std::vector<TGlobeLabel> labels =
-                RenderGlobe(view, camera, onlyPlaces, Data(), places);
-            if (first == 0) {
-                EXPECT_TRUE(view.save(QString(QUORVANE_ARTIFACTS_DIR "/globe_close_places_%1km.png")
-                                          .arg(camera.RangeM / 1000)));
-            }
-            std::vector<QPointF> markers(places.size());
-            std::vector<bool> shown(places.size(), false);
-            for (std::size_t i = 0; i < places.size(); ++i) {
-                shown[i] = GlobePosition(kViewSize, camera, places[i].LatitudeDeg,
-                                         places[i].LongitudeDeg, markers[i]) &&
-                           QRectF(QPointF(0, 0), QSizeF(kViewSize)).contains(markers[i]);
-                if (!shown[i]) {
-                    continue;
+    for (const QSize size : {kViewSize, QSize(570, 470)}) {
+        for (const TGlobeCamera& camera :
+             {TGlobeCamera{50, 9, 20000000, 0}, TGlobeCamera{47, 8, 3000000, 0},
+              TGlobeCamera{46.8, 7.5, 600000, 0}}) {
+            QImage ground(size, QImage::Format_RGB32);
+            RenderGlobe(ground, camera, nothing, Data(), {});
+            for (std::size_t first = 0; first < kClosePlaces.size(); ++first) {
+                SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+                             ", " + std::to_string(camera.RangeM) + " m, first " +
+                             kClosePlaces[first].Name.toStdString());
+                std::vector<TGlobePlace> places = kClosePlaces;
+                std::rotate(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(first),
+                            places.end());
+                QImage view(size, QImage::Format_RGB32);
+                const std::vector<TGlobeLabel> labels =
+                    RenderGlobe(view, camera, onlyPlaces, Data(), places);
+                if (first == 0) {
+                    EXPECT_TRUE(view.save(
+                        QString(QUORVANE_ARTIFACTS_DIR "/globe_close_places_%1km_%2x%3.png")
+                            .arg(camera.RangeM / 1000)
+                            .arg(size.width())
+                            .arg(size.height())));
                 }
-                // Markers a pixel or two apart cover each other; the first
-                // place's lies on top.
-                int red = 0;
-                for (int dy = -3; dy <= 3; ++dy) {
-                    for (int dx = -3; dx <= 3; ++dx) {
-                        const QPoint at = markers[i].toPoint() + QPoint(dx, dy);
-                        red += view.rect().contains(at) && IsMarkerRed(view.pixelColor(at)) ? 1 : 0;
-                    }
-                }
-                EXPECT_GT(red, 5) << places[i].Name.toStdString() << "'s marker";
-            }
-            if (shown[0]) {
-                EXPECT_TRUE(IsMarkerRed(view.pixelColor(markers[0].toPoint())));
-                ASSERT_FALSE(labels.empty());
-                EXPECT_EQ(labels.front().Place, 0u) << "the first place is named first";
-            }
-            for (std::size_t a = 0; a < labels.size(); ++a) {
-                const TGlobeLabel& label = labels[a];
-                const std::string name = places[label.Place].Name.toStdString();
-                EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(kViewSize)).contains(label.Box)) << name;
-                for (std::size_t b = a + 1; b < labels.size(); ++b) {
-                    EXPECT_FALSE(label.Box.intersects(labels[b].Box))
-                        << name << " and " << places[labels[b].Place].Name.toStdString();
-                }
+                std::vector<QPointF> markers(places.size());
+                std::vector<bool> shown(places.size(), false);
                 for (std::size_t i = 0; i < places.size(); ++i) {
-                    if (shown[i] && i != label.Place) {
-                        EXPECT_FALSE(label.Box.intersects(MarkerReach(markers[i])))
-                            << name << " over " << places[i].Name.toStdString();
+                    shown[i] = GlobePosition(size, camera, places[i].LatitudeDeg,
+                                             places[i].LongitudeDeg, markers[i]) &&
+                               QRectF(QPointF(0, 0), QSizeF(size)).contains(markers[i]);
+                    if (!shown[i]) {
+                        continue;
                     }
-                }
-                int changed = 0;
-                const QRect box = label.Box.toAlignedRect().intersected(view.rect());
-                for (int y = box.top(); y <= box.bottom(); ++y) {
-                    for (int x = box.left(); x <= box.right(); ++x) {
-                        changed += view.pixel(x, y) != ground.pixel(x, y) ? 1 : 0;
+                    // Markers a pixel or two apart cover each other; the first
+                    // place's lies on top.
+                    int red = 0;
+                    for (int dy = -3; dy <= 3; ++dy) {
+                        for (int dx = -3; dx <= 3; ++dx) {
+                            const QPoint at = markers[i].toPoint() + QPoint(dx, dy);
+                            red += view.rect().contains(at) && IsMarkerRed(view.pixelColor(at)) ? 1
+                                                                                                : 0;
+                        }
                     }
+                    EXPECT_GT(red, 5) << places[i].Name.toStdString() << "'s marker";
                 }
-                EXPECT_GT(changed, 3 * places[label.Place].Name.size()) << name << " is drawn";
+                if (shown[0]) {
+                    EXPECT_TRUE(IsMarkerRed(view.pixelColor(markers[0].toPoint())));
+                    ASSERT_FALSE(labels.empty());
+                    EXPECT_EQ(labels.front().Place, 0u) << "the first place is named first";
+                }
+                for (std::size_t a = 0; a < labels.size(); ++a) {
+                    const TGlobeLabel& label = labels[a];
+                    const std::string name = places[label.Place].Name.toStdString();
+                    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(label.Box)) << name;
+                    for (std::size_t b = a + 1; b < labels.size(); ++b) {
+                        EXPECT_FALSE(label.Box.intersects(labels[b].Box))
+                            << name << " and " << places[labels[b].Place].Name.toStdString();
+                    }
+                    // Read as its own marker's: every other marker is at least
+                    // twice as far from the name (the first place's name is
+                    // drawn even where no spot reads so).
+                    const double own = Distance(label.Box, markers[label.Place]);
+                    for (std::size_t i = 0; i < places.size(); ++i) {
+                        if (shown[i] && i != label.Place) {
+                            EXPECT_FALSE(label.Box.intersects(MarkerReach(markers[i])))
+                                << name << " over " << places[i].Name.toStdString();
+                            if (label.Place != 0) {
+                                EXPECT_GE(Distance(label.Box, markers[i]), 2 * own)
+                                    << name << " beside " << places[i].Name.toStdString();
+                            }
+                        }
+                    }
+                    int changed = 0;
+                    const QRect box = label.Box.toAlignedRect().intersected(view.rect());
+                    for (int y = box.top(); y <= box.bottom(); ++y) {
+                        for (int x = box.left(); x <= box.right(); ++x) {
+                            changed += view.pixel(x, y) != ground.pixel(x, y) ? 1 : 0;
+                        }
+                    }
+                    EXPECT_GT(changed, 3 * places[label.Place].Name.size()) << name << " is drawn";
+                }
             }
         }
     }

@@ -44,6 +44,7 @@ struct PlacemarkCase {
     std::string text;
     std::string name;
     double latitude, longitude, range, tilt;
+    bool place;  // names a place the view can fly to
 };
 
 class ParsePlacemarkCases : public ::testing::TestWithParam<PlacemarkCase> {};
@@ -58,6 +59,7 @@ TEST_P(ParsePlacemarkCases, ReadsTheFields) {
     EXPECT_DOUBLE_EQ(p.Longitude, c.longitude);
     EXPECT_DOUBLE_EQ(p.Range, c.range);
     EXPECT_DOUBLE_EQ(p.Tilt, c.tilt);
+    EXPECT_EQ(KMLHasPlace(p), c.place);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,24 +68,29 @@ INSTANTIATE_TEST_SUITE_P(
         PlacemarkCase{"coordinates",
                       "<Placemark><name>X</name><Point><coordinates>-122.08,37.42,0</coordinates>"
                       "</Point></Placemark>",
-                      "x", 37.42, -122.08, -1, -1},
+                      "x", 37.42, -122.08, -1, -1, true},
         PlacemarkCase{"latitude without longitude", "<latitude>45.5</latitude>", "", 45.5, 1000, -1,
-                      -1},
-        PlacemarkCase{"one coordinate", "<coordinates>7.5</coordinates>", "", 7.5, 1000, -1, -1},
+                      -1, false},
+        PlacemarkCase{"one coordinate", "<coordinates>7.5</coordinates>", "", 7.5, 1000, -1, -1,
+                      false},
         PlacemarkCase{"look-at",
                       "<LookAt><longitude>8.5</longitude><latitude>47.25</latitude>"
                       "<range>500</range><tilt>30</tilt></LookAt>",
-                      "", 47.25, 8.5, 500, 30},
-        PlacemarkCase{"nothing", "no kml at all", "", 1000, 1000, -1, -1},
+                      "", 47.25, 8.5, 500, 30, true},
+        PlacemarkCase{"nothing", "no kml at all", "", 1000, 1000, -1, -1, false},
         PlacemarkCase{"not numbers", "<latitude>north</latitude><range>far</range>", "", 1000, 1000,
-                      -1, -1},
+                      -1, -1, false},
         PlacemarkCase{"a comma as decimal separator", "<coordinates>7,5</coordinates>", "", 5, 7,
-                      -1, -1},
-        PlacemarkCase{"out of range", "<coordinates>200,95</coordinates>", "", 1000, 1000, -1, -1},
+                      -1, -1, true},
+        PlacemarkCase{"out of range", "<coordinates>200,95</coordinates>", "", 1000, 1000, -1, -1,
+                      false},
         PlacemarkCase{"not finite",
                       "<latitude>nan</latitude><longitude>inf</longitude>"
                       "<coordinates>1e999,-inf</coordinates>",
-                      "", 1000, 1000, -1, -1}),
+                      "", 1000, 1000, -1, -1, false},
+        PlacemarkCase{"a document without a placemark",
+                      "<kml><Document><name>Search results</name></Document></kml>",
+                      "search results", 1000, 1000, -1, -1, false}),
     [](const ::testing::TestParamInfo<PlacemarkCase>& paramInfo) {
         std::string name = paramInfo.param.label;
         for (char& c : name) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -579,6 +580,14 @@ TEST_F(Orbisk, ASecondCopyEndsAtOnce) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     qv::test::ExpectASecondCopyEndsAtOnce(QUORVANE_ORBISK_PROGRAM, env, locks.Path().string(),
                                           "Orbisk");
+}
+
+TEST_F(Orbisk, WithoutADesktopItSaysSoPlainlyAndTouchesNothing) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_PROGRAM_FOLDER", QString::fromStdString(folder()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.Path().string()));
+    qv::test::ExpectWithoutADesktopItSaysSo(QUORVANE_ORBISK_PROGRAM, env, "Orbisk");
+    EXPECT_FALSE(std::filesystem::exists(folder() + "VX.log"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -388,6 +389,16 @@ TEST_F(Lintera, ASecondCopyEndsAtOnce) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     qv::test::ExpectASecondCopyEndsAtOnce(QUORVANE_LINTERA_PROGRAM, env, locks.Path().string(),
                                           "Lintera");
+}
+
+TEST_F(Lintera, WithoutADesktopItSaysSoPlainlyAndTouchesNothing) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_PROGRAM_FOLDER", QString::fromStdString(folder.Path()));
+    env.insert("QUORVANE_LOCK_FOLDER", QString::fromStdString(locks.Path().string()));
+    const std::string before = qv::test::readFile(folder.DatabaseFile());
+    qv::test::ExpectWithoutADesktopItSaysSo(QUORVANE_LINTERA_PROGRAM, env, "Lintera");
+    EXPECT_TRUE(qv::test::readFile(folder.DatabaseFile()) == before);
+    EXPECT_FALSE(std::filesystem::exists(folder.DatabaseFile() + "-journal"));
 }
 
 }  // namespace

@@ -54,7 +54,21 @@ TEST_F(RefusedDatabase, ADamagedFileIsNotWrittenTo) {
     // The header stays sound; a page of the table does not.
     Overwrite(file, 2 * 4096 + 8, std::string(64, '\xFF'));
     const std::string before = Bytes(file);
-    EXPECT_NE(OpenError(file).find("is damaged"), std::string::npos);
+    try {
+        qv::Database::Open(file);
+        ADD_FAILURE() << "opened";
+    } catch (const qv::DatabaseError& e) {
+        // Said in one line; every fault the check found is in the details.
+        EXPECT_EQ(e.Problem(), qv::DatabaseProblem::Damaged);
+        EXPECT_EQ(e.Message(), "The database file \"" + file +
+                                   "\" is damaged: the check of its pages found " +
+                                   std::to_string(e.Details().size()) + " faults.");
+        EXPECT_GT(e.Details().size(), 1u);
+        for (const std::string& fault : e.Details()) {
+            EXPECT_EQ(fault.find('\n'), std::string::npos);
+            EXPECT_EQ(fault.find("***"), std::string::npos);
+        }
+    }
     EXPECT_EQ(Bytes(file), before);
     EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
 }
@@ -63,6 +77,43 @@ TEST_F(RefusedDatabase, ASoundFileOpens) {
     const std::string file = folder_ / "sound.db";
     qv::Database::Create(file)->ExecuteScript("CREATE TABLE t (a TEXT);");
     EXPECT_TRUE(qv::Database::Open(file)->TableExists("t"));
+}
+
+// A file held to be copied: nobody else gets in, and nothing is written to
+// it, not even the header's change counter.
+TEST(HeldDatabase, KeepsOthersOutAndTheFileByteForByte) {
+    qvtest::TempFolder folder;
+    const std::string file = folder / "held.db";
+    qv::Database::Create(file)->ExecuteScript(
+        "CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('x'); PRAGMA user_version = 2;");
+    const std::string before = Bytes(file);
+    {
+        const auto held = qv::Database::Hold(file, 2);
+        EXPECT_TRUE(held->TableExists("t"));
+        try {
+            qv::Database::Open(file);
+            ADD_FAILURE() << "opened while held";
+        } catch (const qv::DatabaseError& e) {
+            EXPECT_EQ(e.Problem(), qv::DatabaseProblem::InUse);
+        }
+    }
+    EXPECT_TRUE(Bytes(file) == before);
+    EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+
+    // It is refused as Open refuses it: in use, or newer than known.
+    const auto problem = [&file](int Newest) {
+        try {
+            qv::Database::Hold(file, Newest);
+        } catch (const qv::DatabaseError& e) {
+            return e.Problem();
+        }
+        return qv::DatabaseProblem::Other;
+    };
+    {
+        const auto open = qv::Database::Open(file);
+        EXPECT_EQ(problem(2), qv::DatabaseProblem::InUse);
+    }
+    EXPECT_EQ(problem(1), qv::DatabaseProblem::TooNew);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ TEST_P(TerminationSignalsTest, ArriveFromTheEventLoopAndGiveBackTheEarlierHandle
         // A second bridge while one lives catches nothing.
         EXPECT_FALSE(qv::TerminationSignals([](int) {}).Installed());
         gEarlier = 0;
+        EXPECT_FALSE(bridge.Requested());
         ASSERT_EQ(std::raise(signal), 0);  // the process goes on
         EXPECT_TRUE(received.empty()) << "called from the event loop, not the handler";
+        EXPECT_TRUE(bridge.Requested()) << "known before the event loop runs";
         ASSERT_TRUE(Await([&] { return !received.empty(); }));
         EXPECT_EQ(received, std::vector<int>{signal});
         EXPECT_EQ(gEarlier, 0);
@@ -56,6 +59,23 @@ TEST_P(TerminationSignalsTest, ArriveFromTheEventLoopAndGiveBackTheEarlierHandle
     EXPECT_EQ(gEarlier, signal);
     QCoreApplication::processEvents();
     EXPECT_EQ(received.size(), 1u);
+}
+
+// Once everything is closed, a further request ends the process at once with
+// the code given, also after the bridge has gone.
+TEST_P(TerminationSignalsTest, EndTheProcessOnceAskedTo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const int signal = GetParam();
+    EXPECT_EXIT(
+        {
+            {
+                qv::TerminationSignals bridge([](int) {});
+                bridge.ExitOnFurtherSignals(3);
+            }
+            std::raise(signal);
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, ::testing::Values(SIGTERM, SIGINT),

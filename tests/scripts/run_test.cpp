@@ -53,9 +53,9 @@ class RunScript : public ::testing::Test {
     fs::path UserFolder() const { return folder_.Path() / "home/.local/share/Velmora/Quorvane6"; }
     std::string Log() const { return qv::test::readFile((UserFolder() / kLogFileName).string()); }
 
-    // Runs scripts/run until the program's start sequence has ended, then
-    // ends the program as a session would.
-    void Run() {
+    // Runs scripts/run until the program has logged Line (by default: its
+    // start sequence has ended), then ends the program as a session would.
+    void Run(const std::string& Line = "pgMainChange") {
         fs::remove(UserFolder() / kLogFileName);
         QProcess run;
         run.setProcessEnvironment(env_);
@@ -64,14 +64,15 @@ class RunScript : public ::testing::Test {
         ASSERT_TRUE(run.waitForStarted(10000));
         QElapsedTimer waited;
         waited.start();
-        while (Log().find("pgMainChange") == std::string::npos && waited.elapsed() < 60000 &&
+        while (Log().find(Line) == std::string::npos && waited.elapsed() < 60000 &&
                !run.waitForFinished(50)) {
         }
-        EXPECT_NE(Log().find("pgMainChange"), std::string::npos)
+        EXPECT_NE(Log().find(Line), std::string::npos)
             << Log() << run.readAllStandardOutput().toStdString()
             << run.readAllStandardError().toStdString();
         run.terminate();
-        run.waitForFinished(10000);
+        EXPECT_TRUE(run.waitForFinished(10000));
+        EXPECT_EQ(run.exitCode(), 0) << "ended as at a session's end";
     }
 
     // The places in the user's database.
@@ -104,7 +105,9 @@ TEST_F(RunScript, PlacesOutliveACleanRebuildAndTheEarlierBuildsDatabaseIsCarried
     qvtest::CopyDeliveredDatabase(Source() / "build/program");
     AddPlace(Source() / "build/program", "Lake Harriet");
 
-    Run();
+    // The start then tells where the database went in a box, which waits
+    // for the user.
+    Run("Check update on first");
     const fs::path database = UserFolder() / "Data/Quorvane.db";
     ASSERT_TRUE(fs::exists(database)) << "the database is in the user's folder";
     EXPECT_NE(Log().find("Your database was carried over"), std::string::npos) << Log();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,12 @@ class FakeWeatherCheck final : public TWeatherCheck {
             Through->UpdateWeather(IDLocation);
         }
     }
+    TWeatherResult LastResult() const override {
+        if (Through != nullptr) {
+            return Through->LastResult();
+        }
+        return result ? *result : known ? TWeatherResult::Found : TWeatherResult::NotKnown;
+    }
     void GoOnWithout() override {
         ++goneOnWithout;
         if (Through != nullptr) {
@@ -95,6 +102,7 @@ class FakeWeatherCheck final : public TWeatherCheck {
 
     TWeatherCheck* Through = nullptr;
     bool known = false;
+    std::optional<TWeatherResult> result;  // else Found or NotKnown as known says
     std::vector<int> checked;
     std::vector<std::string> cities;
     std::vector<int> updated;

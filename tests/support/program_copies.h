@@ -44,4 +44,27 @@ inline void ExpectASecondCopyEndsAtOnce(const QString& program, const QProcessEn
     first.waitForFinished();
 }
 
+// Starts a real program of this system in a session without a desktop, once
+// with a display that cannot be opened and once with none: each time it
+// must say so in one plain sentence and end with code 1, not in Qt's abort.
+inline void ExpectWithoutADesktopItSaysSo(const QString& program, QProcessEnvironment env,
+                                          const std::string& name) {
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    for (const char* display : {":987654", ""}) {
+        env.insert("DISPLAY", display);
+        QProcess started;
+        started.setProcessEnvironment(env);
+        started.start(program, {});
+        ASSERT_TRUE(started.waitForFinished(20000)) << display;
+        EXPECT_EQ(started.exitStatus(), QProcess::NormalExit) << display;
+        EXPECT_EQ(started.exitCode(), 1) << display;
+        EXPECT_EQ(started.readAllStandardError().toStdString(),
+                  name + " has no desktop to show its window on in this session (" +
+                      std::string(*display != '\0' ? "the display \":987654\" cannot be opened"
+                                                   : "neither DISPLAY nor WAYLAND_DISPLAY is set") +
+                      "). Start it from a desktop session.\n");
+    }
+}
+
 }  // namespace qv::test

@@ -143,8 +143,8 @@ TEST(EncodeURLChars, BlanksAndCommasOnly) {
 // A search address that names no site (no remote-options file, a map search
 // the build was not given, or one under a reserved example domain) is not
 // configured: nothing is asked (the proxy that every request would pass sees
-// none), no message is shown and the user is told once.
-TEST_F(PlaceSearch, WithoutASiteNothingIsAskedAndTheUserIsToldOnce) {
+// none), no message is shown and the user is told why.
+TEST_F(PlaceSearch, WithoutASiteNothingIsAskedAndTheUserIsTold) {
     LoopbackHttpServer proxy;
     proxy.setProxyMode();
     http.SetProxy(proxy.address());
@@ -158,7 +158,8 @@ TEST_F(PlaceSearch, WithoutASiteNothingIsAskedAndTheUserIsToldOnce) {
     search->Search("Moab,Utah", kml);
     EXPECT_EQ(kml, "");
     EXPECT_EQ(search->NotConfiguredNotice(false), kPlaceSearchNotConfiguredText);
-    EXPECT_EQ(search->NotConfiguredNotice(true), "") << "once per run";
+    EXPECT_EQ(search->NotConfiguredNotice(true), kPlaceSearchNotConfiguredViewText)
+        << "every time it is asked";
 
     qv::test::writeFile(dir / "quorvane.txt", "FileID=Quorvane upgrade info\r\n");
     for (const std::string site : {"", "https://maps.google.example"}) {

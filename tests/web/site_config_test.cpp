@@ -44,17 +44,25 @@ INSTANTIATE_TEST_SUITE_P(
         SiteCase{"https://example.company.com", true}, SiteCase{"https://notexample.com", true},
         SiteCase{"http://weather.lan.test", true}, SiteCase{"http://[::1]:8080/", true}));
 
-TEST(NotConfiguredNotice, IsToldOnceAndLoggedOnce) {
+// Take tells once; Repeat tells every time. Either is logged once.
+TEST(NotConfiguredNotice, IsToldOnceOrEveryTimeAndLoggedOnce) {
     qvtest::TempFolder dir;
     qv::test::writeFile(dir / kLogMarkerFileName, "");
     OpenLog(dir.Path().string() + "/");
-    TNotConfiguredNotice notice(kWeatherNotConfiguredText);
-    EXPECT_EQ(notice.Take(), kWeatherNotConfiguredText);
-    EXPECT_EQ(notice.Take(), "");
-    EXPECT_EQ(notice.Take(), "");
+    TNotConfiguredNotice once(kWeatherNotConfiguredText);
+    EXPECT_EQ(once.Take(), kWeatherNotConfiguredText);
+    EXPECT_EQ(once.Take(), "");
+    EXPECT_EQ(once.Take(), "");
+    TNotConfiguredNotice each(kPlaceSearchNotConfiguredText);
+    EXPECT_EQ(each.Repeat(kPlaceSearchNotConfiguredViewText), kPlaceSearchNotConfiguredViewText);
+    EXPECT_EQ(each.Repeat(), kPlaceSearchNotConfiguredText);
+    EXPECT_EQ(each.Repeat(), kPlaceSearchNotConfiguredText);
     CloseLog();
     const std::string log = qv::test::readFile(dir / kLogFileName);
-    EXPECT_EQ(log.substr(14), std::string(kWeatherNotConfiguredText) + "\r\n");
+    ASSERT_GT(log.size(), 14u);
+    const std::size_t second = log.find("\r\n") + 2;
+    EXPECT_EQ(log.substr(14, second - 14), std::string(kWeatherNotConfiguredText) + "\r\n");
+    EXPECT_EQ(log.substr(second + 14), std::string(kPlaceSearchNotConfiguredViewText) + "\r\n");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/exception.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/unreadable_answers.h"
 #include "web/http.h"
 #include "web/weather.h"
 
@@ -192,9 +193,70 @@ TEST_F(WeatherTest, FailedRequestsFailTheCheckWithOneMessage) {
     TdmWeather weather = makeWeather(qv::test::closedLoopbackOrigin());
     EXPECT_FALSE(weather.CheckLocation(1));
     EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(weather.LastResult(), TWeatherResult::Failed);
     EXPECT_FALSE(weather.UpdateWeather(1));
     EXPECT_EQ(dialogs.shown().size(), 2u) << "once per check and once per update";
+    EXPECT_EQ(weather.LastResult(), TWeatherResult::Failed);
     EXPECT_TRUE(data.rows.empty());
+}
+
+// Once a request to a site failed (and the user was told), the same check or
+// update asks that site no further page; the other site is still asked, and
+// the next action asks both anew.
+TEST_F(WeatherTest, AFailedSiteIsAskedNothingMoreInTheSameAction) {
+    LoopbackHttpServer mobile;
+    mobile.route(kMobilePath, CannedResponse::ok(fixture("mobile_not_found.html")));
+    server.route(kFiveDayPath, CannedResponse::withStatus(503));
+    TdmWeather weather(data, http, TWeatherPages{server.url(""), mobile.url("")},
+                       [this] { return now; });
+    EXPECT_FALSE(weather.CheckLocation(1));
+    EXPECT_EQ(server.requestCount(), 1u) << "the failed site was asked again";
+    EXPECT_EQ(mobile.requestCount(), 2u);
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_FALSE(weather.UpdateWeather(1));
+    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(mobile.requestCount(), 3u);
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+}
+
+// Pages that answer with nothing a forecast can be read from (random bytes,
+// a sign-in page, a five-day page without its table) are no answer: the
+// check and the update fail without the network message, and say why.
+TEST_F(WeatherTest, AnAnswerWithoutAForecastIsNoAnswer) {
+    const std::string noise = qv::test::RandomBytes(200000);
+    struct Case {
+        const char* What;
+        std::string FiveDay;
+        std::string Mobile;
+        TWeatherResult Result;
+    };
+    const std::string signIn = qv::test::kSignInPage;
+    const Case cases[] = {
+        {"random bytes", noise, noise, TWeatherResult::Unreadable},
+        {"a sign-in page", signIn, signIn, TWeatherResult::Unreadable},
+        {"a five-day page without its table, a mobile page without an observation",
+         "<html><body>five-day forecast</body></html>",
+         "<html><body>forecast tonight sunny</body></html>", TWeatherResult::Unreadable},
+        {"pages that do not know the place", fixture("fiveday_not_found.html"),
+         fixture("mobile_not_found.html"), TWeatherResult::NotKnown},
+        {"random bytes and a page that does not know the place", noise,
+         fixture("mobile_not_found.html"), TWeatherResult::Unreadable}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        server.route(kFiveDayPath, CannedResponse::ok(c.FiveDay));
+        server.route(kMobilePath, CannedResponse::ok(c.Mobile));
+        TdmWeather weather = makeWeather();
+        EXPECT_FALSE(weather.CheckLocation(1));
+        EXPECT_EQ(weather.LastResult(), c.Result);
+        EXPECT_FALSE(weather.UpdateWeather(1));
+        EXPECT_EQ(weather.LastResult(), c.Result);
+        EXPECT_TRUE(data.rows.empty());
+        EXPECT_TRUE(dialogs.shown().empty());
+    }
+    serve(kFiveDayPath, "fiveday.html");
+    TdmWeather weather = makeWeather();
+    EXPECT_TRUE(weather.CheckLocation(1));
+    EXPECT_EQ(weather.LastResult(), TWeatherResult::Found);
 }
 
 // A server that accepts and stalls: one action waits for it until its
@@ -239,6 +301,7 @@ TEST_F(StalledWeather, TheUserGoesOnWithoutTheWeather) {
     };
     EXPECT_FALSE(weather.UpdateWeather(1));
     EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(weather.LastResult(), TWeatherResult::WentOn);
     EXPECT_TRUE(dialogs.shown().empty()) << "no network message for the user's choice";
     EXPECT_EQ(waits.size(), 2u);
     weather.GoOnWithout();  // with nothing under way: nothing happens
@@ -262,6 +325,7 @@ TEST_F(WeatherTest, WithoutAConfiguredPageNothingIsAskedAndTheUserIsToldOnce) {
         EXPECT_FALSE(weather.CheckLocation(1));
         EXPECT_FALSE(weather.CheckCity(1, "Provo"));
         EXPECT_FALSE(weather.UpdateWeather(1));
+        EXPECT_EQ(weather.LastResult(), TWeatherResult::NotConfigured);
         EXPECT_EQ(weather.NotConfiguredNotice(), kWeatherNotConfiguredText);
         EXPECT_EQ(weather.NotConfiguredNotice(), "") << "once per run";
     }

@@ -61,6 +61,9 @@ void THelp::Show(const std::string& Topic) {
     }
     Window_->Browser()->setSource(QUrl(QString::fromStdString(page)));
     Shown_ = page;
+    // A window the user minimised comes back as it was before (maximised
+    // stays maximised); show() alone leaves it minimised.
+    Window_->setWindowState((Window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     Window_->show();
     Window_->raise();
     Window_->activateWindow();

@@ -55,6 +55,7 @@ class NoWeather final : public TWeatherCheck {
     bool CheckLocation(int) override { return false; }
     bool CheckCity(int, const std::string&) override { return false; }
     void UpdateWeather(int) override {}
+    TWeatherResult LastResult() const override { return TWeatherResult::NotConfigured; }
     void GoOnWithout() override {}
 };
 

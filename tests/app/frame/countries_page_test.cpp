@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -13,17 +14,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <csignal>
 #include <functional>
 #include <utility>
 
 #include "app/locations/location_dialogs.h"
 #include "app/locations/locations_page.h"
 #include "frame_fixture.h"
+#include "platform/termination_signals.h"
 #include "ui_location_dialog.h"
 #include "ui_locations_page.h"
 #include "widgets/db_grid.h"
@@ -89,6 +93,17 @@ class CountriesPage : public FrameTest {
                                .intersected(Grid->viewport()->rect());
         ASSERT_FALSE(cell.isEmpty()) << "row " << Row << " is out of sight";
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // A click on a zone's row of the zone list, scrolled to it as a user
+    // scrolls.
+    void ClickZone(const QString& Name) {
+        qv::DBGrid* zones = S().grTZ;
+        const QModelIndexList found = zones->model()->match(
+            zones->model()->index(0, 0), Qt::DisplayRole, Name, 1, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << Name.toStdString() << " is not listed";
+        zones->scrollTo(found[0]);
+        ClickCell(zones, found[0].row());
+        ASSERT_EQ(S().edTZName->text(), Name);
     }
     // The editor open in the grid's current cell.
     static QWidget* CellEditor(qv::DBGrid* Grid) {
@@ -158,6 +173,14 @@ class CountriesPage : public FrameTest {
             rows += (rows.empty() ? "" : ", ") + s.ColumnText(0);
         }
         return rows;
+    }
+    // The session ends (the process is asked to end, as by the desktop's
+    // logout) through the bridge that the program's entry installs.
+    void EndSession() {
+        TfrmQuorvane6& w = Window();
+        const qv::TerminationSignals ending([&w](int) { w.EndSession(); });
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        EXPECT_TRUE(WaitUntil([&w] { return !w.isVisible(); }, 5000));
     }
     std::string Status() { return Window().ui().labProgress->text().toStdString(); }
     static void SavePicture(const QImage& Picture, const QString& Name) {
@@ -230,6 +253,7 @@ TEST_F(CountriesPage, ACountryTypedAndLeftByAnyWayIsStored) {
              dialogs_.script(DialogAnswer::Yes);
              EXPECT_TRUE(Window().close());
          }},
+        {"the session's end", [this] { EndSession(); }},
     };
     QStringList stored;
     for (const auto& [way, leave] : ways) {
@@ -244,6 +268,29 @@ TEST_F(CountriesPage, ACountryTypedAndLeftByAnyWayIsStored) {
         program_.reset();  // a new start reads what was stored
         EXPECT_EQ(Countries(), stored.join(", ").toStdString());
     }
+}
+
+// "+" while the focus is elsewhere on the page: what the user types next is
+// the new row's first cell, a country's name or its link's country.
+TEST_F(CountriesPage, AfterPlusTheNameTypedGoesIntoTheNewRow) {
+    StoreCountry("Atlantis");
+    Open(kCountries);  // the task band clicked last
+    ASSERT_FALSE(S().grStates->hasFocus());
+    Click(S().navCountries, NavButton::Insert);
+    QTest::keyClicks(QApplication::focusWidget(), "Narnia");
+    ClickItem(kCountryTimeZones);
+    EXPECT_EQ(Countries(), "Atlantis, Narnia");
+
+    S().cbSortStateTZ->setFocus();  // the sort order beside the links' navigator
+    Click(S().navStateTZ, NavButton::Insert);
+    QWidget* typedInto = QApplication::focusWidget();
+    ASSERT_NE(typedInto, nullptr);
+    EXPECT_TRUE(S().grStateTZ->isAncestorOf(typedInto)) << "the focus stayed outside the grid";
+    QTest::keyClicks(typedInto, "Narnia");
+    QTest::keyClick(typedInto, Qt::Key_Tab);
+    ChooseInList(S().grStateTZ, "EST");
+    ClickItem(kCountries);
+    EXPECT_EQ(Links(), "Narnia/EST");
 }
 
 TEST_F(CountriesPage, ALinkChosenInTheCellsListsAndLeftByTheTaskBandIsStored) {
@@ -280,6 +327,143 @@ TEST_F(CountriesPage, TheRefusalOfALinkMadeTwiceShowsWholeAndGoesWithTheRow) {
     EXPECT_EQ(Status(), "Idle.");
     ClickItem(kCountries);
     EXPECT_EQ(S().pgSystem->currentWidget(), S().tsCountries);
+}
+
+// ------------------------------------------------------ the zone editor
+
+// Every kind of field of the zone editor, changed through its own control,
+// reaches the zone whole whichever way the user leaves it, with either clock
+// in the hour lists: never the typed names without the rest.
+TEST_F(CountriesPage, AZoneEditedAndLeftByAnyWayIsStoredWhole) {
+    const std::string zone =
+        "SELECT \"FullName\" || '|' || \"DSTName\" || '|' || \"OffsetHour\" || '|' || "
+        "\"OffsetMinute\" || '|' || \"DSTStartWhich\" || '|' || \"DSTEndHour\" FROM \"tblTZ\" "
+        "WHERE \"Name\" = 'ACST'";
+    struct TWay {
+        const char* Name;
+        bool Hour24;
+        std::function<void()> Leave;
+    };
+    const TWay ways[] = {
+        {"a main tab", false, [this] { ClickTab(TfrmQuorvane6::pgLocations); }},
+        {"a main tab, 24-hour clock", true, [this] { ClickTab(TfrmQuorvane6::pgResults); }},
+        {"the task band", false, [this] { ClickItem(kCountries); }},
+        {"another zone", true, [this] { ClickZone("EST"); }},
+        {"the navigator", false, [this] { Click(S().navEditTZ, NavButton::Next); }},
+        {"closing", true,
+         [this] {
+             dialogs_.script(DialogAnswer::Yes);
+             EXPECT_TRUE(Window().close());
+         }},
+        {"the session's end", false, [this] { EndSession(); }},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        program_.reset();
+        std::filesystem::remove(folder_.DatabaseFile());
+        CopyDeliveredDatabase(folder_.Path());
+        ASSERT_EQ(Stored(zone),
+                  "Australian Central Standard Time|Australian Central Daylight "
+                  "Time|9|30|0|2");
+        TfrmQuorvane6& w = StartedAgain();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        if (way.Hour24) {
+            ClickTab(TfrmQuorvane6::pgOptions);
+            QCheckBox* clock24 = w.OptionsPage().Form().chk24;
+            ASSERT_TRUE(clock24->isVisible());
+            QTest::mouseClick(clock24, Qt::LeftButton, {}, {8, clock24->height() / 2});
+            ASSERT_TRUE(clock24->isChecked());
+        }
+        ClickTab(TfrmQuorvane6::pgSystem);
+        ClickItem(kTimeZones);
+        ClickZone("ACST");
+
+        for (QLineEdit* edit : {S().edTZFullName, S().edDST}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString("Edited %1").arg(edit->objectName()));
+        }
+        QTest::keyClick(S().speOfsHours, Qt::Key_Up);
+        QTest::keyClick(S().speOfsMinutes, Qt::Key_Up);
+        QTest::keyClick(S().cbDSTWhich, Qt::Key_Down);
+        QTest::keyClick(S().cbDSTEndHour, Qt::Key_Down);
+        ASSERT_EQ(S().cbDSTEndHour->currentText().trimmed(), way.Hour24 ? "3" : "3 am");
+        way.Leave();
+        EXPECT_EQ(Stored(zone), "Edited edTZFullName|Edited edDST|10|40|1|3");
+    }
+}
+
+// Every refusal on the page says what is wrong as a person would, and stands
+// whole in the status bar at the window's own size with its advice, however
+// long the names it quotes: a name is shortened, never the advice.
+TEST_F(CountriesPage, EveryRefusalSaysWhyAndStandsWholeInTheStatusBar) {
+    const QString kingdom = "The United Kingdom of Great Britain and Northern I";
+    ASSERT_EQ(kingdom.size(), 50);
+    StoreCountry(kingdom.toStdString());
+    StoreLink(kingdom.toStdString(), "AEST");
+    const auto newCountry = [this](const QString& Name) {
+        Click(S().navCountries, NavButton::Insert);
+        QTest::keyClicks(CellEditor(S().grStates), Name);
+    };
+    struct TRefusal {
+        const char* Name;
+        TSubPage Page;
+        std::function<void()> Make;
+        const char* Says;
+    };
+    const TRefusal refusals[] = {
+        {"a hidden state's name in another case, the task band", kCountries,
+         [&] {
+             newCountry("georgia");
+             ClickItem(kTimeZones);
+         },
+         "Not saved: A country or state named Georgia is already stored\\."},
+        {"a long name again, another row clicked", kCountries,
+         [&] {
+             newCountry(kingdom);
+             ClickCell(S().grStates, 0);
+         },
+         "Not saved: A country or state named The U.*… is already stored\\."},
+        {"a long name again, the navigator", kCountries,
+         [&] {
+             newCountry(kingdom);
+             Click(S().navCountries, NavButton::Insert);
+         },
+         "Not saved: A country or state named The U.*… is already stored\\."},
+        {"a link made twice", kCountryTimeZones,
+         [&] {
+             NewLink(kingdom, "AEST");
+             ClickItem(kCountries);
+         },
+         "Not saved: The United.*… is already connected to AEST\\."},
+        {"a link without its zone", kCountryTimeZones,
+         [&] {
+             Click(S().navStateTZ, NavButton::Insert);
+             ChooseInList(S().grStateTZ, kingdom);
+             ClickItem(kCountries);
+         },
+         "Not saved: Choose a country and a time zone for the link\\."},
+    };
+    int picture = 0;
+    for (const TRefusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.Name);
+        TfrmQuorvane6& w = Open(refusal.Page);
+        const std::string countries = Countries(), links = Links();
+        refusal.Make();
+        EXPECT_EQ(S().pgSystem->currentIndex(), refusal.Page);
+        EXPECT_EQ(Countries(), countries);
+        EXPECT_EQ(Links(), links);
+        EXPECT_THAT(Status(), ::testing::ContainsRegex(refusal.Says));
+        EXPECT_THAT(Status(), ::testing::EndsWith(". Correct it, or press Esc to drop it."));
+        EXPECT_THAT(Status(), ::testing::Not(::testing::ContainsRegex("[Kk]ey|constraint|tblS")));
+        const QLabel* status = w.ui().labProgress;
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()),
+                  status->contentsRect().width())
+            << Status();
+        SavePicture(w.grab().toImage(),
+                    QString("countries_page_refusal_%1_780x580").arg(++picture));
+    }
 }
 
 // ------------------------------------------------ the locations page's list

@@ -14,10 +14,14 @@
 #include <QMessageBox>
 
 #include "app/frame/database_start.h"
+#include "app/frame/quorvane_program.h"
 #include "datastore/data_module.h"
 #include "datastore/program_database.h"
+#include "frame_fixture.h"
 #include "platform/sqlite_db.h"
+#include "services/log.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 
@@ -39,81 +43,171 @@ TEST(DatabaseStart, AFreshProgramFolderGetsTheDeliveredDatabase) {
     EXPECT_GT(dm->tblStates.RecordCount(), 50);
 }
 
+// Overwrites the start of the cell pointers of a few pages of the tables'
+// indexes: the file opens, and the check of its pages finds many faults.
+void DamageSeveralPages(const std::string& File) {
+    std::fstream io(File, std::ios::binary | std::ios::in | std::ios::out);
+    for (int page = 9; page <= 12; ++page) {
+        io.seekp((page - 1) * 4096 + 12);
+        io.write(std::string(40, '\xFF').data(), 40);
+    }
+}
+
+// The program as its entry composes it, over a program folder whose
+// database a case has spoiled; logging is off, as a user has it.
+class SpoiledDatabase : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        file_ = qvtest::CopyDeliveredDatabase(folder_.Path());
+        OpenLog(Folder());
+    }
+    void TearDown() override { CloseLog(); }
+    std::string Folder() const { return folder_.Path().string() + "/"; }
+
+    // Starts the program; it must end before any window with one message,
+    // which is returned.
+    qv::Message Start(const std::string& Delivered = QUORVANE_DELIVERED_DATABASE) {
+        qv::test::ScriptedDialogs dialogs;
+        qv::test::RecordingLauncher launcher;
+        TProgramParts parts(Folder(), dialogs, launcher);
+        parts.DeliveredDatabase = Delivered;
+        EXPECT_FALSE(TQuorvaneProgram(parts).Created());
+        EXPECT_EQ(dialogs.shown().size(), 1u);
+        return dialogs.shown().empty() ? qv::Message{} : dialogs.shown()[0];
+    }
+    std::string Log() const { return Bytes(Folder() + kLogFileName); }
+
+    qvtest::TempFolder folder_;
+    std::string file_;
+};
+
 struct FailureCase {
     const char* name;
     // Spoils the program's database (or the delivered one's path).
     std::function<void(const std::string& File, std::string& Delivered)> spoil;
-    const char* problem;  // in the error's own text
-    const char* advice;   // what the user is told to do
+    const char* problem;  // the cause, in the error's own text
+    const char* advice;   // what was kept and what the user is told to do
 };
 
-class DatabaseFailure : public ::testing::TestWithParam<FailureCase> {};
+class DatabaseFailure : public SpoiledDatabase,
+                        public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(DatabaseFailure, GivesOneMessageSayingWhatToDoAndLeavesTheFileAlone) {
-    qvtest::TempFolder folder;
-    const std::string file = qvtest::CopyDeliveredDatabase(folder.Path());
+TEST_P(DatabaseFailure, GivesOneShortMessageSayingWhatToDoAndLeavesTheFileAlone) {
     std::string delivered = QUORVANE_DELIVERED_DATABASE;
     // A holder that keeps the file open for the whole test, where a case needs one.
     std::unique_ptr<TdmQuorvane> holder;
     if (std::string(GetParam().name) == "in use") {
-        holder = std::make_unique<TdmQuorvane>(folder.Path().string());
+        holder = std::make_unique<TdmQuorvane>(Folder());
         holder->DataModuleCreate();
     } else {
-        GetParam().spoil(file, delivered);
+        GetParam().spoil(file_, delivered);
     }
-    const std::string before = Bytes(file);
+    const bool folder = std::filesystem::is_directory(file_);
+    const std::string before = Bytes(file_);
 
-    qv::test::ScriptedDialogs dialogs;
-    const auto dm = StartDataModule(folder.Path().string(), delivered, dialogs);
-    EXPECT_EQ(dm, nullptr);
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    const qv::Message& message = dialogs.shown()[0];
+    const qv::Message message = Start(delivered);
     EXPECT_EQ(message.kind, qv::MessageKind::Error);
     EXPECT_THAT(message.text, ::testing::StartsWith("Quorvane cannot open its database"));
     EXPECT_THAT(message.text, ::testing::HasSubstr(GetParam().problem));
     EXPECT_THAT(message.text, ::testing::HasSubstr(GetParam().advice));
-    EXPECT_EQ(Bytes(file), before);
+    // The cause, the file's fate and the advice: a few lines, whole on a
+    // 1280 x 900 screen.
+    EXPECT_LE(std::count(message.text.begin(), message.text.end(), '\n'), 4) << message.text;
+    const QImage box = qvtest::BoxPicture(message);
+    std::string name = GetParam().name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    EXPECT_TRUE(
+        box.save(QString::fromStdString(QUORVANE_ARTIFACTS_DIR "/database_" + name + ".png")));
+    EXPECT_LE(box.width(), 1280);
+    EXPECT_LE(box.height(), 900 / 2);
+
+    EXPECT_EQ(std::filesystem::is_directory(file_), folder);
+    EXPECT_TRUE(Bytes(file_) == before) << "the file was changed";
+    holder.reset();
+    EXPECT_FALSE(std::filesystem::exists(file_ + "-journal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, DatabaseFailure,
-    ::testing::Values(FailureCase{"in use", {}, "in use by another program", "Close Lintera"},
-                      FailureCase{"damaged",
-                                  [](const std::string& File, std::string&) {
-                                      std::ofstream(File, std::ios::binary | std::ios::trunc)
-                                          << "SQLite format 3" << std::string(4000, '\x7f');
-                                  },
-                                  "is damaged", "Restore it from a backup"},
-                      FailureCase{"newer",
-                                  [](const std::string& File, std::string&) {
-                                      qv::Database::Open(File)->ExecuteScript(
-                                          "PRAGMA user_version = " +
-                                          std::to_string(kSchemaVersion + 1));
-                                  },
-                                  "newer version", "Use the newer version"},
-                      FailureCase{"a table missing",
-                                  [](const std::string& File, std::string&) {
-                                      qv::Database::Open(File)->ExecuteScript("DROP TABLE tblMaps");
-                                  },
-                                  "has no table \"tblMaps\"", "Put Quorvane's own database"},
-                      FailureCase{"another programs database",
-                                  [](const std::string& File, std::string&) {
-                                      std::filesystem::remove(File);
-                                      qv::Database::Create(File)->ExecuteScript(
-                                          "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT)");
-                                  },
-                                  "is not a Quorvane database", "Put Quorvane's own database"},
-                      FailureCase{"nothing to make it from",
-                                  [](const std::string& File, std::string& Delivered) {
-                                      std::filesystem::remove(File);
-                                      Delivered += ".gone";
-                                  },
-                                  "cannot be read", "build or install Quorvane again"}),
+    ::testing::Values(
+        FailureCase{"in use", {}, "in use by another program", "Close Lintera"},
+        FailureCase{"damaged",
+                    [](const std::string& File, std::string&) {
+                        std::ofstream(File, std::ios::binary | std::ios::trunc)
+                            << "SQLite format 3" << std::string(4000, '\x7f');
+                    },
+                    "is damaged", "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"several damaged pages",
+                    [](const std::string& File, std::string&) { DamageSeveralPages(File); },
+                    "is damaged: the check of its pages found ",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"newer",
+                    [](const std::string& File, std::string&) {
+                        qv::Database::Open(File)->ExecuteScript("PRAGMA user_version = " +
+                                                                std::to_string(kSchemaVersion + 1));
+                    },
+                    "newer version", "Use the newer version"},
+        FailureCase{"a failed upgrade",
+                    [](const std::string& File, std::string&) {
+                        // Version 1 by its number, yet already holding the
+                        // references that the upgrade adds.
+                        qv::Database::Open(File)->ExecuteScript("PRAGMA user_version = 1");
+                    },
+                    "could not be brought up to date from version 1 to version 2",
+                    "Quorvane has left the file as it was, so the earlier version of Quorvane "
+                    "can still use it."},
+        FailureCase{"a table missing",
+                    [](const std::string& File, std::string&) {
+                        qv::Database::Open(File)->ExecuteScript("DROP TABLE tblMaps");
+                    },
+                    "has no table \"tblMaps\"", "Put Quorvane's own database"},
+        FailureCase{"another programs database",
+                    [](const std::string& File, std::string&) {
+                        std::filesystem::remove(File);
+                        qv::Database::Create(File)->ExecuteScript(
+                            "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT)");
+                    },
+                    "is not a Quorvane database", "Put Quorvane's own database"},
+        FailureCase{"a folder in its place",
+                    [](const std::string& File, std::string&) {
+                        std::filesystem::remove(File);
+                        std::filesystem::create_directory(File);
+                    },
+                    "Quorvane.db\" is a folder, not a database file.",
+                    "Quorvane has not changed it. Rename it or move it away"},
+        FailureCase{"nothing to make it from",
+                    [](const std::string& File, std::string& Delivered) {
+                        std::filesystem::remove(File);
+                        Delivered += ".gone";
+                    },
+                    "cannot be read", "build or install Quorvane again"}),
     [](const ::testing::TestParamInfo<FailureCase>& Case) {
         std::string name = Case.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+TEST_F(SpoiledDatabase, EveryFaultOfADamagedFileIsInTheLogWhereTheMessageSendsTheUser) {
+    DamageSeveralPages(file_);
+    const qv::Message message = Start();
+    // Logging is off: still the log lists every fault, and only the failure.
+    const std::string log = Log();
+    const std::string listed = "They are listed in \"" + Folder() + kLogFileName + "\".";
+    EXPECT_THAT(message.text, ::testing::HasSubstr(listed));
+    EXPECT_THAT(log, ::testing::HasSubstr("The database cannot be opened: The database file \"" +
+                                          file_ + "\" is damaged"));
+    const std::size_t found = message.text.find("found ");
+    ASSERT_NE(found, std::string::npos) << message.text;
+    const int faults = std::stoi(message.text.substr(found + 6));
+    EXPECT_GT(faults, 10);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + faults) << log;
+    for (const char* fault : {"On tree page 9 cell 21: Offset 65535 out of range",
+                              "On tree page 10 cell 2: Offset 65535 out of range"}) {
+        EXPECT_THAT(log, ::testing::HasSubstr(fault));
+    }
+    EXPECT_EQ(log.find("Creating"), std::string::npos) << "the other lines stay off";
+}
 
 TEST(DatabaseStart, AnEarlierDatabaseThatCannotBeCarriedOverStopsTheStartWithOneMessage) {
     qvtest::TempFolder folder;
@@ -131,26 +225,6 @@ TEST(DatabaseStart, AnEarlierDatabaseThatCannotBeCarriedOverStopsTheStartWithOne
     EXPECT_THAT(dialogs.shown()[0].text, ::testing::HasSubstr("Restore it from a backup"));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "user" / "Data" / "Quorvane.db"));
     EXPECT_TRUE(std::filesystem::exists(earlier));
-}
-
-TEST(DatabaseStart, TheMessageFitsTheScreen) {
-    // The box as the program's dialog service makes it, for the longest case.
-    qvtest::TempFolder folder;
-    const std::string file = qvtest::CopyDeliveredDatabase(folder.Path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "damaged" << std::string(5000, '?');
-    qv::test::ScriptedDialogs dialogs;
-    ASSERT_EQ(StartDataModule(folder.Path().string(), QUORVANE_DELIVERED_DATABASE, dialogs),
-              nullptr);
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    QMessageBox box(QMessageBox::Critical, "Error",
-                    QString::fromStdString(dialogs.shown()[0].text).replace("\r\n", "\n"),
-                    QMessageBox::Ok);
-    box.show();
-    const QImage shot = box.grab().toImage();
-    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
-    EXPECT_TRUE(shot.save(QUORVANE_ARTIFACTS_DIR "/database_cannot_be_opened.png"));
-    EXPECT_LE(shot.width(), 1280);
-    EXPECT_LE(shot.height(), 900);
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QImage>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +25,7 @@
 #include "app/settings/options_page.h"
 #include "app/settings/system_page.h"
 #include "datastore/data_module.h"
+#include "platform/qtdialogs.h"
 #include "services/log.h"
 #include "services/registry_store.h"
 #include "tests/support/database_fixture.h"
@@ -50,6 +55,20 @@ inline bool WaitUntil(const std::function<bool()>& Done, int SafetyMs = 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// A message as the program's dialog service shows it: the real modal box,
+// pictured whole once it is open and then closed with its first button.
+inline QImage BoxPicture(const qv::Message& Message) {
+    QImage picture;
+    QTimer::singleShot(0, [&picture] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            picture = box->grab().toImage();
+            box->buttons().front()->click();
+        }
+    });
+    qv::QtDialogService().show(Message);
+    return picture;
 }
 
 // The main program as its entry composes it, over a fresh program folder

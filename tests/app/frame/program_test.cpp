@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/instance_lock.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/file_io.h"
+#include "tests/support/program_copies.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -98,24 +100,7 @@ TEST_F(ProgramTest, ASecondCopyEndsSilentlyAndLeavesTheFirstAlone) {
 }
 
 TEST_F(ProgramTest, WithoutADisplayItSaysSoPlainlyAndTouchesNothing) {
-    // A display that cannot be reached, and none at all: one plain sentence
-    // and exit code 1 each time, not Qt's abort.
-    for (const char* display : {":987654", ""}) {
-        env_.remove("QT_QPA_PLATFORM");
-        env_.remove("WAYLAND_DISPLAY");
-        env_.insert("DISPLAY", display);
-        QProcess program;
-        Start(program);
-        ASSERT_TRUE(program.waitForFinished(20000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << display;
-        EXPECT_EQ(program.exitCode(), 1) << display;
-        const std::string said = program.readAllStandardError().toStdString();
-        EXPECT_EQ(said,
-                  "Quorvane6 has no desktop to show its window on in this session (" +
-                      std::string(*display != '\0' ? "the display \":987654\" cannot be opened"
-                                                   : "neither DISPLAY nor WAYLAND_DISPLAY is set") +
-                      "). Start it from a desktop session.\n");
-    }
+    qv::test::ExpectWithoutADesktopItSaysSo(QUORVANE_MAIN_PROGRAM, env_, "Quorvane6");
     EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/VX.log"));
     EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/Data"));
 }
@@ -143,14 +128,17 @@ TEST_F(ProgramTest, ADatabaseThatCannotBeOpenedStopsTheStartBeforeAnyWindow) {
     const std::string before = qv::test::readFile(file);
     QProcess program;
     Start(program);
-    // The program now shows its one message and ends when it is closed.
+    // The program now shows its one message and ends when it is closed,
+    // also by a request to end, with the code of a failed start.
     ASSERT_TRUE(WaitForLogLine("The database cannot be opened")) << Log();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the box stayed";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
     const std::string log = Log();
     EXPECT_EQ(log.find("Creating Search"), std::string::npos) << log;
     EXPECT_EQ(log.find("Creating Form"), std::string::npos) << log;
     EXPECT_EQ(qv::test::readFile(file), before);
-    program.kill();
-    program.waitForFinished(10000);
 }
 
 // `kill` (SIGTERM, as a desktop session's end sends) and Ctrl+C (SIGINT)
@@ -187,6 +175,91 @@ TEST_P(ProgramEndTest, EndsAsTheSessionsEndStoringTheStateUnasked) {
     std::vector<std::uint8_t> tree;
     dm.LoadBlob("tvLocations", tree);
     EXPECT_FALSE(tree.empty());
+}
+
+// Whether the process has stopped itself (state T); false once it has ended
+// or after 20 s.
+bool WaitUntilStopped(QProcess& Process) {
+    const std::string stat = "/proc/" + std::to_string(Process.processId()) + "/stat";
+    QElapsedTimer waited;
+    waited.start();
+    while (Process.state() == QProcess::Running && waited.elapsed() < 20000) {
+        const std::string text = qv::test::readFile(stat);
+        // "pid (name) state ...": the state follows the name's parenthesis.
+        const std::size_t name = text.rfind(')');
+        if (name != std::string::npos && name + 2 < text.size() &&
+            (text[name + 2] == 'T' || text[name + 2] == 't')) {
+            return true;
+        }
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+// Asks a stopped process to end and lets it go on: the request is the first
+// thing it meets.
+void TerminateWhereStopped(QProcess& Process) {
+    const auto pid = static_cast<pid_t>(Process.processId());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+}
+
+// A request to end (SIGTERM) from the moment the database is about to be
+// opened to the end of the start, and a second one while the program closes
+// down, end it as the session's end does: code 0, no journal, the lock
+// released, the database whole. The program stops itself at a named log
+// line, where the test sends the signal, so each request lands at its point.
+TEST_F(ProgramTest, ARequestToEndAtAnyPointOfTheStartEndsItCleanly) {
+    qvtest::CopyDeliveredDatabase(ProgramFolder());
+    {
+        TdmQuorvane dm(ProgramFolder());
+        dm.DataModuleCreate();
+        dm.SetOptBool("HasRun", true);
+    }
+    const std::vector<std::string> made = {"Creating dm",      "Opening database",
+                                           "Database is open", "Creating Search",
+                                           "Creating Form",    "Forms created"};
+    const std::vector<std::string> started = {
+        "Build Taskbands", "Init options",         "Init Persistence",
+        "Init database",   "Update Results",       "Check update on first",
+        "Checking GE",     "Checking GEInstalled", "pgMainChange"};
+    std::vector<std::string> points = made;
+    points.insert(points.end(), started.begin(), started.end());
+    for (const std::string& point : points) {
+        SCOPED_TRACE(point);
+        env_.insert("QUORVANE_STOP_AT_LOG_LINES", QString::fromStdString(point + "\nClosing down"));
+        QProcess program;
+        Start(program);
+        ASSERT_TRUE(WaitUntilStopped(program)) << Log();
+        TerminateWhereStopped(program);
+        ASSERT_TRUE(WaitUntilStopped(program)) << "not at \"Closing down\": " << Log();
+        TerminateWhereStopped(program);
+        ASSERT_TRUE(program.waitForFinished(20000)) << "the program did not end";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(std::filesystem::exists(DatabaseFile() + "-journal"));
+        EXPECT_FALSE(qv::InstanceLock::HeldElsewhere(LockFolder(), kMainProgramLockName));
+        // Asked to end while it was made, it shows no window and starts nothing.
+        const bool beforeTheWindow = std::find(made.begin(), made.end(), point) != made.end();
+        EXPECT_EQ(Log().find("Build Taskbands") == std::string::npos, beforeTheWindow) << Log();
+        TdmQuorvane dm(ProgramFolder());
+        EXPECT_NO_THROW(dm.DataModuleCreate());
+        EXPECT_TRUE(dm.GetOptBool("HasRun", false));
+    }
+}
+
+// At the first start the request comes while the start asks its question.
+TEST_F(ProgramTest, ARequestToEndWhileTheStartAsksEndsItCleanly) {
+    env_.insert("QUORVANE_STOP_AT_LOG_LINES", "Showing first time help");
+    QProcess program;
+    Start(program);
+    ASSERT_TRUE(WaitUntilStopped(program)) << Log();
+    TerminateWhereStopped(program);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(DatabaseFile() + "-journal"));
+    EXPECT_EQ(Log().find("pgMainChange"), std::string::npos) << "the start went on: " << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndTest, ::testing::Values(SIGTERM, SIGINT),

@@ -192,8 +192,9 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
 }
 
 // The user's database from the build folder of an earlier layout: carried
-// over at the first start in the user's own folder, said once in the status
-// bar and the log.
+// over at the first start in the user's own folder and said once, in a box
+// that names both files whole; the status bar keeps its room for the
+// start's other notice, which then reads whole at the window's own size.
 TEST_F(FrameTest, ADatabaseOfAnEarlierBuildIsCarriedOverAndSaidOnce) {
     TempFolder build;
     {
@@ -208,25 +209,45 @@ TEST_F(FrameTest, ADatabaseOfAnEarlierBuildIsCarriedOverAndSaidOnce) {
     }
     std::filesystem::remove(folder_.DatabaseFile());
     Parts().EarlierProgramDir = build.Path().string();
-    TfrmQuorvane6& w = Started();
     const std::string earlier = (build.Path() / "Data" / "Quorvane.db").string();
-    const std::string told =
-        "Your database was carried over from the earlier build folder; the old file is kept as \"" +
-        earlier + ".carried-over\".";
-    // Joined by the start's other notice, as the viewer's download has no site.
-    EXPECT_EQ(w.ui().labProgress->text().toStdString(), told + " " + kGEDownloadNotConfiguredText);
-    EXPECT_EQ(Only(LogLines(), {told}), std::vector<std::string>{told});
+    const std::string bytes = qv::test::readFile(earlier);
+    TfrmQuorvane6& w = Started();
+    EXPECT_TRUE(qv::test::readFile(earlier + ".carried-over") == bytes)
+        << "the old file is kept byte for byte";
     EXPECT_NE(dm().GetLocationIDByName("Lake Harriet"), -1);
-    EXPECT_TRUE(dialogs_.shown().empty()) << "not a first start";
+
+    ASSERT_EQ(dialogs_.shown().size(), 1u) << "not a first start: only the notice";
+    const qv::Message told = dialogs_.shown()[0];
+    EXPECT_EQ(told, qv::standardMessage(
+                        qv::MessageKind::Information,
+                        "Your database was carried over from the earlier build folder. Quorvane "
+                        "now keeps it as:\r\n" +
+                            folder_.DatabaseFile() +
+                            "\r\n\r\nThe old file is kept as it was, renamed:\r\n" + earlier +
+                            ".carried-over"));
+    const std::string logged =
+        "Your database was carried over from the earlier build folder to \"" +
+        folder_.DatabaseFile() + "\"; the old file is kept as \"" + earlier + ".carried-over\".";
+    EXPECT_EQ(Only(LogLines(), {logged}), std::vector<std::string>{logged});
+
+    // At the window's own size the status bar's notice reads whole.
     QApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(TfrmQuorvane6::kWidth, TfrmQuorvane6::kHeight));
+    const QLabel* status = w.ui().labProgress;
+    EXPECT_EQ(status->text().toStdString(), kGEDownloadNotConfiguredText);
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()),
+              status->contentsRect().width());
     QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
     EXPECT_TRUE(w.grab().save(QUORVANE_ARTIFACTS_DIR "/start_database_carried_over.png"));
-    EXPECT_EQ(w.ui().labProgress->toolTip().toStdString(),
-              told + " " + kGEDownloadNotConfiguredText)
-        << "the whole text, where the status bar cuts it";
+    const QImage box = BoxPicture(told);
+    EXPECT_TRUE(box.save(QUORVANE_ARTIFACTS_DIR "/start_database_carried_over_box.png"));
+    EXPECT_LE(box.width(), 1280);
+    EXPECT_LE(box.height(), 900);
 
+    dialogs_.clear();
     EXPECT_EQ(Started().ui().labProgress->text().toStdString(), kGEDownloadNotConfiguredText);
-    EXPECT_EQ(Only(LogLines(), {told}), std::vector<std::string>{told}) << "said once";
+    EXPECT_TRUE(dialogs_.shown().empty()) << "said once";
+    EXPECT_EQ(Only(LogLines(), {logged}), std::vector<std::string>{logged}) << "said once";
 }
 
 TEST_F(FrameTest, AConfiguredViewerDownloadIsStillOffered) {

@@ -5,6 +5,8 @@
 // disconnect, and the width of the page's left column.
 #include <gtest/gtest.h>
 
+#include "tests/support/unreadable_answers.h"
+#include "web/coordinate_texts.h"
 #include "whole_program_fixture.h"
 
 namespace qvtest {
@@ -130,6 +132,99 @@ TEST_F(WholeProgram, WithoutASearchSiteFindItSaysWhatTheUserCanDoNow) {
         EXPECT_EQ(typed, c.GiveViewBack) << "the dialog does not fit the words";
         program_.reset();
     }
+}
+
+// Each click of "Find it" without a search site says why nothing happens,
+// also once other words (here a calculation's) took the status bar.
+TEST_F(WholeProgram, WithoutASearchSiteEachClickOfFindItSaysWhy) {
+    adjustParts_ = [](TProgramParts& Parts) { Parts.Sites.MapSearch.clear(); };
+    ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
+    const std::string said = kPlaceSearchNotConfiguredViewText;
+    QLabel& status = *W().ui().labProgress;
+    L().btnFind->click();
+    EXPECT_EQ(status.text().toStdString(), said);
+    Add([](TLocationDialog& Dialog) { Dialog.btnOKClick(); });  // at the view's centre
+    Pick("cbLocation", "Vermilion");
+    Calculate(now_, now_);
+    ASSERT_NE(status.text().toStdString(), said) << "nothing else took the status bar";
+    ShowPage(TfrmQuorvane6::pgLocations);
+    ASSERT_TRUE(L().btnFind->isEnabled());
+    L().btnFind->click();
+    EXPECT_EQ(status.text().toStdString(), said);
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_locations_find_unconfigured_again");
+}
+
+// ------------------------------------------------------------ answers without a place
+
+// The map search answers, but with no place in it: a Wi-Fi sign-in page,
+// random bytes, a KML without a placemark, a KML whose coordinates are out
+// of range. Each is "could not find", and the view stays where it was, not
+// zoomed in at its old centre. "Add to Locations" then shows in its dialog
+// the place it takes, the centre of the view, which the dialog covers.
+TEST_F(WholeProgram, AnAnswerWithoutAPlaceIsNotFoundAndTheViewStays) {
+    const std::string noise = qv::test::RandomBytes(200000);
+    struct Case {
+        const char* What;
+        std::string Body;
+        const char* Type;
+    };
+    const Case cases[] = {
+        {"a sign-in page", qv::test::kSignInPage, "text/html"},
+        {"random bytes", noise, "application/octet-stream"},
+        {"a KML without a placemark",
+         "<?xml version=\"1.0\"?><kml><Document><name>Bergen, Norway</name></Document></kml>",
+         "application/vnd.google-earth.kml+xml"},
+        {"coordinates out of range",
+         "<kml><Placemark><name>Bergen</name><Point><coordinates>5.32,95.4,0</coordinates>"
+         "</Point></Placemark></kml>",
+         "application/vnd.google-earth.kml+xml"}};
+    ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
+    TypePlace("Bergen");
+    const auto view = [this] { return W().GE().GEServer->App().CurrentView(0); };
+    const TViewerView before = view();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        server_.route("/maps", qv::test::CannedResponse::ok(c.Body, c.Type));
+        dialogs_.clear();
+        L().btnFind->click();
+        std::vector<std::string> said;
+        for (const qv::Message& m : dialogs_.shown()) {
+            said.push_back(m.caption + ": " + m.text);
+        }
+        EXPECT_EQ(said, std::vector<std::string>{"Information: Google Earth could not find this "
+                                                 "one. Try another place in the \r\nvicinity."});
+    }
+    QTest::qWait(600);  // a flight the answers started would be under way
+    const TViewerView after = view();
+    EXPECT_DOUBLE_EQ(after.Latitude, before.Latitude);
+    EXPECT_DOUBLE_EQ(after.Longitude, before.Longitude);
+    EXPECT_DOUBLE_EQ(after.Range, before.Range) << "zoomed in as if found";
+    SavePicture(W().grab().toImage(), "whole_program_locations_not_found_view");
+
+    QString shown;
+    Add([&](TLocationDialog& Dialog) {
+        auto* place = Dialog.findChild<QLabel*>("labPlaceVal");
+        if (place == nullptr) {
+            ADD_FAILURE() << "the dialog shows no place";
+            Dialog.btnOKClick();
+            return;
+        }
+        shown = place->text();
+        EXPECT_TRUE(place->isVisible());
+        // The dialog over the window, as the screen shows them.
+        QImage screen = W().grab().toImage();
+        QPainter(&screen).drawImage(Dialog.geometry().topLeft() - W().geometry().topLeft(),
+                                    Dialog.grab().toImage());
+        SavePicture(screen, "whole_program_locations_add_from_view");
+        Dialog.btnOKClick();
+    });
+    EXPECT_EQ(shown.toStdString(),
+              LatitudeToStr(before.Latitude, true) + "  " + LongitudeToStr(before.Longitude, true));
+    const int id = dm().GetLocationIDByName("Bergen");
+    ASSERT_GT(id, 0);
+    EXPECT_NEAR(Stored(id, "Lat"), before.Latitude, 1e-9);
+    EXPECT_NEAR(Stored(id, "Lon"), before.Longitude, 1e-9);
 }
 
 // ------------------------------------------------------------ the earth-view switch

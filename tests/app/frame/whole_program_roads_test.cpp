@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "report/report_preview.h"
 #include "tests/support/kept_outputs.h"
+#include "tests/support/unreadable_answers.h"
 #include "web/http.h"
 #include "whole_program_fixture.h"
 
@@ -123,6 +125,35 @@ TEST_F(WholeProgram, PrintShowsThePreviewAndWritesTheReportAsPdf) {
     EXPECT_EQ(header[3].toStdString(), "Date Location Sun/Moon Peak Height");
     EXPECT_TRUE(pages[0].simplified().contains("Sat, 06/01/2024 Lake Minnetonka"));
     EXPECT_TRUE(pages[1].simplified().contains("Sun, 06/09/2024 Lake Minnetonka"));
+}
+
+// "Print" in the preview opens the print dialog, whose "Print to File" offers
+// the report's whole title as the file's name: the dots of the version are
+// not an extension.
+TEST_F(WholeProgram, PrintOffersTheReportsWholeTitleAsTheFileToPrintTo) {
+    StartAgain(false);
+    ASSERT_GT(AddTyped("Lake Minnetonka", "Minnesota", "44.93", "93.58"), 0);
+    Pick("cbLocation", "Lake Minnetonka");
+    Calculate(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 1));
+    QString offered;
+    const auto asked = WhenOpen<QPrintDialog>([&offered](QPrintDialog& Dialog) {
+        auto* file = Dialog.findChild<QLineEdit*>("filename");
+        offered = file != nullptr ? file->text() : "<no file name>";
+        SavePicture(Dialog.grab().toImage(), "whole_program_print_dialog");
+        Dialog.reject();
+    });
+    const auto previewed =
+        WhenOpen<qv::report::TReportPreview>([](qv::report::TReportPreview& Preview) {
+            Preview.findChild<QPushButton*>("btnPrint")->click();
+            Preview.findChild<QPushButton*>("btnClose")->click();
+        });
+    ClickTask("Print...");
+    ASSERT_TRUE(*previewed) << "no preview";
+    ASSERT_TRUE(*asked) << "no print dialog";
+    const std::string title = TAppInfo().GetTitle("") + " Report";
+    ASSERT_NE(title.find('.'), std::string::npos) << "the version has dots";
+    EXPECT_EQ(offered.toStdString(),
+              QDir::home().filePath(QString::fromStdString(title) + ".pdf").toStdString());
 }
 
 // ------------------------------------------------------------ thinning out
@@ -362,6 +393,109 @@ TEST_F(WholeProgram, AddToLocationsMarksAPlaceTheWeatherPagesKnowAndTriesAgainAf
     ClickNode(tree, Node("Bear Lake"));
     EXPECT_EQ(weather.text().toStdString(), "Acquired");
     SavePicture(W().grab().toImage(), "whole_program_weather_acquired");
+}
+
+// The number of network messages among the messages shown.
+long NetworkMessages(const qv::test::ScriptedDialogs& Dialogs) {
+    return std::count_if(Dialogs.shown().begin(), Dialogs.shown().end(), [](const qv::Message& m) {
+        return m.text == NetworkMessageText("Quorvane 6");
+    });
+}
+
+// Both weather sites answer 200, with nothing a forecast can be read from:
+// random bytes, a Wi-Fi sign-in page. The new place is not marked as having
+// weather and its dialog says that no forecast could be read, with no
+// network message; Calculate Peaks then names the days it rated without
+// weather, in one message.
+TEST_F(WholeProgram, AWeatherAnswerWithoutAForecastIsAFailureAndSaidOnce) {
+    const std::string noise = qv::test::RandomBytes(200000);
+    struct Case {
+        const char* What;
+        const char* Place;
+        std::string Body;
+    };
+    const Case cases[] = {{"random bytes", "Bear Lake", noise},
+                          {"a sign-in page", "Pelican Lake", qv::test::kSignInPage}};
+    StartAgain(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        server_.route(kFiveDayPath, qv::test::CannedResponse::ok(c.Body));
+        server_.route(kMobilePath, qv::test::CannedResponse::ok(c.Body));
+        dialogs_.clear();
+        QString said;
+        const int id = AddTyped(c.Place, "Minnesota", "46.7", "94.1", [&](TLocationDialog& Dialog) {
+            said = Dialog.findChild<QLabel*>("labWeather")->text();
+            SavePicture(Dialog.grab().toImage(),
+                        QString("whole_program_weather_unreadable_dialog_%1").arg(c.Place));
+        });
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(said.toStdString(),
+                  "The weather pages answered, but no forecast could be read from their answers. "
+                  "Try Weather Again later, or with a different populated area near this "
+                  "location.");
+        EXPECT_FALSE(dm().GetLocationWeatherOK(id));
+        EXPECT_TRUE(dialogs_.shown().empty()) << "no network message: the pages answered";
+        ClickNode(Named<QTreeWidget>("tvLocations"), Node(c.Place));
+        EXPECT_EQ(Named<QLabel>("labCWeatherVal").text().toStdString(), "Failed");
+
+        Pick("cbLocation", c.Place);
+        Tick("chkWeather", true);
+        dialogs_.clear();
+        dialogs_.onShow = [this, &c](const qv::Message&) {
+            SavePicture(W().grab().toImage(),
+                        QString("whole_program_weather_unreadable_calculated_%1").arg(c.Place));
+        };
+        Calculate(EncodeDate(2024, 6, 10), EncodeDate(2024, 6, 12));
+        dialogs_.onShow = nullptr;
+        ASSERT_EQ(dialogs_.shown().size(), 1u) << "told once";
+        EXPECT_EQ(dialogs_.shown()[0].caption, "Information");
+        EXPECT_EQ(dialogs_.shown()[0].text, std::string("No weather forecast could be read for ") +
+                                                c.Place +
+                                                ", so these days were rated without weather:\r\n"
+                                                "Mon, 06/10/2024 to Wed, 06/12/2024");
+        EXPECT_EQ(Result(id, EncodeDate(2024, 6, 11)).FieldByName("012").AsInteger(),
+                  Result(id, EncodeDate(2024, 6, 11)).FieldByName("011").AsInteger());
+    }
+}
+
+// A stalled five-day site: once the user was told that it fails, the same
+// check asks it no further page (it would wait for each again), while the
+// mobile site of its own still answers. The next action asks it anew.
+TEST_F(WholeProgram, AStalledWeatherSiteIsNotAskedAgainInTheSameAction) {
+    qv::test::LoopbackHttpServer mobile;
+    mobile.route(kMobilePath, qv::test::CannedResponse::ok(qv::test::readFile(
+                                  std::string(QUORVANE_FIXTURES_DIR) + "/weather/mobile.html")));
+    adjustParts_ = [&mobile](TProgramParts& Parts) { Parts.WeatherPages.Mobile = mobile.url(""); };
+    server_.route(kFiveDayPath,
+                  qv::test::CannedResponse::stall("<html>" + std::string(4000, ' '), 0));
+    Make();
+    THTTPLimits limits;
+    limits.StallTime = std::chrono::seconds(1);
+    program_->HTTP().SetLimits(limits);
+    dm().SetOptBool("HasRun", true);
+    dm().SetOptBool("Upgrade", false);
+    dm().SetOptBool("AutoGE", false);
+    Run();
+    const auto fiveDayAsked = [this] {
+        const auto requests = server_.requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& r) {
+            return r.pathAndQuery().rfind(kFiveDayPath, 0) == 0;
+        });
+    };
+    QString said;
+    const int id = AddTyped("Utah Lake", "Utah", "40.2", "111.8", [&](TLocationDialog& Dialog) {
+        said = Dialog.findChild<QLabel*>("labWeather")->text();
+    });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(fiveDayAsked(), 1) << "the stalled site was asked again after its message";
+    EXPECT_EQ(NetworkMessages(dialogs_), 1);
+    EXPECT_GE(mobile.requestCount(), 1u) << "the other site is still asked";
+    EXPECT_EQ(said.toStdString(), TLocationDialog::kWeatherFound);
+
+    Pick("cbLocation", "Utah Lake");
+    Calculate(now_, now_);
+    EXPECT_EQ(fiveDayAsked(), 2) << "a new action asks the site anew";
+    EXPECT_EQ(NetworkMessages(dialogs_), 2);
 }
 
 // Pixels that differ between two pictures of a row in the band of its peak

@@ -5,6 +5,8 @@
 // it). Pictures of the window go to the artifacts folder.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QToolButton>
 
 #include "whole_program_fixture.h"
@@ -590,9 +592,36 @@ TEST_F(WholeProgram, TheWindowOpensWhollyOnTheScreenAndKeepsItsSize) {
     }
 }
 
-// The help window opens wholly on the screen the user works on, and its
-// topics name the controls as the program shows them.
-TEST_F(WholeProgram, HelpOpensOnTheScreenAndNamesTheControlsAsShown) {
+// The Help tab brings the help window back when the user has minimised it:
+// shown, in front and active, at the topic of the page.
+TEST_F(WholeProgram, TheHelpTabBringsAMinimisedHelpWindowBack) {
+    TfrmQuorvane6& w = StartAgain(false);
+    QTabBar* tabs = w.ui().pgMain->tabBar();
+    const auto clickHelp = [tabs] {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TfrmQuorvane6::pgHelp).center());
+        QApplication::processEvents();
+    };
+    clickHelp();
+    QWidget* help = help_.Window();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    help->showMinimized();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    ASSERT_TRUE(help->isMinimized());
+
+    ShowPage(TfrmQuorvane6::pgLocations);
+    clickHelp();
+    EXPECT_FALSE(help->isMinimized());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(WaitUntil([help] { return QApplication::activeWindow() == help; }))
+        << "the help window is not the active window";
+    EXPECT_EQ(help_.ShownTopic(), "Maps.html");
+    EXPECT_EQ(w.ui().pgMain->currentIndex(), TfrmQuorvane6::pgLocations);
+}
+
+// The help window opens wholly on the screen the user works on.
+TEST_F(WholeProgram, HelpOpensOnTheScreen) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     QScreen* small = screens.back();  // 1024 x 768 when the tests have two
     Make();
@@ -610,9 +639,17 @@ TEST_F(WholeProgram, HelpOpensOnTheScreenAndNamesTheControlsAsShown) {
     EXPECT_TRUE(small->availableGeometry().contains(help->frameGeometry()))
         << "the help window leaves the screen";
     SavePicture(help->grab().toImage(), "whole_program_help");
+}
 
-    // Every caption the program shows: buttons, boxes, sheets, task items,
-    // menus, the tabs and the location dialog's buttons.
+// Every help topic, shown in the help window, names the controls as the
+// program shows them (each name in bold is a caption of the window, its
+// menus or its dialogs), names the choices of the lists it speaks of as the
+// lists hold them, and no longer says what the program does not do.
+TEST_F(WholeProgram, EveryHelpTopicNamesTheControlsAndChoicesAsShownAndSaysWhatTheProgramDoes) {
+    TfrmQuorvane6& w = StartAgain(false);
+    // Every caption the program shows: buttons, boxes, group boxes, sheets,
+    // task items, menus, list items, and the buttons of the period and
+    // location dialogs.
     std::set<QString> shown;
     auto take = [&shown](QString Text) {
         Text.remove('&');
@@ -621,48 +658,91 @@ TEST_F(WholeProgram, HelpOpensOnTheScreenAndNamesTheControlsAsShown) {
         }
         shown.insert(Text.trimmed());
     };
-    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
-        take(b->text());
-    }
-    for (QLabel* label : w.findChildren<QLabel*>()) {
-        take(label->text());
-    }
-    for (QTabWidget* tabs : w.findChildren<QTabWidget*>()) {
-        for (int i = 0; i < tabs->count(); ++i) {
-            take(tabs->tabText(i));
+    const TfrmLocationCoordinates location(TLocationDialogContext{dm(), dialogs_, nullptr, nullptr},
+                                           0, true);
+    for (const QWidget* widget :
+         {static_cast<const QWidget*>(&w), static_cast<const QWidget*>(&W().Results().frmPeriod()),
+          static_cast<const QWidget*>(&location)}) {
+        for (QAbstractButton* b : widget->findChildren<QAbstractButton*>()) {
+            take(b->text());
+        }
+        for (QLabel* label : widget->findChildren<QLabel*>()) {
+            take(label->text());
+        }
+        for (QGroupBox* box : widget->findChildren<QGroupBox*>()) {
+            take(box->title());
+        }
+        for (QComboBox* list : widget->findChildren<QComboBox*>()) {
+            for (int i = 0; i < list->count(); ++i) {
+                take(list->itemText(i));
+            }
+        }
+        for (QTabWidget* tabs : widget->findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                take(tabs->tabText(i));
+            }
         }
     }
     for (TTaskItem* item : w.findChildren<TTaskItem*>()) {
         take(item->Caption());
     }
-    for (QMenu* menu : {&W().Results().ppmImg(), &W().Locations().Tree().Menu()}) {
+    for (QMenu* menu : {&W().Results().ppmImg(), &W().Locations().Tree().Menu(),
+                        &W().Locations().CountryMenu()}) {
         for (QAction* action : menu->actions()) {
             take(action->text());
         }
     }
-    const TfrmLocationCoordinates dialog(TLocationDialogContext{dm(), dialogs_, nullptr, nullptr}, 0,
-                                         true);
-    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
-        take(b->text());
-    }
-    for (const char* topic : {"QuickStart.html", "Maps.html", "Peaks.html"}) {
-        SCOPED_TRACE(topic);
-        const QString text = QString::fromStdString(
-            qv::test::readFile(std::string(QUORVANE_SOURCE_DIR "/widgets/help/topics/") + topic));
+    const QDir folder(QUORVANE_SOURCE_DIR "/widgets/help/topics");
+    const QStringList topics = folder.entryList({"*.html"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(topics.size(), 10);
+    std::map<QString, QString> texts;
+    for (const QString& topic : topics) {
+        SCOPED_TRACE(topic.toStdString());
+        const QString text =
+            QString::fromStdString(qv::test::readFile(folder.filePath(topic).toStdString()));
+        texts[topic] = text;
         const QRegularExpression bold("<b>([^<]*)</b>");
         for (auto it = bold.globalMatch(text); it.hasNext();) {
-            QString name = it.next().captured(1).simplified();
-            if (name == "major" || name == "minor") {
-                continue;  // words of the text, not controls
-            }
+            const QString name = it.next().captured(1).simplified();
             EXPECT_TRUE(shown.count(name) == 1) << name.toStdString() << " is not on the screen";
         }
+        // As the user reads it.
+        w.ShowHelp(topic.toStdString());
+        ASSERT_EQ(help_.ShownTopic(), topic.toStdString());
+        SavePicture(help_.Window()->grab().toImage(),
+                    "whole_program_help_" + QFileInfo(topic).baseName());
     }
-    // The minor peaks are where the calculation puts them.
-    const std::string peaks =
-        qv::test::readFile(std::string(QUORVANE_SOURCE_DIR "/widgets/help/topics/Peaks.html"));
-    EXPECT_EQ(peaks.find("around moonrise and moonset"), std::string::npos);
-    EXPECT_NE(peaks.find("a quarter of a lunar day"), std::string::npos);
+
+    // The lists a topic speaks of, with their choices in quotes.
+    const std::pair<const char*, const char*> lists[] = {{"CountryTimeZones.html", "cbSortStateTZ"},
+                                                         {"Peaks.html", "cbFishing"},
+                                                         {"Peaks.html", "cbHours"}};
+    for (const auto& [topic, name] : lists) {
+        const QComboBox& list = Named<QComboBox>(name);
+        ASSERT_GT(list.count(), 1) << name;
+        for (int i = 0; i < list.count(); ++i) {
+            EXPECT_TRUE(texts[topic].contains('"' + list.itemText(i) + '"'))
+                << topic << " does not name " << list.itemText(i).toStdString();
+        }
+    }
+
+    // Claims the program contradicts. Hunting rows show the second major
+    // peak at a minor's height and no minor peak; a country or time zone
+    // with places is deleted with them after the question; the grid lines
+    // mark the bar heights, not hours; a row shows the moon's phase, not
+    // its age; the peaks sit a quarter of a lunar day from the majors.
+    const std::pair<const char*, const char*> contradicted[] = {
+        {"FishingAndHunting.html", "are shown for big and small game"},
+        {"Countries.html", "cannot be deleted"},
+        {"CountryTimeZones.html", "by country or by state"},
+        {"GeneralSettings.html", "hour lines"},
+        {"Peaks.html", "moon's age"},
+        {"Peaks.html", "around moonrise and moonset"},
+        {"TimeZones.html", "is not stored, and you are told"}};
+    for (const auto& [topic, claim] : contradicted) {
+        EXPECT_FALSE(texts[topic].contains(claim)) << topic << ": " << claim;
+    }
+    EXPECT_TRUE(texts["Peaks.html"].contains("a quarter of a lunar day"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "tests/support/fake_page_partners.h"
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/unreadable_answers.h"
 #include "ui_location_dialog.h"
 #include "ui_locations_page.h"
 #include "web/http.h"
@@ -285,6 +286,45 @@ TEST_F(FindAndAddTest, FindingAPlaceAsksForCityCommaStateAndFliesThere) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// An answer that names no place the view can fly to is nothing found: the
+// message, and the view and the last place found stay as they were.
+TEST_F(FindAndAddTest, AnAnswerWithoutAPlaceIsNotFound) {
+    struct Case {
+        const char* What;
+        std::string Answer;
+    };
+    const Case cases[] = {
+        {"a sign-in page", qv::test::kSignInPage},
+        {"random bytes", qv::test::RandomBytes(4096)},
+        {"a KML without a placemark",
+         "<kml><Document><name>Bergen, Norway</name></Document></kml>"},
+        {"coordinates out of range",
+         "<kml><Placemark><name>Bergen</name><Point><coordinates>5.32,95.4,0</coordinates>"
+         "</Point></Placemark></kml>"},
+        {"a latitude only",
+         "<kml><Placemark><name>Bergen</name><latitude>60.39</latitude>"
+         "</Placemark></kml>"}};
+    ShowView(true);
+    ChooseState("Illinois");
+    Type("Springfield");
+    answer = kSpringfieldKML;
+    f().btnFind->click();
+    ASSERT_EQ(flown.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        host->dialogs.clear();
+        answer = c.Answer;
+        Type("Bergen");
+        f().btnFind->click();
+        ASSERT_EQ(host->dialogs.shown().size(), 1u);
+        EXPECT_EQ(host->dialogs.shown()[0].caption, "Information");
+        EXPECT_EQ(host->dialogs.shown()[0].text,
+                  "Google Earth could not find this one. Try another place in the \r\nvicinity.");
+        EXPECT_EQ(flown.size(), 1u) << "the view was sent somewhere";
+        EXPECT_EQ(page->LastFound(), kSpringfieldKML);
+    }
+}
+
 TEST_F(FindAndAddTest, AddingWhileConnectedTakesTheFoundNameTheViewCentreAndAMap) {
     ShowView(true);
     weatherKnown = true;
@@ -338,7 +378,9 @@ TEST_F(FindAndAddTest, AFoundNameWithControlCharactersIsCleanedAndReachableAfter
     ShowView(true);
     Type("Springfield");
     ChooseState("Illinois");
-    answer = "<kml><Placemark><name> Lake\nSpring\tfield \r</name></Placemark></kml>";
+    answer =
+        "<kml><Placemark><name> Lake\nSpring\tfield \r</name><Point><coordinates>-89.65,39.80"
+        "</coordinates></Point></Placemark></kml>";
     f().btnFind->click();
     Select("Unfiled");
     QString nameInDialog;
@@ -454,14 +496,18 @@ class WithoutSites : public FindAndAddTest {
     std::unique_ptr<TModuleWeatherCheck> weatherModule;
 };
 
-TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
+TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndSayWhy) {
     ShowView(true);
     Type("Springfield");
     ChooseState("Illinois");
     ASSERT_TRUE(f().btnFind->isEnabled());
+    // Each click says why nothing happens, also after other words took the
+    // status bar.
     f().btnFind->click();
+    host->SetStatus("Idle.");
     f().btnFind->click();
-    EXPECT_EQ(host->statuses, std::vector<std::string>{kPlaceSearchNotConfiguredViewText});
+    EXPECT_EQ(host->statuses, (std::vector<std::string>{kPlaceSearchNotConfiguredViewText, "Idle.",
+                                                        kPlaceSearchNotConfiguredViewText}));
     EXPECT_TRUE(flown.empty());
 
     // Added without the view: the dialog says there is no weather source and
@@ -488,7 +534,8 @@ TEST_F(WithoutSites, FindAndAddAskNothingShowNoBoxAndTellOnce) {
     }
     EXPECT_EQ(weatherShown, (std::vector<std::string>(2, kWeatherNotConfiguredText)));
     EXPECT_EQ(retryOffered, (std::vector<bool>{false, false}));
-    EXPECT_EQ(host->statuses, (std::vector<std::string>{kPlaceSearchNotConfiguredViewText,
+    EXPECT_EQ(host->statuses, (std::vector<std::string>{kPlaceSearchNotConfiguredViewText, "Idle.",
+                                                        kPlaceSearchNotConfiguredViewText,
                                                         kWeatherNotConfiguredText}));
     EXPECT_TRUE(host->dialogs.shown().empty());
     EXPECT_EQ(proxy.requestCount(), 0u);

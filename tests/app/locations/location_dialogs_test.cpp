@@ -80,6 +80,20 @@ TEST_F(LocationDialogs, AnExistingLocationReadsSaveAndDiscardWithoutTheWarning) 
     EXPECT_EQ(dialog.Form().btnDel->text(), "Discard Changes");
     EXPECT_TRUE(dialog.Form().labWarn2->isHidden());
     EXPECT_TRUE(dialog.Form().panCoordinates->isHidden());
+    // No coordinates to type, but the place is shown, as stored or not set.
+    EXPECT_EQ(dialog.Form().labPlace->text(), "Latitude, longitude:");
+    EXPECT_EQ(dialog.Form().labPlaceVal->text(), "N45:00:0.00  W093:00:0.00");
+    dm_->tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(erie)));
+    dm_->tblLocations.Edit();
+    dm_->tblLocations.FieldByName("Lon").SetAsFloat(1000);
+    dm_->tblLocations.Post();
+    TfrmLocationProperties unset(Context(), erie, true);
+    unset.LoadLocation();
+    EXPECT_EQ(unset.Form().labPlace->text(), "At the centre of the map:");
+    EXPECT_EQ(unset.Form().labPlaceVal->text(), "not set");
+    TfrmLocationCoordinates typed(Context(), erie, false);
+    typed.LoadLocation();
+    EXPECT_TRUE(typed.Form().labPlaceVal->isHidden()) << "the coordinates are typed there";
 }
 
 TEST_F(LocationDialogs, SavesTheCoordinatesWithTheChosenHemisphere) {
@@ -143,12 +157,21 @@ TEST_F(LocationDialogs, WeatherRetryFollowsTheTypedPlace) {
     EXPECT_TRUE(f.btnWeather->isEnabled());
     f.btnWeather->click();  // not known
     EXPECT_EQ(checked, std::vector<std::string>{"Lakewood"});
+    EXPECT_EQ(f.labWeather->text(), TLocationDialog::kWeatherMissing);
     EXPECT_TRUE(f.btnWeather->isEnabled());
     EXPECT_TRUE(f.btnOK->isEnabled());
     f.edCityVal->setText("");
     EXPECT_FALSE(f.btnWeather->isEnabled());
 
+    // The pages answer with nothing a forecast can be read from.
+    weather.result = TWeatherResult::Unreadable;
+    f.edCityVal->setText("Lakewood");
+    f.btnWeather->click();
+    EXPECT_EQ(f.labWeather->text(), TLocationDialog::kWeatherUnreadable);
+    EXPECT_TRUE(f.btnWeather->isEnabled());
+
     cityKnown = true;
+    weather.result.reset();
     f.edCityVal->setText("Cleveland");
     f.btnWeather->click();
     EXPECT_EQ(f.labWeather->text(), TLocationDialog::kWeatherFound);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
 
 #include "print_fixture.h"
 #include "report/report_preview.h"
@@ -164,6 +165,106 @@ TEST_F(ResultsReportPdf, HeadingsAreWholeAndTheHeaderRowSharesOneBaseline) {
     const double baseline = find("Page").bottom();
     for (const char* text : {"Sun,", "9", "Days", "1", "of", "2"}) {
         EXPECT_NEAR(find(text).bottom(), baseline, 0.01) << text;
+    }
+}
+
+// The marks a text object of the page shows: runs of columns holding a
+// pixel of the mark's colour, from the object's left edge to the page's
+// right edge (a mark past its column counts too). Scale: pixels a unit.
+struct TMarksSeen {
+    int Count = 0;
+    double RightUnits = 0;  // where the ink of the last mark ends
+};
+TMarksSeen MarksIn(const QImage& image, const QRectF& units, double scale, QRgb colour) {
+    const auto isMark = [colour](QRgb p) {
+        return std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60 &&
+               std::abs(qBlue(p) - qBlue(colour)) < 60;
+    };
+    TMarksSeen seen;
+    bool inMark = false;
+    const int top = qRound(units.top() * scale);
+    const int bottom = qRound(units.bottom() * scale);
+    for (int x = qRound(units.left() * scale); x < image.width(); ++x) {
+        bool inked = false;
+        for (int y = top; y < bottom && !inked; ++y) {
+            inked = isMark(image.pixel(x, y));
+        }
+        if (inked && !inMark) {
+            ++seen.Count;
+        }
+        if (inked) {
+            seen.RightUnits = (x + 1) / scale;
+        }
+        inMark = inked;
+    }
+    return seen;
+}
+
+// A day rated 4 carries five marks for each major and four for each minor:
+// each drawn whole, inside the column between the lines at 564 and 728, in
+// the PDF and in the preview.
+TEST_F(ResultsReportPdf, EveryMarkOfTheBestDayIsDrawnInsideItsColumn) {
+    AddDay({.Chance = 4});
+    const auto report = Prepare(Fishing());
+    ASSERT_EQ(report.Pages.size(), 1u);
+    const qv::report::TPreparedPage& page = report.Pages[0];
+    double columnEnd = 0;
+    for (const auto& primitive : page.Primitives) {
+        if (const auto* line = std::get_if<qv::report::TLinePrimitive>(&primitive);
+            line != nullptr && line->Name == "Line6") {
+            columnEnd = line->From.x();
+        }
+    }
+    ASSERT_GT(columnEnd, 0);
+    const std::pair<const char*, int> expected[] = {
+        {"memPk1", 5}, {"memPk2", 5}, {"memPk3", 4}, {"memPk4", 4}};
+    const auto check = [&](const QImage& image, double scale, const char* where) {
+        for (const auto& [name, count] : expected) {
+            SCOPED_TRACE(std::string(where) + " " + name);
+            ASSERT_EQ(page.TextsNamed(name).size(), 1u);
+            const qv::report::TTextPrimitive& marks = *page.TextsNamed(name)[0];
+            const TMarksSeen seen = MarksIn(image, marks.Rect, scale, marks.Color);
+            EXPECT_EQ(seen.Count, count);
+            // Half a unit is the column line's own width.
+            EXPECT_LT(seen.RightUnits, columnEnd - 0.5);
+        }
+    };
+
+    // The preview at 100 % and at 200 %.
+    qv::test::ScriptedDialogs dialogs;
+    qv::report::TQtPreviewDialogs files;
+    qv::report::TReportPreview preview(report, dialogs, files);
+    preview.resize(900, 1000);
+    for (const auto zoom : {qv::report::TReportPreview::z100, qv::report::TReportPreview::z200}) {
+        preview.SetZoom(zoom);
+        const QImage shown = preview.findChild<QScrollArea*>("sbxPage")->widget()->grab().toImage();
+        // The page lies 12 pixels into the shown widget, on the grey desk.
+        const QImage sheet = shown.copy(12, 12, shown.width() - 24, shown.height() - 24);
+        const double scale = sheet.width() / page.Width;
+        sheet.save(QString::fromStdString(Artifact("results_report_marks_preview_" +
+                                                   std::to_string(qRound(scale * 100)) + ".png")));
+        check(sheet, scale, "preview");
+    }
+
+    if (std::string(QUORVANE_PDFTOPPM).empty() || !std::filesystem::exists(QUORVANE_PDFTOPPM)) {
+        GTEST_SKIP() << "pdftoppm (Debian package poppler-utils) is not installed";
+    }
+    const std::string pdf = Artifact("results_report_marks.pdf");
+    qv::report::WriteReportPdf(report, pdf);
+    const std::string prefix = Artifact("results_report_marks");
+    std::filesystem::remove(prefix + "-1.png");
+    for (const int dpi : {96, 300}) {
+        SCOPED_TRACE(dpi);
+        QProcess pdftoppm;
+        pdftoppm.start(
+            QUORVANE_PDFTOPPM,
+            {"-png", "-r", QString::number(dpi), "-singlefile", QString::fromStdString(pdf),
+             QString::fromStdString(prefix + "_" + std::to_string(dpi))});
+        ASSERT_TRUE(pdftoppm.waitForFinished(60000));
+        ASSERT_EQ(pdftoppm.exitCode(), 0);
+        const QImage picture(QString::fromStdString(prefix + "_" + std::to_string(dpi) + ".png"));
+        ASSERT_FALSE(picture.isNull());
+        check(picture, dpi / qv::report::kUnitsPerInch, "PDF");
     }
 }
 

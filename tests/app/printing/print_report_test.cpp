@@ -96,7 +96,7 @@ TEST_P(PeriodMarks, ShowTheStrengthOfEachPeriod) {
     // that has the diamond.
     EXPECT_EQ(page.TextsNamed("memPk1")[0]->Color, qRgb(255, 0, 0));
     EXPECT_EQ(page.TextsNamed("memPk4")[0]->Color, qRgb(0, 128, 0));
-    EXPECT_EQ(page.TextsNamed("memPk2")[0]->Font.Family, "DejaVu Sans");
+    EXPECT_EQ(page.TextsNamed("memPk2")[0]->Font.Family, "DejaVu Sans Condensed");
 }
 
 const TPrintChoices kFishing = qvtest::PrintFixture::Fishing();

@@ -189,6 +189,54 @@ TEST_F(PeakRunTest, AConfiguredWeatherSourceThatFailsShowsTheNetworkMessage) {
     EXPECT_EQ(run_->Rows(), 1);
 }
 
+// When the forecast could not be had, Calculate Peaks with "With Weather"
+// names the days it rated without one, in one message: each run of
+// following days on a line, five lines at most and then a count. A forecast
+// found, a place the pages do not know (told when it was added), the
+// user's choice to go on without it, no weather source or ratings shown
+// without weather say nothing.
+TEST_F(PeakRunTest, TheDaysRatedWithoutAForecastAreNamedWhenItCouldNotBeHad) {
+    // Forecasts of two days are kept from before: Tue 03/12 and Thu 03/14.
+    TQuorvaneWeatherData data(*run_->dm);
+    for (const int day : {12, 14}) {
+        data.StoreWeather(lake_, EncodeDate(2024, 3, day), TWeatherDetails{2, 1});
+    }
+    struct Case {
+        TWeatherResult Result;
+        bool WithWeather;
+        bool Said;
+    };
+    const Case cases[] = {
+        {TWeatherResult::Unreadable, true, true},  {TWeatherResult::Failed, true, true},
+        {TWeatherResult::NotKnown, true, false},   {TWeatherResult::Found, true, false},
+        {TWeatherResult::WentOn, true, false},     {TWeatherResult::NotConfigured, true, false},
+        {TWeatherResult::Unreadable, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Result));
+        SCOPED_TRACE(c.WithWeather ? "with weather" : "without weather");
+        run_->weather.result = c.Result;
+        run_->page->ui().chkWeather->setChecked(c.WithWeather);
+        run_->host->dialogs.clear();
+        // Weekdays from Mon 03/04 to Fri 04/05.
+        run_->Run(lake_, {EncodeDate(2024, 3, 4), EncodeDate(2024, 4, 5), {5, 6}});
+        if (!c.Said) {
+            EXPECT_TRUE(run_->host->dialogs.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(run_->host->dialogs.shown().size(), 1u);
+        EXPECT_EQ(run_->host->dialogs.shown()[0].kind, qv::MessageKind::Information);
+        EXPECT_EQ(run_->host->dialogs.shown()[0].text,
+                  "No weather forecast could be read for Lake Harriet, so these days were rated "
+                  "without weather:\r\n"
+                  "Mon, 03/04/2024 to Fri, 03/08/2024\r\n"
+                  "Mon, 03/11/2024\r\n"
+                  "Wed, 03/13/2024\r\n"
+                  "Fri, 03/15/2024\r\n"
+                  "Mon, 03/18/2024 to Fri, 03/22/2024\r\n"
+                  "and 10 more days");
+    }
+}
+
 TEST_F(PeakRunTest, TheFirstDayBecomesTheTopRowAndChanceTheChosenColumn) {
     run_->page->ui().cbFishing->setCurrentIndex(2);
     run_->page->ui().cbHours->setCurrentIndex(1);

@@ -205,7 +205,7 @@ TEST_F(DeliveredZonesTest, TheEndOfDSTIsInStandardTimeAndThePageAndHelpSaySo) {
               "in standard time: clocks going back from 2 am to 1 am end at 1 am");
     const std::string help = qv::test::readFile(std::string(QUORVANE_SOURCE_DIR) +
                                                 "/widgets/help/topics/TimeZones.html");
-    for (const char* told : {"<b>standard time</b>",
+    for (const char* told : {"given in standard time",
                              "from 2 am to 1 am, as in the United States, "
                              "the end is 1 am",
                              "from 3 am to 2 am, as in Australia, it is 2 am"}) {
