@@ -250,7 +250,7 @@ void Table::Close() {
     subscription_.Reset();
     state_ = DataSetState::Inactive;
     rows_.clear();
-    rowIndex_.clear();
+    ForgetPositions();
     rowsValid_ = false;
     current_ = 0;
     currentValues_.clear();
@@ -472,8 +472,7 @@ void Table::EnsureRows() {
         rowsValid_ = true;
         rowsGeneration_ = generation;
         posKnown_ = false;
-        rowIndex_.clear();
-        lookupsSinceChange_ = 0;
+        ForgetPositions();
     }
     if (posKnown_) {
         return;
@@ -492,12 +491,25 @@ void Table::EnsureRows() {
     posKnown_ = true;
 }
 
+void Table::ForgetPositions() {
+    rowIndex_.clear();
+    lookupsSinceChange_ = 0;
+    lastLookup_ = {0, -1};
+}
+
 int Table::PositionOf(std::int64_t rowid) {
-    // Many lookups in one unchanged order (locating row after row) would each
-    // scan the list: past a few rows, and once the list has stayed as it is
-    // for a few lookups, it is indexed. A list that changes between lookups
-    // (a write, then a move) is scanned, which costs less than indexing it.
-    if (rows_.size() > 64 && (!rowIndex_.empty() || ++lookupsSinceChange_ > 8)) {
+    // The row looked up last is most often the one asked again (painting a
+    // view goes from its top row and back to it).
+    if (rowid == lastLookup_.first && lastLookup_.second >= 0) {
+        return lastLookup_.second;
+    }
+    int found = -1;
+    // Many lookups of different rows in one unchanged order (locating row
+    // after row) would each scan the list: past a few rows, and once the
+    // list has stayed as it is for a number of lookups, it is indexed. A
+    // list that changes between lookups (a write, then a move) is scanned,
+    // which costs less than indexing it.
+    if (rows_.size() > 64 && (!rowIndex_.empty() || ++lookupsSinceChange_ > 32)) {
         if (rowIndex_.empty()) {
             rowIndex_.reserve(rows_.size());
             for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -505,10 +517,15 @@ int Table::PositionOf(std::int64_t rowid) {
             }
         }
         const auto it = rowIndex_.find(rowid);
-        return it == rowIndex_.end() ? -1 : it->second;
+        found = it == rowIndex_.end() ? -1 : it->second;
+    } else {
+        const auto it = std::find(rows_.begin(), rows_.end(), rowid);
+        found = it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
     }
-    const auto it = std::find(rows_.begin(), rows_.end(), rowid);
-    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+    if (found >= 0) {
+        lastLookup_ = {rowid, found};
+    }
+    return found;
 }
 
 bool Table::Admits(std::int64_t rowid) {
@@ -562,8 +579,7 @@ void Table::FollowWrite(std::int64_t rowid, RowWrite kind, std::uint64_t generat
 
 void Table::ApplyPendingWrites() {
     for (const PendingWrite& w : pending_) {
-        rowIndex_.clear();
-        lookupsSinceChange_ = 0;
+        ForgetPositions();
         if (w.kind != RowWrite::Inserted) {
             const auto old = std::find(rows_.begin(), rows_.end(), w.rowid);
             if (old != rows_.end()) {

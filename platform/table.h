@@ -293,7 +293,10 @@ class Table {
     void EnsureRows();
     void LoadCurrent();
     void SetCurrentRow(std::int64_t rowid);
+    // Where the row is in the list; -1 when it is not there.
     int PositionOf(std::int64_t rowid);
+    // The list changed: positions looked up before are forgotten.
+    void ForgetPositions();
     void DoBeforeScroll();
     void DoMove(const std::function<void()>& move);
     void Notify(Field* field);
@@ -331,6 +334,7 @@ class Table {
     std::vector<std::int64_t> rows_;
     std::unordered_map<std::int64_t, int> rowIndex_;  // rowid -> position, made on demand
     int lookupsSinceChange_ = 0;  // positions looked up since the list last changed
+    std::pair<std::int64_t, int> lastLookup_{0, -1};  // the row found last, and where
     struct PendingWrite {
         std::int64_t rowid;
         RowWrite kind;
