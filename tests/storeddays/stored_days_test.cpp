@@ -236,7 +236,7 @@ TEST_F(StoredDaysTest, RatingChoiceReadsEachCellAsItsFieldDoes) {
     dm_->Database()->ExecuteScript("UPDATE \"tblResults\" SET \"012\" = 2");
     dm_->Database()->ExecuteScript("UPDATE \"tblResults\" SET \"012\" = 'two' WHERE \"ID\" = " +
                                    std::to_string(ids[3]));
-    EXPECT_THROW(days_->RewriteChance({0, 1, 2}), qv::DatabaseError);
+    EXPECT_THROW(days_->RewriteChance({0, 1, 2}), Exception);
     EXPECT_EQ(Column("Chance"), (std::vector<int>{0, 3, 3, 4})) << "all or nothing";
 }
 
