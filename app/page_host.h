@@ -42,4 +42,8 @@ class TPageHost {
     // Whether the earth view can be connected now: the viewer is installed
     // and the view is not connected. A window without an earth view: never.
     virtual bool GoogleEarthConnectable() { return false; }
+    // The desktop session ends or the process was asked to end, and the
+    // window has stored its state: long work that runs the events stops
+    // where it is, leaving nothing half written.
+    virtual bool Ending() const { return false; }
 };

@@ -23,6 +23,7 @@ TdmQuorvane::TdmQuorvane(std::string ProgramDir, TClock Now)
     tblOpt.SetPrimaryIndexName("idxKey");
     tblResults.SetPrimaryIndexName("IdxDLC");
     tblWeather.SetPrimaryIndexName("IdxLocDate");
+    DefineResultOrders();
     tblStateTZ.AddLookupField("loTZ", "IDTZ", "tblTZ", "ID", "Name", 50);
     tblStateTZ.AddLookupField("loState", "IDState", "tblStates", "ID", "Name", 50);
 
@@ -36,6 +37,31 @@ TdmQuorvane::TdmQuorvane(std::string ProgramDir, TClock Now)
     tblTZ.AfterScroll = [this](qv::Table& t) { tblTZAfterScroll(t); };
     tblLocations.BeforeDelete = [this](qv::Table& t) { tblLocationsBeforeDelete(t); };
     tblLocationMaps.BeforeDelete = [this](qv::Table& t) { tblLocationMapsBeforeDelete(t); };
+}
+
+void TdmQuorvane::DefineResultOrders() {
+    // The orders of tblResults that have no index of their own in the
+    // schema: each reverse order has the fields of its forward index, every
+    // one descending, and is read by walking that index backwards.
+    tblResults.DefineOrder(qv::IndexDef{"IdxID", {{"ID"}}, true});
+    tblResults.DefineOrder(qv::IndexDef{"IdxLocationName", {{"LocationName"}}});
+    tblResults.DefineOrder(qv::IndexDef{"IdxIDLocation", {{"IDLocation"}}});
+    struct TReverse {
+        const char* Name;
+        const char* Fields[3];
+    };
+    static constexpr TReverse kReverse[] = {
+        {"RDLC", {"Date", "LocationName", "Chance"}}, {"RDCL", {"Date", "Chance", "IDLocation"}},
+        {"RLDC", {"LocationName", "Date", "Chance"}}, {"RLCD", {"LocationName", "Chance", "Date"}},
+        {"RCDL", {"Chance", "Date", "LocationName"}}, {"RCLD", {"Chance", "LocationName", "Date"}},
+    };
+    for (const TReverse& r : kReverse) {
+        qv::IndexDef order{r.Name, {}};
+        for (const char* field : r.Fields) {
+            order.fields.push_back({field, true});
+        }
+        tblResults.DefineOrder(std::move(order));
+    }
 }
 
 TdmQuorvane::~TdmQuorvane() {
@@ -102,41 +128,100 @@ void TdmQuorvane::Announce(const std::string& Name) {
 }
 
 void TdmQuorvane::PurgeWeather() {
-    // Rows of past days go; today's rows stay whatever their time of day.
-    // A failure ends the purge; what was deleted stays deleted.
+    // Rows of past days go, in one statement; today's rows stay whatever
+    // their time of day. A failure leaves the weather rows as they were.
     try {
         const TDateTime today = DateOf(Now_());
         tblWeather.SetIndexName("IdxDate");
-        if (tblWeather.IsEmpty()) {
-            return;
-        }
-        tblWeather.First();
-        while (!tblWeather.IsEmpty() && today > tblWeather.FieldByName("Date").AsDateTime()) {
-            tblWeather.Delete();
-            tblWeather.First();
-        }
+        WriteRows(tblWeather, "DELETE FROM \"tblWeather\" WHERE \"Date\" < ?1", {today});
     } catch (...) {
     }
 }
 
 // ------------------------------------------------------------ cascades
+//
+// Each cascade deletes the dependants of a row by a statement per table
+// rather than a locate and delete per row: the same rows go, in one unit
+// with the row (Table::Delete holds a savepoint around its BeforeDelete),
+// with work that grows with the rows deleted, not with the table.
 
-void TdmQuorvane::DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID) {
-    Table.SetFiltered(false);
-    while (Table.Locate(Field, qv::Value{ID})) {
-        Table.Delete();
+void TdmQuorvane::SettleEdit(qv::Table& Table) {
+    // As a locate would: a pending edit is posted when modified, else given up.
+    if (Table.State() == qv::DataSetState::Edit || Table.State() == qv::DataSetState::Insert) {
+        Table.UpdateRecord();
+        if (Table.Modified()) {
+            Table.Post();
+        } else {
+            Table.Cancel();
+        }
     }
 }
 
-void TdmQuorvane::DeleteLocationsOf(const char* Field, std::int64_t ID) {
-    std::vector<int> deleted;
-    tblLocations.SetFiltered(false);
-    while (tblLocations.Locate(Field, qv::Value{ID})) {
-        const int location = tblLocations.FieldByName("ID").AsInteger();
-        tblLocations.Delete();
-        deleted.push_back(location);
+int TdmQuorvane::WriteRows(qv::Table& Table, const std::string& Sql,
+                           const std::vector<qv::Value>& Values) {
+    SettleEdit(Table);
+    qv::Statement& s = DB->Cached(Sql);
+    for (std::size_t i = 0; i < Values.size(); ++i) {
+        s.Bind(static_cast<int>(i) + 1, Values[i]);
     }
-    if (!deleted.empty() && LocationsDeletedByCascade) {
+    s.Run();
+    qv::Statement& changes = DB->Cached("SELECT changes()");
+    const int n = changes.Step() ? static_cast<int>(changes.ColumnInt(0)) : 0;
+    changes.Reset();
+    DB->Touch(Table.TableName());
+    return n;
+}
+
+void TdmQuorvane::DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID) {
+    Table.SetFiltered(false);
+    WriteRows(Table,
+              "DELETE FROM " + qv::QuoteIdentifier(Table.TableName()) + " WHERE " +
+                  qv::QuoteIdentifier(Field) + " = ?1",
+              {qv::Value{ID}});
+}
+
+void TdmQuorvane::DeleteLocationDependants(const std::string& Locations,
+                                           const std::vector<qv::Value>& Values) {
+    // A map goes with its links (a trigger of the schema deletes the links
+    // of a deleted map), then the links without a stored map.
+    tblLocationMaps.SetFiltered(false);
+    tblMaps.SetFiltered(false);
+    WriteRows(tblMaps,
+              "DELETE FROM \"tblMaps\" WHERE \"ID\" IN (SELECT \"IDMap\" FROM "
+              "\"tblLocationMaps\" WHERE \"IDLocation\" IN (" +
+                  Locations + "))",
+              Values);
+    WriteRows(tblLocationMaps,
+              "DELETE FROM \"tblLocationMaps\" WHERE \"IDLocation\" IN (" + Locations + ")",
+              Values);
+    tblResults.SetFiltered(false);
+    WriteRows(tblResults, "DELETE FROM \"tblResults\" WHERE \"IDLocation\" IN (" + Locations + ")",
+              Values);
+    tblWeather.SetFiltered(false);
+    WriteRows(tblWeather, "DELETE FROM \"tblWeather\" WHERE \"IDLocation\" IN (" + Locations + ")",
+              Values);
+}
+
+void TdmQuorvane::DeleteLocationsOf(const char* Field, std::int64_t ID) {
+    tblLocations.SetFiltered(false);
+    SettleEdit(tblLocations);
+    const std::string field = qv::QuoteIdentifier(Field);
+    std::vector<int> deleted;
+    qv::Statement& ids =
+        DB->Cached("SELECT \"ID\" FROM \"tblLocations\" WHERE " + field + " = ?1 ORDER BY rowid");
+    ids.Bind(1, qv::Value{ID});
+    while (ids.Step()) {
+        deleted.push_back(static_cast<int>(ids.ColumnInt(0)));
+    }
+    ids.Reset();
+    if (deleted.empty()) {
+        return;
+    }
+    const std::string located = "SELECT \"ID\" FROM \"tblLocations\" WHERE " + field + " = ?1";
+    DeleteLocationDependants(located, {qv::Value{ID}});
+    WriteRows(tblLocations, "DELETE FROM \"tblLocations\" WHERE " + field + " = ?1",
+              {qv::Value{ID}});
+    if (LocationsDeletedByCascade) {
         LocationsDeletedByCascade(deleted);
     }
 }
@@ -154,10 +239,8 @@ void TdmQuorvane::tblTZBeforeDelete(qv::Table& DataSet) {
 }
 
 void TdmQuorvane::tblLocationsBeforeDelete(qv::Table& DataSet) {
-    const std::int64_t id = DataSet.FieldByName("ID").AsInteger();
-    DeleteDependants(tblLocationMaps, "IDLocation", id);
-    DeleteDependants(tblResults, "IDLocation", id);
-    DeleteDependants(tblWeather, "IDLocation", id);
+    DeleteLocationDependants("?1",
+                             {qv::Value{std::int64_t{DataSet.FieldByName("ID").AsInteger()}}});
 }
 
 void TdmQuorvane::tblLocationMapsBeforeDelete(qv::Table& DataSet) {

@@ -131,6 +131,9 @@ class TdmQuorvane {
     int GetLocationTZ(int ID);       // 0 when unset, -1 without the row
     bool GetLocationWeatherOK(int ID);
     int GetLocationIDByName(const std::string& Name);  // without regard to case
+    // The same for many names at once, unfiltered, without moving the
+    // current row of tblLocations.
+    std::vector<int> GetLocationIDsByNames(const std::vector<std::string>& Names);
     // Appends a location and returns its ID. Name is cut to the field's size
     // and, when another location has it (without regard to case), replaced
     // by "Copy 1 of " + Name, "Copy 2 of " + Name, ...; it comes back as
@@ -254,13 +257,27 @@ class TdmQuorvane {
   private:
     // In component order, which is also TTableId's.
     std::vector<qv::Table*> TablesInComponentOrder();
+    void DefineResultOrders();
     void CloseAll() noexcept;
     void Announce(const std::string& Name);
     void PurgeWeather();
-    // Deletes every row of Table whose Field equals ID (each with its own
-    // cascade), with the table's filter switched off.
-    static void DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID);
-    // The same for the locations, whose IDs then go to LocationsDeletedByCascade.
+    // A pending edit of Table is posted when modified, else given up.
+    static void SettleEdit(qv::Table& Table);
+    // Runs one statement Sql that writes rows of Table, with Values bound in
+    // order (a pending edit of the table settled first), and marks the
+    // table written: its cursors read it anew and it is announced. Returns
+    // the number of rows written.
+    int WriteRows(qv::Table& Table, const std::string& Sql, const std::vector<qv::Value>& Values);
+    // Deletes every row of Table whose Field equals ID, with the table's
+    // filter switched off. Table's own dependants are not deleted: the
+    // tables it is used for (links and maps) have none but by the schema.
+    void DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID);
+    // Deletes the maps, map links, results and weather rows of the locations
+    // whose IDs the SQL selection Locations (with Values bound) gives.
+    void DeleteLocationDependants(const std::string& Locations,
+                                  const std::vector<qv::Value>& Values);
+    // The locations whose Field equals ID, with their dependants; their IDs
+    // then go to LocationsDeletedByCascade.
     void DeleteLocationsOf(const char* Field, std::int64_t ID);
     // Locates with the table's filter off, reads the row found, then
     // restores the filter. Never raises.

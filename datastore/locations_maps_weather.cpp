@@ -10,6 +10,7 @@
 
 using datastore_rows::Number;
 using datastore_rows::PostOrCancel;
+using datastore_rows::RowText;
 using datastore_rows::Text;
 
 bool TdmQuorvane::LocateLocation(int ID) {
@@ -52,6 +53,21 @@ int TdmQuorvane::GetLocationIDByName(const std::string& Name) {
     } catch (...) {
     }
     return -1;
+}
+
+std::vector<int> TdmQuorvane::GetLocationIDsByNames(const std::vector<std::string>& Names) {
+    // The index on Name compares as the case-insensitive locate does.
+    std::vector<int> ids;
+    ids.reserve(Names.size());
+    qv::Statement& s =
+        DB->Cached(std::string("SELECT \"ID\" FROM \"tblLocations\" WHERE \"Name\" = ?1 COLLATE ") +
+                   qv::kNoCaseCollation + " ORDER BY rowid LIMIT 1");
+    for (const std::string& name : Names) {
+        s.Bind(1, Text(name));
+        ids.push_back(s.Step() ? static_cast<int>(s.ColumnInt(0)) : -1);
+        s.Reset();
+    }
+    return ids;
 }
 
 int TdmQuorvane::AddLocation(std::string& Name, const std::string& City, int IDState, double Lat,
@@ -171,30 +187,35 @@ std::vector<TdmQuorvane::TLocationPoint> TdmQuorvane::LocationPoints() {
     qv::Table rows("tblLocations");
     rows.SetDatabase(DB.get());
     rows.Open();
-    const auto usable = [](const qv::Field& f, double LimitDeg) {
-        return !f.IsNull() && std::isfinite(f.AsFloat()) && std::fabs(f.AsFloat()) <= LimitDeg;
+    const auto usable = [](const qv::Value& v, double LimitDeg, double& Deg) {
+        if (const auto* d = std::get_if<double>(&v)) {
+            Deg = *d;
+        } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
+            Deg = static_cast<double>(*i);
+        } else {
+            return false;  // none, or no number
+        }
+        return std::isfinite(Deg) && std::fabs(Deg) <= LimitDeg;
     };
     std::vector<TLocationPoint> points;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        const qv::Field& lat = rows.FieldByName("Lat");
-        const qv::Field& lon = rows.FieldByName("Lon");
-        if (usable(lat, 90) && usable(lon, 180)) {
-            points.push_back({static_cast<int>(rows.FieldByName("ID").AsInteger()),
-                              rows.FieldByName("Name").AsString(), lat.AsFloat(), lon.AsFloat()});
+    rows.ReadRows("ID;Name;Lat;Lon", [&](const std::vector<qv::Value>& Row) {
+        double lat = 0;
+        double lon = 0;
+        if (usable(Row[2], 90, lat) && usable(Row[3], 180, lon)) {
+            points.push_back(
+                {static_cast<int>(std::get<std::int64_t>(Row[0])), RowText(Row[1]), lat, lon});
         }
-    }
+    });
     return points;
 }
 
 void TdmQuorvane::FillLocationsCombo(qv::ComboItems& Combo) {
     const std::string previous = Combo.Text();
     Combo.Clear();
-    tblLocations.First();
-    while (!tblLocations.Eof()) {
-        Combo.AddItem(tblLocations.FieldByName("Name").AsString(),
-                      tblLocations.FieldByName("ID").AsInteger());
-        tblLocations.Next();
-    }
+    // Every row in the table's order, read at once; the current row stays.
+    tblLocations.ReadRows("Name;ID", [&Combo](const std::vector<qv::Value>& Row) {
+        Combo.AddItem(RowText(Row[0]), static_cast<int>(std::get<std::int64_t>(Row[1])));
+    });
     try {
         int select = 0;
         for (int i = 0; i < Combo.Count(); ++i) {
@@ -237,13 +258,8 @@ int TdmQuorvane::DeleteResultsWhere(const char* Condition, const qv::Value& Valu
         tblResults.State() == qv::DataSetState::Insert) {
         tblResults.Cancel();
     }
-    qv::Statement& s = DB->Cached(std::string("DELETE FROM \"tblResults\" WHERE ") + Condition);
-    s.Bind(1, Value);
-    s.Run();
-    qv::Statement& changes = DB->Cached("SELECT changes()");
-    const int n = changes.Step() ? static_cast<int>(changes.ColumnInt(0)) : 0;
-    changes.Reset();
-    DB->Touch("tblResults");
+    const int n = WriteRows(tblResults,
+                            std::string("DELETE FROM \"tblResults\" WHERE ") + Condition, {Value});
     tblResults.First();
     return n;
 }

@@ -13,7 +13,9 @@ class Database;
 // keeping every row (UpgradeSchema).
 //   1  the ten tables
 //   2  the references between them, kept by the database (references.sql)
-inline constexpr int kSchemaVersion = 2;
+//   3  nine indexes of tblResults that cost writes and served no order
+//      (the reverse orders and three others, now defined by the data module)
+inline constexpr int kSchemaVersion = 3;
 
 // Brings a database of an older version up to kSchemaVersion in place, in
 // one transaction: every row is kept; a row that names a row that is not

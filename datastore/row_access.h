@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/table.h"
@@ -15,6 +16,26 @@ inline qv::Value Text(const std::string& s) {
 
 inline qv::Value Number(std::int64_t i) {
     return qv::Value{i};
+}
+
+// A value read by a statement as a text field gives it: a text as it is, a
+// number in decimal, none as "".
+inline std::string RowText(const qv::Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        return *s;
+    }
+    if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        return std::to_string(*i);
+    }
+    if (const auto* d = std::get_if<double>(&v)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", *d);
+        return text;
+    }
+    if (const auto* b = std::get_if<qv::Bytes>(&v)) {
+        return std::string(b->begin(), b->end());
+    }
+    return {};
 }
 
 // Posts the row; on failure the edit is given up, so the stored row stays as

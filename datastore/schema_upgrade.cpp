@@ -69,6 +69,17 @@ void AddReferences(qv::Database& DB) {
     DB.ExecuteScript(kReferencesSql);
 }
 
+// Version 2 to 3: the indexes of tblResults that the orders of the same
+// names no longer need (the data module defines those orders). A database
+// that lacks one lacks nothing.
+void DropUnneededIndexes(qv::Database& DB) {
+    for (const char* index : {"IdxID", "IdxLocationName", "IdxIDLocation", "RDLC", "RDCL", "RLDC",
+                              "RLCD", "RCDL", "RCLD"}) {
+        DB.ExecuteScript("DROP INDEX IF EXISTS " +
+                         qv::QuoteIdentifier(std::string("tblResults.") + index));
+    }
+}
+
 }  // namespace
 
 void UpgradeSchema(qv::Database& DB) {
@@ -82,6 +93,9 @@ void UpgradeSchema(qv::Database& DB) {
     qv::Savepoint upgrade(DB);
     if (version < 2) {
         AddReferences(DB);
+    }
+    if (version < 3) {
+        DropUnneededIndexes(DB);
     }
     DB.ExecuteScript("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     upgrade.Release();

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <utility>
 
 #include "platform/text_fold.h"
+#include "table_text.h"
 
 namespace qv {
 
@@ -21,6 +23,33 @@ int NoCaseCollation(void*, int lengthA, const void* a, int lengthB, const void* 
     return CompareTextNoCase(
         std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(lengthA)),
         std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lengthB)));
+}
+
+void AsIntegerFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    sqlite3_value* v = values[0];
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            sqlite3_result_int(context, static_cast<int>(sqlite3_value_int64(v)));
+            return;
+        case SQLITE_FLOAT:
+            sqlite3_result_int(context, static_cast<int>(std::llround(sqlite3_value_double(v))));
+            return;
+        case SQLITE_TEXT: {
+            const std::string text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                   static_cast<std::size_t>(sqlite3_value_bytes(v)));
+            std::int64_t parsed = 0;
+            if (!detail::ParseInteger(text, parsed)) {
+                const std::string why = "'" + text + "' is not a valid integer value";
+                sqlite3_result_error(context, why.c_str(), static_cast<int>(why.size()));
+                return;
+            }
+            sqlite3_result_int(context, static_cast<int>(parsed));
+            return;
+        }
+        default:
+            sqlite3_result_int(context, 0);
+            return;
+    }
 }
 
 std::string ErrorText(sqlite3* db, int rc) {
@@ -117,8 +146,12 @@ void Statement::Bind(int index1, const Value& value) {
 }
 
 bool Statement::Step() {
+    if (sqlite3_stmt_busy(stmt_) == 0) {
+        ++db_.statementsRun_;
+    }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
+        ++db_.rowsRead_;
         return true;
     }
     if (rc == SQLITE_DONE) {
@@ -277,6 +310,10 @@ void Database::Configure(Access access, std::optional<int> newestVersion, const 
     Check(sqlite3_create_collation_v2(db_, kNoCaseCollation, SQLITE_UTF8, nullptr, &NoCaseCollation,
                                       nullptr),
           "registering the case-insensitive collation");
+    Check(sqlite3_create_function_v2(db_, kAsIntegerFunction, 1,
+                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                     &AsIntegerFunction, nullptr, nullptr, nullptr),
+          "registering the integer reading");
 
     const auto fail = [this](int rc, const std::string& what) {
         const std::string why = ErrorText(db_, rc);
@@ -325,6 +362,14 @@ void Database::Configure(Access access, std::optional<int> newestVersion, const 
 
     // Every commit reaches the disk before the call returns (fail-safe writes).
     exec("PRAGMA synchronous=FULL", "setting fail-safe writes");
+    // What a statement may have to undo (a statement within a transaction
+    // whose table has triggers) is kept in memory, not in a file written
+    // for every row the program stores; the journal that makes commits
+    // fail-safe stays on the disk.
+    exec("PRAGMA temp_store=MEMORY", "keeping statement journals in memory");
+    // Years of stored days are tens of megabytes: their pages stay in memory
+    // once read (up to 64 MiB) rather than being read again from the file.
+    exec("PRAGMA cache_size=-65536", "sizing the page cache");
     if (exclusive) {
         exec("PRAGMA locking_mode=EXCLUSIVE", "setting exclusive access");
         exec("BEGIN EXCLUSIVE", "locking the database");

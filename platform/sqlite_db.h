@@ -62,6 +62,14 @@ inline bool IsNull(const Value& v) {
 // use it.
 inline constexpr const char* kNoCaseCollation = "UNICODE_NOCASE";
 
+// Name of the SQL function that reads a value as a field's AsInteger does
+// (Field, table.h): an integer as it is (cut to 32 bits), a real rounded
+// half away from zero, a text that is a whole number as that number, null
+// and blobs as 0; any other text ends the statement with an error. Every
+// connection registers it, so that one statement over many rows computes
+// what a walk reading each row would.
+inline constexpr const char* kAsIntegerFunction = "AS_INTEGER";
+
 // `name` quoted as an SQL identifier ("121" stays a column name).
 std::string QuoteIdentifier(std::string_view name);
 
@@ -195,6 +203,12 @@ class Database {
 
     sqlite3* Handle() const { return db_; }
     std::int64_t LastInsertRowId() const;
+
+    // The work of the connection's statements since it was opened: the runs
+    // begun (a statement stepped from its start) and the rows they gave.
+    // How much an operation reads, for tests and benchmarks.
+    std::uint64_t StatementsRun() const { return statementsRun_; }
+    std::uint64_t RowsRead() const { return rowsRead_; }
     // Raises DatabaseError for an SQLite result code that is not OK/ROW/DONE.
     void Check(int rc, std::string_view what) const;
 
@@ -223,7 +237,10 @@ class Database {
     std::set<std::string> pending_;  // tables written, not yet announced
     int holds_ = 0;
     bool announcing_ = false;
+    std::uint64_t statementsRun_ = 0;
+    std::uint64_t rowsRead_ = 0;
 
+    friend class Statement;
     friend class Savepoint;
     friend class ChangeHold;
 };

@@ -100,6 +100,10 @@ void Table::AddLookupField(std::string name, std::string keyField, std::string l
     lookupDefs_.push_back(std::move(def));
 }
 
+void Table::DefineOrder(IndexDef order) {
+    definedOrders_.push_back(std::move(order));
+}
+
 void Table::ReadSchema() {
     if (!db_->TableExists(tableName_)) {
         throw DatabaseError("Table \"" + tableName_ + "\" does not exist in the database \"" +
@@ -166,6 +170,19 @@ void Table::ReadSchema() {
         info.Reset();
         indexes_.push_back(std::move(index));
     }
+    for (const IndexDef& order : definedOrders_) {
+        if (std::any_of(indexes_.begin(), indexes_.end(),
+                        [&](const IndexDef& d) { return d.name == order.name; })) {
+            continue;  // the schema's own
+        }
+        for (const IndexField& f : order.fields) {
+            if (DefIndex(f.name) < 0) {
+                throw DatabaseError("Order \"" + order.name + "\" of table \"" + tableName_ +
+                                    "\": no field \"" + f.name + "\".");
+            }
+        }
+        indexes_.push_back(order);
+    }
     std::sort(indexes_.begin(), indexes_.end(),
               [](const IndexDef& a, const IndexDef& b) { return a.name < b.name; });
 
@@ -197,7 +214,7 @@ void Table::Open() {
     std::vector<FilterTerm> terms;
     ParseFilter(filterText_, terms);
     filterTerms_ = std::move(terms);
-    rowsSql_.clear();
+    ForgetStatements();
     const std::string wanted = indexName_;
     indexName_.clear();
     state_ = DataSetState::Browse;
@@ -233,7 +250,7 @@ void Table::Close() {
     subscription_.Reset();
     state_ = DataSetState::Inactive;
     rows_.clear();
-    rowIndex_.clear();
+    ForgetPositions();
     rowsValid_ = false;
     current_ = 0;
     currentValues_.clear();
@@ -315,7 +332,13 @@ void Table::SetIndexName(const std::string& name) {
         posKnown_ = false;
     }
     indexName_ = name;
+    ForgetStatements();
+}
+
+void Table::ForgetStatements() {
     rowsSql_.clear();
+    precedesSql_.clear();
+    admitsSql_.clear();
 }
 
 std::vector<std::string> Table::IndexNames() const {
@@ -377,7 +400,7 @@ void Table::SetFilter(const std::string& text) {
         ParseFilter(text, terms);
         CheckBrowseMode();
         filterTerms_ = std::move(terms);
-        rowsSql_.clear();
+        ForgetStatements();
         if (filtered_) {
             rowsValid_ = false;
             posKnown_ = false;
@@ -395,12 +418,12 @@ void Table::SetFiltered(bool on) {
         posKnown_ = false;
         pos_ = 0;
         filtered_ = on;
-        rowsSql_.clear();
+        ForgetStatements();
         Notify(nullptr);
         return;
     }
     filtered_ = on;
-    rowsSql_.clear();
+    ForgetStatements();
 }
 
 std::string Table::Where(const std::vector<std::string>& extra) const {
@@ -430,7 +453,11 @@ void Table::BindFilter(Statement& s, int& next) const {
 
 void Table::EnsureRows() {
     const std::uint64_t generation = db_->Generation(tableName_);
+    if (rowsValid_ && rowsGeneration_ == generation && !pending_.empty()) {
+        ApplyPendingWrites();
+    }
     if (!rowsValid_ || rowsGeneration_ != generation) {
+        pending_.clear();
         if (rowsSql_.empty()) {
             rowsSql_ = "SELECT rowid FROM " + QuoteIdentifier(tableName_) + Where({}) + OrderBy();
         }
@@ -445,7 +472,7 @@ void Table::EnsureRows() {
         rowsValid_ = true;
         rowsGeneration_ = generation;
         posKnown_ = false;
-        rowIndex_.clear();
+        ForgetPositions();
     }
     if (posKnown_) {
         return;
@@ -464,10 +491,25 @@ void Table::EnsureRows() {
     posKnown_ = true;
 }
 
+void Table::ForgetPositions() {
+    rowIndex_.clear();
+    lookupsSinceChange_ = 0;
+    lastLookup_ = {0, -1};
+}
+
 int Table::PositionOf(std::int64_t rowid) {
-    // Many lookups in one unchanged order (locating row after row) would each
-    // scan the list: past a few rows, index it once.
-    if (rows_.size() > 64) {
+    // The row looked up last is most often the one asked again (painting a
+    // view goes from its top row and back to it).
+    if (rowid == lastLookup_.first && lastLookup_.second >= 0) {
+        return lastLookup_.second;
+    }
+    int found = -1;
+    // Many lookups of different rows in one unchanged order (locating row
+    // after row) would each scan the list: past a few rows, and once the
+    // list has stayed as it is for a number of lookups, it is indexed. A
+    // list that changes between lookups (a write, then a move) is scanned,
+    // which costs less than indexing it.
+    if (rows_.size() > 64 && (!rowIndex_.empty() || ++lookupsSinceChange_ > 32)) {
         if (rowIndex_.empty()) {
             rowIndex_.reserve(rows_.size());
             for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -475,10 +517,84 @@ int Table::PositionOf(std::int64_t rowid) {
             }
         }
         const auto it = rowIndex_.find(rowid);
-        return it == rowIndex_.end() ? -1 : it->second;
+        found = it == rowIndex_.end() ? -1 : it->second;
+    } else {
+        const auto it = std::find(rows_.begin(), rows_.end(), rowid);
+        found = it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
     }
-    const auto it = std::find(rows_.begin(), rows_.end(), rowid);
-    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+    if (found >= 0) {
+        lastLookup_ = {rowid, found};
+    }
+    return found;
+}
+
+bool Table::Admits(std::int64_t rowid) {
+    if (!filtered_ || filterTerms_.empty()) {
+        return true;
+    }
+    if (admitsSql_.empty()) {
+        admitsSql_ = "SELECT 1 FROM " + QuoteIdentifier(tableName_) + Where({"rowid = ?"});
+    }
+    Statement& s = db_->Cached(admitsSql_);
+    int next = 1;
+    BindFilter(s, next);
+    s.Bind(next, rowid);
+    const bool admitted = s.Step();
+    s.Reset();
+    return admitted;
+}
+
+bool Table::Precedes(std::int64_t a, std::int64_t b) {
+    if (precedesSql_.empty()) {
+        // The engine compares the two rows as it orders the list: the same
+        // collations, nulls and ties.
+        precedesSql_ = "SELECT rowid FROM " + QuoteIdentifier(tableName_) +
+                       " WHERE rowid IN (?1, ?2)" + OrderBy() + " LIMIT 1";
+    }
+    Statement& s = db_->Cached(precedesSql_);
+    s.Bind(1, a);
+    s.Bind(2, b);
+    const bool first = s.Step() && s.ColumnInt(0) == a;
+    s.Reset();
+    return first;
+}
+
+void Table::FollowWrite(std::int64_t rowid, RowWrite kind, std::uint64_t generation) {
+    if (!rowsValid_ || rowsGeneration_ != generation) {
+        posKnown_ = false;  // read anew at the next use
+        return;
+    }
+    if (pending_.size() >= kMaxPendingWrites) {
+        // Many writes before the rows are used again (a calculation storing
+        // day after day): reading them once costs less than placing each.
+        pending_.clear();
+        rowsValid_ = false;
+        posKnown_ = false;
+        return;
+    }
+    pending_.push_back({rowid, kind});
+    rowsGeneration_ = db_->Generation(tableName_);
+    posKnown_ = false;
+}
+
+void Table::ApplyPendingWrites() {
+    for (const PendingWrite& w : pending_) {
+        ForgetPositions();
+        if (w.kind != RowWrite::Inserted) {
+            const auto old = std::find(rows_.begin(), rows_.end(), w.rowid);
+            if (old != rows_.end()) {
+                rows_.erase(old);
+            }
+        }
+        if (w.kind != RowWrite::Removed && Admits(w.rowid)) {
+            rows_.insert(std::lower_bound(rows_.begin(), rows_.end(), w.rowid,
+                                          [this](std::int64_t row, std::int64_t written) {
+                                              return Precedes(row, written);
+                                          }),
+                         w.rowid);
+        }
+    }
+    pending_.clear();
 }
 
 void Table::SetCurrentRow(std::int64_t rowid) {
@@ -616,6 +732,37 @@ int Table::RecordCount() {
     CheckActive();
     EnsureRows();
     return static_cast<int>(rows_.size());
+}
+
+void Table::ReadRows(std::string_view fieldNames,
+                     const std::function<void(const std::vector<Value>& values)>& Row) {
+    CheckActive();
+    std::string columns;
+    for (const std::string& name : SplitNames(fieldNames)) {
+        const int i = DefIndex(name);
+        if (i < 0 || defs_[static_cast<std::size_t>(i)].isLookup) {
+            throw DatabaseError(tableName_ + ": Field '" + name + "' not found");
+        }
+        columns += (columns.empty() ? "" : ", ") +
+                   QuoteIdentifier(defs_[static_cast<std::size_t>(i)].name);
+    }
+    Statement& s = db_->Cached("SELECT " + columns + " FROM " + QuoteIdentifier(tableName_) +
+                               Where({}) + OrderBy());
+    int next = 1;
+    BindFilter(s, next);
+    // All read before any is handed on: Row may use the database itself.
+    std::vector<std::vector<Value>> rows;
+    const auto width = static_cast<std::size_t>(s.ColumnCount());
+    while (s.Step()) {
+        std::vector<Value>& values = rows.emplace_back(width);
+        for (std::size_t c = 0; c < width; ++c) {
+            values[c] = s.Column(static_cast<int>(c));
+        }
+    }
+    s.Reset();
+    for (const std::vector<Value>& values : rows) {
+        Row(values);
+    }
 }
 
 bool Table::Locate(std::string_view fieldNames, const std::vector<Value>& values,

@@ -151,6 +151,12 @@ class Table {
     // A lookup field, checked against the schema when the table opens.
     void AddLookupField(std::string name, std::string keyField, std::string lookupTable,
                         std::string lookupKeyField, std::string lookupResultField, int size);
+    // An order chosen by name as an index is, for which the schema keeps no
+    // index of its own: the engine walks an index of the same fields (an
+    // ascending one backwards for an order whose fields are all descending)
+    // or sorts. An index of that name in the schema takes its place. Its
+    // fields are checked against the schema when the table opens.
+    void DefineOrder(IndexDef order);
 
     // Reads the definitions and goes to the first row. Raises DatabaseError
     // naming the table when it is missing or its columns are unusable.
@@ -195,6 +201,13 @@ class Table {
     int RecNo();
     int RecordCount();
 
+    // Reads the stored fields named "A;B;..." of every row, in the current
+    // order and under the filter, with one statement, and hands each row's
+    // values to Row; the cursor stays where it is. For lists of many rows,
+    // which a walk would read one statement a row.
+    void ReadRows(std::string_view fieldNames,
+                  const std::function<void(const std::vector<Value>& values)>& Row);
+
     // Moves to the first row (in the current order, under the filter) whose
     // fields, named "A" or "A;B", equal the values. Not found: false, the
     // current row stays.
@@ -213,11 +226,14 @@ class Table {
     // Posts the row buffer, after UpdateRecord. On failure (a key violation,
     // an event that raises) the exception reaches the caller and the row
     // stays in edit or insert state with its values, for the caller to
-    // correct or cancel.
+    // correct or cancel. The cursor's rows follow the post without being
+    // read again: a new row, or one whose order fields changed, is placed by
+    // a binary search (a few single-row reads).
     void Post();
     void Cancel();
     // Deletes the current row, with everything BeforeDelete deletes, as one
-    // unit: a failure anywhere leaves all of it in place.
+    // unit: a failure anywhere leaves all of it in place. The cursor's rows
+    // follow without being read again, unless BeforeDelete wrote this table.
     void Delete();
     // Deletes every row (no events). Identities are not reused afterwards.
     void EmptyTable();
@@ -259,10 +275,28 @@ class Table {
     std::string Where(const std::vector<std::string>& extra) const;
     void BindFilter(Statement& s, int& next) const;
     bool TouchesOrder() const;
+    // The statements of the current order and filter are made anew.
+    void ForgetStatements();
+    // Whether the filter lets the row in; whether row A comes before row B
+    // in the current order.
+    bool Admits(std::int64_t rowid);
+    bool Precedes(std::int64_t a, std::int64_t b);
+    // The row list follows a write of one row that this cursor made, when
+    // the list was that of Generation before the write: the write is kept
+    // and applied when the rows are next used (EnsureRows), where a row the
+    // write left in the table and the filter lets in takes its place in
+    // order by a binary search. Past kMaxPendingWrites the rows are read
+    // anew instead.
+    enum class RowWrite { Inserted, Changed, Removed };
+    void FollowWrite(std::int64_t rowid, RowWrite kind, std::uint64_t generation);
+    void ApplyPendingWrites();
     void EnsureRows();
     void LoadCurrent();
     void SetCurrentRow(std::int64_t rowid);
+    // Where the row is in the list; -1 when it is not there.
     int PositionOf(std::int64_t rowid);
+    // The list changed: positions looked up before are forgotten.
+    void ForgetPositions();
     void DoBeforeScroll();
     void DoMove(const std::function<void()>& move);
     void Notify(Field* field);
@@ -290,12 +324,23 @@ class Table {
     bool filtered_ = false;
     std::string selectRowSql_;  // the stored columns of one row
     std::string rowsSql_;       // the rows in order under the filter; "" when to be made
+    std::string precedesSql_;   // the first of two rows in order; likewise
+    std::string admitsSql_;     // one row if the filter lets it in; likewise
+    std::vector<IndexDef> definedOrders_;
     int autoIncField_ = -1;
 
     DataSetState state_ = DataSetState::Inactive;
     // Rows in the current order and filter, valid for rowsGeneration_.
     std::vector<std::int64_t> rows_;
     std::unordered_map<std::int64_t, int> rowIndex_;  // rowid -> position, made on demand
+    int lookupsSinceChange_ = 0;  // positions looked up since the list last changed
+    std::pair<std::int64_t, int> lastLookup_{0, -1};  // the row found last, and where
+    struct PendingWrite {
+        std::int64_t rowid;
+        RowWrite kind;
+    };
+    static constexpr std::size_t kMaxPendingWrites = 64;
+    std::vector<PendingWrite> pending_;  // writes the list does not show yet
     bool rowsValid_ = false;
     std::uint64_t rowsGeneration_ = 0;
     // The current row by identity; its values, valid for currentGeneration_.
@@ -311,6 +356,7 @@ class Table {
 
     // Edit and insert state.
     std::vector<Value> buffer_;
+    std::vector<Value> original_;  // the row's stored values when the edit began
     std::vector<bool> changed_;
     bool modified_ = false;
     std::int64_t beforeInsert_ = 0;

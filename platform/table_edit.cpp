@@ -15,6 +15,7 @@ void Table::Insert() {
     DoBeforeScroll();
     beforeInsert_ = current_;
     buffer_.assign(defs_.size(), std::monostate{});
+    original_.clear();
     changed_.assign(defs_.size(), false);
     modified_ = false;
     state_ = DataSetState::Insert;
@@ -41,6 +42,7 @@ void Table::Edit() {
     }
     buffer_ = currentValues_;
     buffer_.resize(defs_.size(), std::monostate{});
+    original_ = buffer_;
     changed_.assign(defs_.size(), false);
     modified_ = false;
     state_ = DataSetState::Edit;
@@ -126,8 +128,10 @@ bool Table::TouchesOrder() const {
             keys.push_back(t.field);
         }
     }
+    // A key written with the value it had keeps the row where it was.
     for (std::size_t i = 0; i < defs_.size(); ++i) {
-        if (changed_[i] && std::find(keys.begin(), keys.end(), defs_[i].name) != keys.end()) {
+        if (changed_[i] && std::find(keys.begin(), keys.end(), defs_[i].name) != keys.end() &&
+            (i >= original_.size() || buffer_[i] != original_[i])) {
             return true;
         }
     }
@@ -165,11 +169,12 @@ void Table::Post() {
         for (const std::size_t i : columns) {
             s.Bind(next++, buffer_[i]);
         }
+        const std::uint64_t before = db_->Generation(tableName_);
         s.Run();
         db_->Touch(tableName_);
         lastInsert_ = db_->LastInsertRowId();
         SetCurrentRow(lastInsert_);
-        posKnown_ = false;
+        FollowWrite(lastInsert_, RowWrite::Inserted, before);
     } else if (!columns.empty()) {
         std::string sets;
         for (const std::size_t i : columns) {
@@ -190,12 +195,13 @@ void Table::Post() {
         if (rowsWereCurrent && !TouchesOrder()) {
             rowsGeneration_ = db_->Generation(tableName_);
         } else {
-            posKnown_ = false;
+            FollowWrite(current_, RowWrite::Changed, before);
         }
         currentLoaded_ = false;
     }
     state_ = DataSetState::Browse;
     buffer_.clear();
+    original_.clear();
     changed_.clear();
     modified_ = false;
     bof_ = eof_ = false;
@@ -217,6 +223,7 @@ void Table::Cancel() {
     }
     state_ = DataSetState::Browse;
     buffer_.clear();
+    original_.clear();
     changed_.clear();
     modified_ = false;
     NotifyState();
@@ -249,9 +256,11 @@ void Table::Delete() {
         Statement& s =
             db_->Cached("DELETE FROM " + QuoteIdentifier(tableName_) + " WHERE rowid = ?1");
         s.Bind(1, rowid);
+        const std::uint64_t before = db_->Generation(tableName_);
         s.Run();
         db_->Touch(tableName_);
         unit.Release();
+        FollowWrite(rowid, RowWrite::Removed, before);
     }
     current_ = 0;
     currentLoaded_ = false;

@@ -148,7 +148,11 @@ TPreparedReport TReport::Prepare() {
     TPreparedReport report;
     report.Title = Title;
     int row = 0;
+    const auto carryOn = [&] { return !OnProgress || OnProgress(row, rows); };
     do {
+        if (!carryOn()) {
+            throw EReportStopped();
+        }
         TPreparedPage& page = report.Pages.emplace_back();
         page.Width = Layout.PageWidth;
         page.Height = Layout.PageHeight;
@@ -174,6 +178,9 @@ TPreparedReport TReport::Prepare() {
         writer.Band(Layout.PageFooter,
                     Layout.PageHeight - Layout.MarginBottom - Layout.PageFooter.Height);
     } while (row < rows);
+    if (!carryOn()) {
+        throw EReportStopped();
+    }
     return report;
 }
 

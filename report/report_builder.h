@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include "platform/exception.h"
 #include "report/prepared_report.h"
 #include "report/report_layout.h"
 
@@ -29,6 +30,12 @@ struct TReportView {
     QImage Picture;  // a picture object's picture; null draws nothing
 };
 
+// The report was stopped by its progress event.
+class EReportStopped : public Exception {
+  public:
+    EReportStopped() : Exception("The report was stopped.") {}
+};
+
 class TReport {
   public:
     TReportLayout Layout;
@@ -42,11 +49,16 @@ class TReport {
     std::function<std::optional<std::string>(const std::string& Name)> OnGetValue;
     // Before each object is drawn, with the lines of its text.
     std::function<void(const std::vector<std::string>& MemoLines, TReportView& View)> OnEnterRect;
+    // Told how many of the dataset's rows are in the report so far, before
+    // each page and at the end; false stops the report (Prepare raises
+    // EReportStopped).
+    std::function<bool(int Done, int Total)> OnProgress;
 
     // Builds the pages: the title band and page header on the first page,
     // RowsPerPage master-data bands a page, the page header and footer on
     // every page; an empty dataset gives one page without rows. Errors of
-    // the events reach the caller.
+    // the events reach the caller, and EReportStopped when OnProgress
+    // stopped it.
     TPreparedReport Prepare();
 
     // Rows on a page: RowsPerPage, or as many as fit. Raises Exception when

@@ -105,14 +105,23 @@ TStoredDay TStoredDays::Read(const TRatingChoice& Choice) {
     return ReadStoredDay(dm_, Rows(), Choice);
 }
 
-void TStoredDays::ForEach(const TRatingChoice& Choice,
-                          const std::function<void(const TStoredDay&)>& Do) {
+bool TStoredDays::ForEach(const TRatingChoice& Choice,
+                          const std::function<void(const TStoredDay&)>& Do,
+                          const TProgress& Progress) {
     qv::Table& t = Rows();
+    const int total = t.RecordCount();
+    const int step = std::max(1, total / 100);
+    int done = 0;
     t.First();
     while (!t.Eof()) {
+        if (Progress && done % step == 0 && !Progress(done, total)) {
+            return false;
+        }
         Do(Read(Choice));
+        ++done;
         t.Next();
     }
+    return !Progress || Progress(done, total);
 }
 
 std::int32_t TStoredDays::Store(const TDayInfo& Day, const TRatingChoice& Choice) {
@@ -168,26 +177,26 @@ void TStoredDays::Clear() {
 
 void TStoredDays::RewriteChance(const TRatingChoice& Choice) {
     qv::Table& t = Rows();
-    if (t.IsEmpty()) {
-        return;
+    if (t.State() == qv::DataSetState::Edit || t.State() == qv::DataSetState::Insert) {
+        t.Cancel();
     }
-    const std::string name = Choice.FieldName();
-    // The active index may hold Chance: rewriting it moves rows under a
-    // cursor, so the rows are taken from a list of their IDs.
-    std::vector<std::int64_t> ids;
-    t.First();
-    while (!t.Eof()) {
-        ids.push_back(t.FieldByName("ID").AsInteger());
-        t.Next();
+    // One statement, in one transaction: every row's Chance becomes its
+    // value of the column as the row's field reads it (a text that is no
+    // number fails the whole change). Rows that hold it already are left
+    // unwritten.
+    const std::string column = qv::QuoteIdentifier(Choice.FieldName());
+    const std::string value = std::string(qv::kAsIntegerFunction) + "(" + column + ")";
+    qv::Database& db = *dm_.Database();
+    qv::Savepoint rewrite(db);
+    db.Cached("UPDATE \"tblResults\" SET \"Chance\" = " + value + " WHERE \"Chance\" IS NOT " +
+              value)
+        .Run();
+    qv::Statement& changes = db.Cached("SELECT changes()");
+    // Nothing written (the start, as a rule): the cursors keep their rows.
+    if (changes.Step() && changes.ColumnInt(0) > 0) {
+        db.Touch("tblResults");
     }
-    qv::Savepoint rewrite(*dm_.Database());
-    for (const std::int64_t id : ids) {
-        if (t.Locate("ID", qv::Value{id})) {
-            t.Edit();
-            t.FieldByName("Chance").SetAsInteger(t.FieldByName(name).AsInteger());
-            t.Post();
-        }
-    }
+    changes.Reset();
     rewrite.Release();
 }
 
@@ -213,16 +222,14 @@ void TStoredDays::CutOutdated(TDayNumber Today) {
 }
 
 void TStoredDays::ChanceRange(int& Low, int& High) {
-    qv::Table& t = Rows();
-    Low = 1000;
-    High = -1;
-    t.First();
-    while (!t.Eof()) {
-        const int chance = t.FieldByName("Chance").AsInteger();
-        Low = std::min(Low, chance);
-        High = std::max(High, chance);
-        t.Next();
-    }
+    // Over every row, each Chance as its field reads it.
+    const std::string chance = std::string(qv::kAsIntegerFunction) + "(\"Chance\")";
+    qv::Statement& s = dm_.Database()->Cached("SELECT count(*), min(" + chance + "), max(" +
+                                              chance + ") FROM \"tblResults\"");
+    const bool any = s.Step() && s.ColumnInt(0) > 0;
+    Low = any ? static_cast<int>(s.ColumnInt(1)) : 1000;
+    High = any ? static_cast<int>(s.ColumnInt(2)) : -1;
+    s.Reset();
 }
 
 bool TStoredDays::CutToBest() {

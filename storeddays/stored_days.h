@@ -56,8 +56,13 @@ class TStoredDays {
     std::optional<TStoredDay> ShownDay(int RowIndex, const TRatingChoice& Choice);
     // The current row as a stored day.
     TStoredDay Read(const TRatingChoice& Choice);
-    // Each result from the first to the last in the current order.
-    void ForEach(const TRatingChoice& Choice, const std::function<void(const TStoredDay&)>& Do);
+    // Told how many results of how many were read; false stops the walk.
+    using TProgress = std::function<bool(int Done, int Total)>;
+    // Each result from the first to the last in the current order; Progress
+    // (when given) is told about every 1/100 of them and may stop the walk.
+    // False when it was stopped.
+    bool ForEach(const TRatingChoice& Choice, const std::function<void(const TStoredDay&)>& Do,
+                 const TProgress& Progress = {});
 
     // ------------------------------------------------------- calculated
     // Inserts the day's row or updates the row of its location and date;
@@ -67,8 +72,11 @@ class TStoredDays {
     // ------------------------------------------------------- maintenance
     // Empties the table; TopID stays.
     void Clear();
-    // Chance := the column of Choice, in every row, as one change. Nothing
-    // for an empty table.
+    // Chance := the column of Choice, in every row, as one statement in one
+    // transaction (rows that hold it already are not written). Also where
+    // the stored Chance may not match the choice shown (the start): it then
+    // writes only the rows that differ. A rating cell that holds no number
+    // fails it as a whole.
     void RewriteChance(const TRatingChoice& Choice);
     // The index of a sort choice (0 "Unsorted" .. 6), reversed or not; ""
     // (the table's primary order) for none selected (-1) or one outside.

@@ -12,7 +12,9 @@ std::string Stars(int Count) {
 
 }  // namespace
 
-std::vector<std::string> TextReportLines(TStoredDays& Days, const TTextReportChoices& Choices) {
+std::optional<std::vector<std::string>> TextReportLines(
+    TStoredDays& Days, const TTextReportChoices& Choices,
+    const std::function<bool(int, int)>& Progress) {
     const TRatingChoice& rating = Choices.Rating;
     const TDisplayFormat& f = Choices.Format;
     std::string hoursText = Choices.HoursText;
@@ -27,28 +29,35 @@ std::vector<std::string> TextReportLines(TStoredDays& Days, const TTextReportCho
         Choices.Title + " " + Choices.FishingText + " report, " + f.Date(Choices.Today), " ",
         hoursText, sortingText, " "};
     int count = 0;
-    Days.ForEach(rating, [&](const TStoredDay& d) {
-        ++count;
-        lines.push_back(d.LocationName + " " + d.DateText(f));
-        lines.push_back("    Sunrise: " + f.Time(d.SunRise) + " Sunset: " + f.Time(d.SunSet));
-        if (Choices.MoonTimes) {
-            lines.push_back("    Moonrise: " + f.Time(d.MoonRise) +
-                            " Moonset: " + f.Time(d.MoonSet));
-        }
-        lines.push_back("    " + d.PhaseName() + " moon, " + d.ChanceName() + " day");
-        if (rating.Weather == 2) {
-            lines.push_back("    Weather: " + d.WeatherName);
-        }
-        lines.push_back("    Moon Overhead:  " + f.Time(d.Major1) + " " + Stars(d.Chance + 1));
-        if (rating.Activity == 0) {
-            lines.push_back("    Moon Underfoot: " + f.Time(d.Major2) + " " + Stars(d.Chance + 1));
-            lines.push_back("    Minor Peak 1: " + f.Time(d.Minor1) + " " + Stars(d.Chance));
-            lines.push_back("    Minor Peak 2: " + f.Time(d.Minor2) + " " + Stars(d.Chance));
-        } else if (Choices.MinorPeaks) {
-            lines.push_back("    Moon Underfoot: " + f.Time(d.Major2) + " " + Stars(d.Chance));
-        }
-        lines.push_back(" ");
-    });
+    const bool whole = Days.ForEach(
+        rating,
+        [&](const TStoredDay& d) {
+            ++count;
+            lines.push_back(d.LocationName + " " + d.DateText(f));
+            lines.push_back("    Sunrise: " + f.Time(d.SunRise) + " Sunset: " + f.Time(d.SunSet));
+            if (Choices.MoonTimes) {
+                lines.push_back("    Moonrise: " + f.Time(d.MoonRise) +
+                                " Moonset: " + f.Time(d.MoonSet));
+            }
+            lines.push_back("    " + d.PhaseName() + " moon, " + d.ChanceName() + " day");
+            if (rating.Weather == 2) {
+                lines.push_back("    Weather: " + d.WeatherName);
+            }
+            lines.push_back("    Moon Overhead:  " + f.Time(d.Major1) + " " + Stars(d.Chance + 1));
+            if (rating.Activity == 0) {
+                lines.push_back("    Moon Underfoot: " + f.Time(d.Major2) + " " +
+                                Stars(d.Chance + 1));
+                lines.push_back("    Minor Peak 1: " + f.Time(d.Minor1) + " " + Stars(d.Chance));
+                lines.push_back("    Minor Peak 2: " + f.Time(d.Minor2) + " " + Stars(d.Chance));
+            } else if (Choices.MinorPeaks) {
+                lines.push_back("    Moon Underfoot: " + f.Time(d.Major2) + " " + Stars(d.Chance));
+            }
+            lines.push_back(" ");
+        },
+        Progress);
+    if (!whole) {
+        return std::nullopt;
+    }
     lines.push_back(count == 1 ? std::string("1 entry.") : std::to_string(count) + " entries.");
     return lines;
 }

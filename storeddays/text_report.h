@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,5 +28,13 @@ struct TTextReportChoices {
 };
 
 // The lines of the text report of every stored day, first to last in the
-// current order (which leaves the cursor after the last).
-std::vector<std::string> TextReportLines(TStoredDays& Days, const TTextReportChoices& Choices);
+// current order (which leaves the cursor after the last). Progress is told
+// as the days are read (TStoredDays::ForEach); when it stops the walk there
+// are no lines.
+std::optional<std::vector<std::string>> TextReportLines(
+    TStoredDays& Days, const TTextReportChoices& Choices,
+    const std::function<bool(int, int)>& Progress);
+inline std::vector<std::string> TextReportLines(TStoredDays& Days,
+                                                const TTextReportChoices& Choices) {
+    return *TextReportLines(Days, Choices, {});
+}

@@ -95,6 +95,7 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void SetResultTotal(int Total) override;
     void ShowHelp(const std::string& Topic) override;
     bool GoogleEarthConnectable() override;
+    bool Ending() const override { return FSessionEnding; }
 
     // ---- the start
     // Runs the start sequence once.

@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "datastore/data_module.h"
@@ -143,18 +145,34 @@ TLocationTree::~TLocationTree() {
 }
 
 void TLocationTree::RemoveLocationNodes(const std::vector<int>& IDs) {
+    // One pass over the tree for all of them, however many places went.
+    const std::unordered_set<int> gone(IDs.begin(), IDs.end());
+    std::vector<QTreeWidgetItem*> found;  // in pre-order, none inside another
+    const std::function<void(QTreeWidgetItem*)> visit = [&](QTreeWidgetItem* Node) {
+        for (int i = 0; i < Node->childCount(); ++i) {
+            QTreeWidgetItem* child = Node->child(i);
+            if (gone.contains(NodeData(child))) {
+                found.push_back(child);
+            } else {
+                visit(child);
+            }
+        }
+    };
+    for (int i = 0; i < tvLocations_.topLevelItemCount(); ++i) {
+        visit(tvLocations_.topLevelItem(i));
+    }
     struct TTaken {
-        QTreeWidgetItem* Parent;  // none: a top-level node
+        QTreeWidgetItem* Parent;
         int Index;
         QTreeWidgetItem* Node;
     };
+    // Taken out last first, so that each index is the one the node had
+    // when it was taken; put back in the opposite order.
     std::vector<TTaken> taken;
-    for (const int id : IDs) {
-        while (QTreeWidgetItem* node = FindChildNodeByData(&tvLocations_, id)) {
-            QTreeWidgetItem* parent = node->parent();
-            const int index = parent->indexOfChild(node);
-            taken.push_back({parent, index, parent->takeChild(index)});
-        }
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        QTreeWidgetItem* parent = (*it)->parent();
+        const int index = parent->indexOfChild(*it);
+        taken.push_back({parent, index, parent->takeChild(index)});
     }
     try {
         SaveTree(tvLocations_);
@@ -196,12 +214,18 @@ QTreeWidgetItem* TLocationTree::UnfiledFolder(QTreeWidget& Tree) const {
 }
 
 void TLocationTree::BindLocationIDs() {
+    std::vector<QTreeWidgetItem*> nodes;
+    std::vector<std::string> names;
     for (int i = 0; i < tvLocations_.topLevelItemCount(); ++i) {
         QTreeWidgetItem* folder = tvLocations_.topLevelItem(i);
         for (int j = 0; j < folder->childCount(); ++j) {
-            QTreeWidgetItem* node = folder->child(j);
-            SetNodeData(node, dm_.GetLocationIDByName(node->text(0).toStdString()));
+            nodes.push_back(folder->child(j));
+            names.push_back(nodes.back()->text(0).toStdString());
         }
+    }
+    const std::vector<int> ids = dm_.GetLocationIDsByNames(names);
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        SetNodeData(nodes[k], ids[k]);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QTimer>
+
 #include "datastore/data_module.h"
 #include "datastore/options.h"
 #include "platform/exception.h"
@@ -181,19 +183,47 @@ void TfrmPrint::udsMainNext() {
 
 void PrintReport(TdmQuorvane& DataModule, const TOptions& Options, qv::DialogService& Dialogs,
                  const TPrintChoices& Choices, QWidget* Parent, qv::report::TPreviewDialogs* Files,
-                 const std::function<TDateTime()>& Today) {
+                 const std::function<TDateTime()>& Today, const TPrintWork& Work) {
     TfrmPrint frmPrint(DataModule, Options, Today ? Today : TfrmPrint::TClock(Now));
     frmPrint.SetChoices(Choices);
+    frmPrint.frMain.OnProgress = Work.Progress;
     qv::report::TPreparedReport report;
+    std::string failure;
+    bool stopped = false;
+    if (Work.Busy) {
+        Work.Busy(true);
+    }
     try {
         report = frmPrint.Prepare();
+    } catch (const qv::report::EReportStopped&) {
+        stopped = true;
     } catch (const std::exception& e) {
-        Dialogs.messageDialog(qv::MessageKind::Error, e.what());
+        failure = e.what();
+    }
+    if (Work.Busy) {
+        Work.Busy(false);
+    }
+    if (stopped) {
+        return;
+    }
+    if (!failure.empty()) {
+        Dialogs.messageDialog(qv::MessageKind::Error, failure);
         return;
     }
     qv::report::TQtPreviewDialogs qtFiles;
     qv::report::TReportPreview preview(std::move(report), Dialogs,
                                        Files != nullptr ? *Files : qtFiles, Parent);
     preview.setWindowModality(Qt::ApplicationModal);
+    // The program's end closes the preview, which would else keep the
+    // program running after its window has gone.
+    QTimer ending;
+    if (Work.Ending) {
+        QObject::connect(&ending, &QTimer::timeout, &preview, [&Work, &preview] {
+            if (Work.Ending()) {
+                preview.reject();
+            }
+        });
+        ending.start(100);
+    }
     preview.exec();
 }

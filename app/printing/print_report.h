@@ -20,6 +20,19 @@ class QWidget;
 class TdmQuorvane;
 class TOptions;
 
+// What the window shows while a report is made, and how it ends it.
+struct TPrintWork {
+    // Before the report is made (true) and once it is made or given up
+    // (false), before the preview shows: the busy cursor, pages without
+    // input.
+    std::function<void(bool Busy)> Busy;
+    // Told how many days of how many are in the report so far, page by
+    // page; false stops it (the program is ending): nothing is shown.
+    std::function<bool(int Done, int Total)> Progress;
+    // Asked while the preview shows: true closes it (the program is ending).
+    std::function<bool()> Ending;
+};
+
 // The results page's "Print..." operation: builds the report of every stored
 // day of DataModule.tblResults, in the table's current index and filter (the
 // order the results page shows), with the display forms and "MinorPeaks" of
@@ -29,10 +42,11 @@ class TOptions;
 // built is shown as an error message through Dialogs and nothing is shown.
 // Files: the preview's file and print dialogs; null for the real ones.
 // Today: the local date and time the report is printed on; empty: the clock.
+// Work: what the window shows meanwhile (each part may be empty).
 void PrintReport(TdmQuorvane& DataModule, const TOptions& Options, qv::DialogService& Dialogs,
                  const TPrintChoices& Choices, QWidget* Parent,
                  qv::report::TPreviewDialogs* Files = nullptr,
-                 const std::function<TDateTime()>& Today = {});
+                 const std::function<TDateTime()>& Today = {}, const TPrintWork& Work = {});
 
 // The print form: the report component with the layout of the results
 // report, the dataset over tblResults and the moon of each day; it lives for

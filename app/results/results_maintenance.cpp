@@ -1,18 +1,34 @@
 // Keeping the stored results: the displayed rating, the order, and thinning.
+// Each is one statement or a few over the whole table; while one runs the
+// cursor is busy and the pages take no input.
 #include "app/results/results_page.h"
+#include "long_work.h"
 #include "ui_results_page.h"
 
+bool TResultsPage::AsLongWork(const std::function<bool()>& Do) {
+    const TLongWork work(Host_);
+    return !work.Ending() && Do();
+}
+
 void TResultsPage::ClearResults() {
-    Days_.Clear();
-    UpdateResults();
+    if (AsLongWork([this] {
+            Days_.Clear();
+            return true;
+        })) {
+        UpdateResults();
+    }
 }
 
 void TResultsPage::cbFishingChange() {
     if (Days_.IsEmpty()) {
         return;
     }
-    Days_.RewriteChance(Choice());
-    UpdateResults();
+    if (AsLongWork([this] {
+            Days_.RewriteChance(Choice());
+            return true;
+        })) {
+        UpdateResults();
+    }
 }
 
 void TResultsPage::cbSortingChange() {
@@ -21,18 +37,22 @@ void TResultsPage::cbSortingChange() {
 }
 
 void TResultsPage::CutOutdated() {
-    Days_.CutOutdated(Today());
-    UpdateResults();
+    if (AsLongWork([this] {
+            Days_.CutOutdated(Today());
+            return true;
+        })) {
+        UpdateResults();
+    }
 }
 
 void TResultsPage::CutToBest() {
-    if (Days_.CutToBest()) {
+    if (AsLongWork([this] { return Days_.CutToBest(); })) {
         UpdateResults();
     }
 }
 
 void TResultsPage::CutWorst() {
-    if (Days_.CutWorst()) {
+    if (AsLongWork([this] { return Days_.CutWorst(); })) {
         UpdateResults();
     }
 }

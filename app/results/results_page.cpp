@@ -16,6 +16,7 @@
 #include "app/results/result_row_data.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
+#include "services/log.h"
 #include "ui_results_page.h"
 #include "widgets/app_module.h"
 #include "widgets/combo_box_items.h"
@@ -351,15 +352,20 @@ void TResultsPage::RestoreState(const TOptions& Options) {
     SafeSetItemIndex(ui_->cbLocation, Options.Get(cbLocation));
     SafeSetItemIndex(ui_->cbFishing, Options.Get(cbFishing));
     SafeSetItemIndex(ui_->cbHours, Options.Get(cbHours));
-    // The two boxes run their click handlers when the stored state differs
-    // from the form's.
-    for (const auto& [box, key] : {std::pair{ui_->chkReverse, TBoolOption::chkReverse},
-                                   std::pair{ui_->chkWeather, TBoolOption::chkWeather}}) {
-        if (box->isChecked() != Options.Get(key)) {
-            box->click();
-        }
-    }
+    // The controls are put back without their handlers: restoring is no
+    // command. The stored days take the restored order, and their Chance
+    // the restored rating where it differs (a run that ended without
+    // storing its choices): one statement that writes nothing when all
+    // match.
+    SetCheckedSilently(ui_->chkReverse, Options.Get(TBoolOption::chkReverse));
+    SetCheckedSilently(ui_->chkWeather, Options.Get(TBoolOption::chkWeather));
     SafeSetItemIndex(ui_->cbSorting, Options.Get(cbSorting));
+    try {
+        Days_.RewriteChance(Choice());
+    } catch (const std::exception& e) {
+        // A damaged rating cell: the days keep the Chance they have.
+        Log(std::string("Restoring the rating of the stored days failed: ") + e.what());
+    }
     cbSortingChange();
 }
 

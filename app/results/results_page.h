@@ -54,8 +54,9 @@ class TResultsPage : public QWidget {
     // ---- what the window asks of the page
     // The choice and order lists ("cbLocation", "cbFishing", "cbHours",
     // "chkReverse", "chkWeather", "cbSorting"): the location list is filled,
-    // the lists restored without their handlers, the two boxes clicked when
-    // they differ, and the stored days take the restored order.
+    // the controls restored without their handlers, and the stored days take
+    // the restored order and, where their Chance differs, the restored
+    // rating (one statement).
     void RestoreState(const TOptions& Options);
     void StoreState(TOptions& Options) const;
     // The location list is filled again (a location was stored or deleted).
@@ -147,6 +148,11 @@ class TResultsPage : public QWidget {
 
   private:
     class TResultRow;
+    class TLongWork;
+    // Runs Do as long work on the stored days (TLongWork); false, without
+    // running it, when the program is ending, else what Do says (whether
+    // the days changed).
+    bool AsLongWork(const std::function<bool()>& Do);
     void BuildTaskBand();
     void BuildImages();
     void ShowRowMenu(int RowIndex, const QPoint& GlobalPos);

@@ -6,6 +6,7 @@
 
 #include "app/results/results_page.h"
 #include "datastore/options.h"
+#include "long_work.h"
 #include "platform/dialogs.h"
 #include "services/app_info.h"
 #include "ui_results_page.h"
@@ -62,7 +63,20 @@ void TResultsPage::SaveAsText() {
     if (!fileName) {
         return;
     }
-    if (!WriteLines(*fileName, ReportLines())) {
+    bool written = false;
+    {
+        // The days are read with the progress bar; a program that ends
+        // meanwhile writes no file.
+        TLongWork work(Host_);
+        const std::optional<std::vector<std::string>> lines =
+            TextReportLines(Days_, TextReportChoices(),
+                            [&work](int Done, int Total) { return work.Step(Done, Total); });
+        if (!lines) {
+            return;
+        }
+        written = WriteLines(*fileName, *lines);
+    }
+    if (!written) {
         Host_.Dialogs().messageDialog(qv::MessageKind::Warning, "Saving this report failed.");
     }
 }

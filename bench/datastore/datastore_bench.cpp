@@ -2,6 +2,7 @@
 // 10,000 days, walking them in three orders and locating 1,000 by identity.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -156,3 +157,111 @@ void BM_Locate1000ById(benchmark::State& state) {
 BENCHMARK(BM_Locate1000ById)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---------------------------------------------- what the indexes cost
+//
+// The writes of the results table with the indexes the schema has, and with
+// the nine more that version 2 of the schema had (the six descending copies
+// of the sort orders, one on ID beside the row id, one on IDLocation and one
+// on LocationName), over 100,000 rows: storing 1,000 days, rewriting every
+// Chance, deleting one place's 1,000 days, and walking a reverse order.
+// Argument 1: with version 2's indexes.
+
+constexpr int kManyRows = 100000;
+
+// A database of kManyRows days of 100 places, with or without version 2's
+// indexes, made once for each and copied for every measurement.
+std::string ManyRowsFile(bool VersionTwo) {
+    static Folder folder;
+    const std::string file = folder / (VersionTwo ? "two.db" : "three.db");
+    if (!std::filesystem::exists(file)) {
+        auto db = qv::Database::Create(file);
+        db->ExecuteScript(qvtest::ReadSchemaSql());
+        if (VersionTwo) {
+            db->ExecuteScript(qvtest::kVersionTwoResultIndexes);
+        }
+        db->ExecuteScript(R"sql(
+            BEGIN;
+            WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)
+              INSERT INTO "tblLocations" ("ID", "Name") SELECT i, 'Lake ' || i FROM n;
+            WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)
+              INSERT INTO "tblResults" ("IDLocation", "Date", "LocationName", "Chance", "011",
+                                        "111", "SunRise", "SunSet", "MoonIndex")
+              SELECT 1 + i % 100, 40000 + i / 100, 'Lake ' || (1 + i % 100), i % 5, i % 5,
+                     (i / 7) % 5, 40000.25 + i / 100, 40000.75 + i / 100, 1 + i % 8 FROM n;
+            COMMIT;
+        )sql");
+    }
+    return file;
+}
+
+// A fresh copy of the database, open as the program opens it.
+struct ManyRows {
+    Folder folder;
+    std::unique_ptr<qv::Database> db;
+    explicit ManyRows(bool VersionTwo) {
+        std::filesystem::copy_file(ManyRowsFile(VersionTwo), folder / "Quorvane.db");
+        db = qv::Database::Open(folder / "Quorvane.db");
+    }
+    void Run(const std::string& Sql) {
+        qv::Savepoint one(*db);
+        db->Cached(Sql).Run();
+        one.Release();
+    }
+};
+
+void BM_Indexes_Store1000Days(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ManyRows rows(state.range(0) != 0);
+        qv::Table results("tblResults");
+        results.SetDatabase(rows.db.get());
+        results.Open();
+        state.ResumeTiming();
+        qv::Savepoint all(*rows.db);
+        for (int i = 0; i < 1000; ++i) {
+            AppendDay(results, 2000000 + i * 20);  // days of later years
+        }
+        all.Release();
+    }
+}
+BENCHMARK(BM_Indexes_Store1000Days)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Indexes_RewriteChance(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ManyRows rows(state.range(0) != 0);
+        state.ResumeTiming();
+        rows.Run("UPDATE \"tblResults\" SET \"Chance\" = \"111\"");
+    }
+}
+BENCHMARK(BM_Indexes_RewriteChance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Indexes_DeleteAPlace(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ManyRows rows(state.range(0) != 0);
+        state.ResumeTiming();
+        rows.Run("DELETE FROM \"tblResults\" WHERE \"IDLocation\" = 7");
+    }
+}
+BENCHMARK(BM_Indexes_DeleteAPlace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reverse of "Order: Chances, Location, Date": read off its own
+// descending index (version 2), or off the ascending one backwards.
+void BM_Indexes_ReadReverseOrder(benchmark::State& state) {
+    ManyRows rows(state.range(0) != 0);
+    qv::Table results("tblResults");
+    results.SetDatabase(rows.db.get());
+    if (state.range(0) == 0) {
+        results.DefineOrder(
+            qv::IndexDef{"RCLD", {{"Chance", true}, {"LocationName", true}, {"Date", true}}});
+    }
+    results.Open();
+    for (auto _ : state) {
+        results.SetIndexName("RCLD");
+        benchmark::DoNotOptimize(results.RecordCount());
+        results.SetIndexName("");
+    }
+}
+BENCHMARK(BM_Indexes_ReadReverseOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -12,9 +12,10 @@
 -- UNICODE_NOCASE is the program's Unicode-aware case-insensitive collation.
 --
 -- Version 2 added the references between the tables (references.sql, run
--- after this file); version 1 had the same tables without them.
+-- after this file); version 1 had the same tables without them. Version 3
+-- dropped nine indexes of tblResults that only cost writes (see there).
 
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 
 -- Options: a case-insensitive key and its value as text.
 CREATE TABLE "tblOpt" (
@@ -149,7 +150,6 @@ CREATE TABLE "tblResults" (
   "231" WORD,
   "232" WORD
 );
-CREATE INDEX "tblResults.IdxID" ON "tblResults" ("ID");
 CREATE UNIQUE INDEX "tblResults.IdxLocationDate" ON "tblResults" ("IDLocation", "Date");
 CREATE INDEX "tblResults.IdxDLC" ON "tblResults" ("Date", "LocationName", "Chance");
 CREATE INDEX "tblResults.IdxDCL" ON "tblResults" ("Date", "Chance", "IDLocation");
@@ -157,15 +157,13 @@ CREATE INDEX "tblResults.IdxLDC" ON "tblResults" ("LocationName", "Date", "Chanc
 CREATE INDEX "tblResults.IdxLCD" ON "tblResults" ("LocationName", "Chance", "Date");
 CREATE INDEX "tblResults.IdxCDL" ON "tblResults" ("Chance", "Date", "LocationName");
 CREATE INDEX "tblResults.IdxCLD" ON "tblResults" ("Chance", "LocationName", "Date");
-CREATE INDEX "tblResults.IdxLocationName" ON "tblResults" ("LocationName");
-CREATE INDEX "tblResults.IdxIDLocation" ON "tblResults" ("IDLocation");
--- The reverse orders: the same keys, each descending.
-CREATE INDEX "tblResults.RDLC" ON "tblResults" ("Date" DESC, "LocationName" DESC, "Chance" DESC);
-CREATE INDEX "tblResults.RDCL" ON "tblResults" ("Date" DESC, "Chance" DESC, "IDLocation" DESC);
-CREATE INDEX "tblResults.RLDC" ON "tblResults" ("LocationName" DESC, "Date" DESC, "Chance" DESC);
-CREATE INDEX "tblResults.RLCD" ON "tblResults" ("LocationName" DESC, "Chance" DESC, "Date" DESC);
-CREATE INDEX "tblResults.RCDL" ON "tblResults" ("Chance" DESC, "Date" DESC, "LocationName" DESC);
-CREATE INDEX "tblResults.RCLD" ON "tblResults" ("Chance" DESC, "LocationName" DESC, "Date" DESC);
+-- The program selects nine more orders by name, which need no index of
+-- their own (the data module defines them): the reverse orders "RDLC" ..
+-- "RCLD", the six above with every field descending, which the engine reads
+-- by walking those indexes backwards; "IdxID" on "ID", the row id itself;
+-- "IdxIDLocation" on "IDLocation" and "IdxLocationName" on "LocationName",
+-- whose lookups the indexes above serve by their first field. An index for
+-- each would be written at every row stored, deleted and rated for nothing.
 
 -- Weather per location and day (values 0..8).
 CREATE TABLE "tblWeather" (

@@ -107,7 +107,9 @@ TEST_F(Cascades, AZoneTakesItsLocationsAndLinks) {
 
 TEST_F(Cascades, AFailureInsideTheCascadeLeavesEverything) {
     // The weather step fails after maps and results were deleted.
-    dm_->tblWeather.BeforeDelete = [](qv::Table&) { throw Exception("disk gone"); };
+    dm_->Database()->ExecuteScript(
+        "CREATE TRIGGER \"fails\" BEFORE DELETE ON \"tblWeather\" "
+        "BEGIN SELECT RAISE(ABORT, 'disk gone'); END;");
     ASSERT_TRUE(dm_->tblStates.Locate("ID", qv::Value{std::int64_t{ohio_}}));
     EXPECT_THROW(dm_->tblStates.Delete(), Exception);
     for (int i = 0; i < 4; ++i) {
@@ -115,6 +117,46 @@ TEST_F(Cascades, AFailureInsideTheCascadeLeavesEverything) {
     }
     EXPECT_EQ(Count(dm_->tblStates, "ID", ohio_), 1);
     EXPECT_EQ(Count(dm_->tblStateTZ, "IDState", ohio_), 1);
+}
+
+// However many places a country holds, deleting it runs a few statements
+// (one a table) and reads no table whole: nothing per place or per day.
+TEST_F(Cascades, ACountryOfManyPlacesGoesInAFewStatements) {
+    const int country = AddState("Bench Country", 4, "c");
+    Link(country, central_);
+    const TDateTime day = EncodeDate(2024, 3, 11);
+    std::vector<int> places;
+    {
+        qv::Savepoint quick(*dm_->Database());
+        for (int i = 0; i < 150; ++i) {
+            places.push_back(AddLocationRow("Bench " + std::to_string(i), country, central_));
+            AddLinkedMap(places.back());
+            AddResult(places.back(), day);
+            AddResult(places.back(), day + 1);
+            AddWeather(places.back(), day, 2);
+        }
+        quick.Release();
+    }
+    std::vector<int> told;
+    dm_->LocationsDeletedByCascade = [&told](const std::vector<int>& IDs) { told = IDs; };
+    ASSERT_TRUE(dm_->tblStates.Locate("ID", qv::Value{std::int64_t{country}}));
+    qv::Database& db = *dm_->Database();
+    const std::uint64_t statements = db.StatementsRun();
+    const std::uint64_t rows = db.RowsRead();
+    dm_->tblStates.Delete();
+    EXPECT_LE(db.StatementsRun() - statements, 40u);
+    EXPECT_LE(db.RowsRead() - rows, 150u + 40u) << "the places' IDs, and a few rows besides";
+    EXPECT_EQ(told, places);
+    for (const int id : places) {
+        ASSERT_EQ(Count(dm_->tblLocations, "ID", id) + Count(dm_->tblResults, "IDLocation", id) +
+                      Count(dm_->tblWeather, "IDLocation", id) +
+                      Count(dm_->tblLocationMaps, "IDLocation", id),
+                  0);
+    }
+    EXPECT_EQ(dm_->tblMaps.RecordCount(), 4) << "the maps of the four places of the fixture";
+    for (int i = 0; i < 4; ++i) {
+        ExpectLocationKept(i);
+    }
 }
 
 // The data module's signal: every table that the cascade wrote, once, after

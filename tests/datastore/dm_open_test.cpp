@@ -206,7 +206,7 @@ std::string Render(const qv::Value& value) {
 }
 
 // Every row of every table with every value, in row order, and the schema.
-std::string Rows(const std::string& file) {
+std::string Rows(const std::string& file, bool WithSchema = true) {
     auto db = qv::Database::Open(file);
     std::string dump;
     for (const char* table : kTables) {
@@ -220,7 +220,7 @@ std::string Rows(const std::string& file) {
         }
     }
     qv::Statement schema(*db, "SELECT sql FROM sqlite_schema ORDER BY name");
-    while (schema.Step()) {
+    while (WithSchema && schema.Step()) {
         dump += schema.ColumnText(0) + "\n";
     }
     return dump;
@@ -518,14 +518,14 @@ TEST_F(VersionOne, ADatabaseWithRowsThatNameNothingOpensUpgradedAndKeepsEveryRow
     qvtest::ProgramFolder fresh;
     EXPECT_EQ(schema(file_), schema(fresh.DatabaseFile()));
     const std::string log = Log();
-    for (const char* line :
-         {"Upgrading the database from version 1 to 2",
-          "2 rows of tblStateTZ named a state or country that is not stored; their IDState is "
-          "now empty.",
-          "1 rows of tblStateTZ named a time zone that is not stored; their IDTZ is now empty.",
-          "1 rows of tblLocations named a time zone that is not stored; their TZ is now -1.",
-          "1 rows of tblResults named a location that is not stored",
-          "1 rows of tblLocationMaps named a map that is not stored", "Database upgraded"}) {
+    for (const std::string& line : std::vector<std::string>{
+             "Upgrading the database from version 1 to " + std::to_string(kSchemaVersion),
+             "2 rows of tblStateTZ named a state or country that is not stored; their IDState is "
+             "now empty.",
+             "1 rows of tblStateTZ named a time zone that is not stored; their IDTZ is now empty.",
+             "1 rows of tblLocations named a time zone that is not stored; their TZ is now -1.",
+             "1 rows of tblResults named a location that is not stored",
+             "1 rows of tblLocationMaps named a map that is not stored", "Database upgraded"}) {
         EXPECT_THAT(log, ::testing::HasSubstr(line));
     }
 
@@ -547,6 +547,69 @@ TEST_F(VersionOne, AFailedUpgradeLeavesTheFileAsItWas) {
     EXPECT_THAT(OpenError(dm), ::testing::HasSubstr("already exists"));
     ExpectAllClosed(dm);
     EXPECT_TRUE(Bytes(file_) == before) << "the file was written";
+}
+
+// Version 2 had nine more indexes on tblResults, which version 3 drops: the
+// orders of those names stay, defined by the data module.
+TEST(SchemaVersion, ADatabaseOfVersionTwoOpensUpgradedAndKeepsEveryRowAndOrder) {
+    qvtest::ProgramFolder program;
+    {
+        auto db = qv::Database::Open(program.DatabaseFile());
+        db->ExecuteScript(qvtest::kVersionTwoResultIndexes);
+        db->ExecuteScript(R"sql(
+            INSERT INTO "tblLocations" ("ID", "Name") VALUES (1, 'Erie'), (2, 'Bass');
+            INSERT INTO "tblResults" ("IDLocation", "Date", "LocationName", "Chance") VALUES
+              (1, 45000, 'Erie', 2), (2, 45000, 'Bass', 2), (1, 45001, 'Erie', 4),
+              (2, 45001, 'Bass', 0), (1, 44999, 'Erie', 2);
+            PRAGMA user_version = 2;
+        )sql");
+    }
+    // The walks of version 2 in every order, by its own indexes.
+    const auto walks = [&program] {
+        TdmQuorvane dm(program.Path());
+        dm.DataModuleCreate();
+        std::string all;
+        for (const std::string& order : dm.tblResults.IndexNames()) {
+            dm.tblResults.SetIndexName(order);
+            all += order + ":";
+            for (dm.tblResults.First(); !dm.tblResults.Eof(); dm.tblResults.Next()) {
+                all += " " + dm.tblResults.FieldByName("ID").AsString();
+            }
+            all += "\n";
+        }
+        return all;
+    };
+    std::string before;
+    {
+        // Read as version 2 is, without the upgrade.
+        auto db = qv::Database::Open(program.DatabaseFile());
+        qv::Table results("tblResults");
+        results.SetDatabase(db.get());
+        results.Open();
+        for (const std::string& order : results.IndexNames()) {
+            results.SetIndexName(order);
+            before += order + ":";
+            for (results.First(); !results.Eof(); results.Next()) {
+                before += " " + results.FieldByName("ID").AsString();
+            }
+            before += "\n";
+        }
+    }
+    const std::string rows = Rows(program.DatabaseFile(), false);
+    EXPECT_EQ(walks(), before);
+    EXPECT_EQ(qv::Database::Open(program.DatabaseFile())->UserVersion(), kSchemaVersion);
+    EXPECT_EQ(Rows(program.DatabaseFile(), false), rows);
+    qvtest::ProgramFolder fresh;
+    const auto schema = [](const std::string& File) {
+        auto db = qv::Database::Open(File);
+        qv::Statement names(*db, "SELECT name FROM sqlite_schema ORDER BY name");
+        std::string text;
+        while (names.Step()) {
+            text += names.ColumnText(0) + "\n";
+        }
+        return text;
+    };
+    EXPECT_EQ(schema(program.DatabaseFile()), schema(fresh.DatabaseFile()));
 }
 
 TEST(SchemaVersion, ANewerDatabaseIsRefusedAndLeftAsItWas) {

@@ -669,6 +669,171 @@ TEST_F(TableTest, FieldNamesCompareWithoutRegardToCase) {
     EXPECT_EQ(items_.FindField("Missing"), nullptr);
 }
 
+// ------------------------------------------- the rows follow the writes
+
+// A cursor in one order over 300 rows, written through: each write is
+// followed by the cursor's rows without reading the table again (a binary
+// search reads a few rows), and the cursor then walks exactly what a cursor
+// that reads the table afresh walks.
+struct FollowCase {
+    const char* name;
+    const char* index;
+    const char* filter;  // "" for none
+};
+
+void PrintTo(const FollowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TheRowsFollow : public TableTest, public ::testing::WithParamInterface<FollowCase> {
+  protected:
+    // Names in the order of a fresh cursor in the same order and filter.
+    std::vector<std::string> Fresh() {
+        Table fresh("Items");
+        fresh.SetDatabase(db_.get());
+        fresh.SetIndexName(GetParam().index);
+        fresh.SetFilter(GetParam().filter);
+        fresh.SetFiltered(*GetParam().filter != '\0');
+        fresh.Open();
+        std::vector<std::string> names;
+        while (!fresh.Eof()) {
+            names.push_back(fresh.FieldByName("Name").AsString());
+            fresh.Next();
+        }
+        return names;
+    }
+    // The rows the write read, and those its cursor reads to know its
+    // position afterwards.
+    std::uint64_t RowsReadBy(const std::function<void()>& Write) {
+        const std::uint64_t before = db_->RowsRead();
+        Write();
+        items_.RecNo();
+        return db_->RowsRead() - before;
+    }
+};
+
+TEST_P(TheRowsFollow, EveryWriteWithoutReadingTheTable) {
+    qv::Savepoint quick(*db_);
+    for (int i = 0; i < 300; ++i) {
+        Add({{"n" + std::to_string(1000 + i), (i * 7) % 13}});
+    }
+    quick.Release();
+    items_.SetIndexName(GetParam().index);
+    items_.SetFilter(GetParam().filter);
+    items_.SetFiltered(*GetParam().filter != '\0');
+    items_.First();
+    const std::uint64_t bound = 24;  // a binary search over 300 rows reads about 9
+    const auto locate = [this](const char* Name) {
+        ASSERT_TRUE(items_.Locate("Name", Value{std::string(Name)}));
+    };
+    EXPECT_LE(RowsReadBy([&] { Add({{"new1", 5}}); }), bound) << "insert";
+    EXPECT_EQ(Walk(), Fresh());
+    locate("n1100");
+    EXPECT_LE(RowsReadBy([&] {
+                  items_.Edit();
+                  items_.FieldByName("Group").SetAsInteger(2);
+                  items_.FieldByName("When").SetAsFloat(7.5);
+                  items_.Post();
+              }),
+              bound)
+        << "a changed key";
+    EXPECT_EQ(Walk(), Fresh());
+    locate("n1200");
+    EXPECT_LE(RowsReadBy([&] {
+                  items_.Edit();
+                  items_.FieldByName("Group").SetAsInteger(items_.FieldByName("Group").AsInteger());
+                  items_.FieldByName("Small").SetAsInteger(4);
+                  items_.Post();
+              }),
+              bound)
+        << "a key written unchanged";
+    EXPECT_EQ(Walk(), Fresh());
+    locate("n1150");
+    const int position = items_.RecNo();
+    EXPECT_LE(RowsReadBy([&] { items_.Delete(); }), bound) << "delete";
+    // The cursor is on the row that followed the deleted one.
+    const std::vector<std::string> fresh = Fresh();
+    EXPECT_EQ(items_.RecNo(), position);
+    EXPECT_EQ(items_.FieldByName("Name").AsString(),
+              fresh.at(static_cast<std::size_t>(position - 1)));
+    EXPECT_EQ(Walk(), fresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, TheRowsFollow,
+                         ::testing::Values(FollowCase{"RecordOrder", "", ""},
+                                           FollowCase{"Name", "ByName", ""},
+                                           FollowCase{"GroupWithTies", "ByGroup", ""},
+                                           FollowCase{"GroupDescending", "ByGroupDesc", ""},
+                                           FollowCase{"TwoFields", "ByGroupWhen", ""},
+                                           FollowCase{"Filtered", "ByGroup", "Group > 4"}),
+                         [](const auto& orderCase) { return std::string(orderCase.param.name); });
+
+TEST_F(TableTest, AnOrderWithoutAnIndexOfItsOwn) {
+    Add({{"d", 2}, {"a", 1}, {"c", 2}, {"b", 1}});
+    Table t("Items");
+    t.SetDatabase(db_.get());
+    qv::IndexDef reverse{"GroupWhenReversed", {{"Group", true}, {"When", true}}};
+    t.DefineOrder(reverse);
+    // The schema's own index of a name takes the place of a defined one.
+    t.DefineOrder(qv::IndexDef{"ByName", {{"Group"}}});
+    t.Open();
+    EXPECT_THAT(t.IndexNames(), ::testing::Contains(std::string("GroupWhenReversed")));
+    items_.SetIndexName("ByGroupWhen");
+    std::vector<std::string> forward = Walk();
+    t.SetIndexName("GroupWhenReversed");
+    std::vector<std::string> backward;
+    for (t.First(); !t.Eof(); t.Next()) {
+        backward.push_back(t.FieldByName("Name").AsString());
+    }
+    EXPECT_EQ(backward, std::vector<std::string>(forward.rbegin(), forward.rend()));
+    t.SetIndexName("ByName");
+    t.First();
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "a");
+
+    Table wrong("Items");
+    wrong.SetDatabase(db_.get());
+    wrong.DefineOrder(qv::IndexDef{"Broken", {{"NoSuchField"}}});
+    try {
+        wrong.Open();
+        ADD_FAILURE() << "an order of a missing field was taken";
+    } catch (const qv::DatabaseError& e) {
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("NoSuchField"));
+    }
+}
+
+// One statement reads a column as a field reads it.
+TEST_F(TableTest, TheIntegerReadingOfAStatementIsTheFieldsOwn) {
+    db_->ExecuteScript(R"sql(
+        INSERT INTO "Items" ("Name", "Small") VALUES
+          ('int', 3), ('half', 2.5), ('minushalf', -2.5), ('text', ' +7 '), ('null', NULL),
+          ('blob', X'01'), ('wide', 4294967299);
+    )sql");
+    items_.SetIndexName("ByName");
+    for (items_.First(); !items_.Eof(); items_.Next()) {
+        qv::Statement& s = db_->Cached(std::string("SELECT ") + qv::kAsIntegerFunction +
+                                       "(\"Small\") FROM \"Items\" WHERE \"Name\" = ?1");
+        s.Bind(1, items_.FieldByName("Name").AsValue());
+        ASSERT_TRUE(s.Step());
+        EXPECT_EQ(s.ColumnInt(0), items_.FieldByName("Small").AsInteger())
+            << items_.FieldByName("Name").AsString();
+        s.Reset();
+    }
+    db_->ExecuteScript(R"sql(INSERT INTO "Items" ("Name", "Small") VALUES ('word', 'seven');)sql");
+    try {
+        db_->Cached(std::string("UPDATE \"Items\" SET \"Group\" = ") + qv::kAsIntegerFunction +
+                    "(\"Small\")")
+            .Run();
+        ADD_FAILURE() << "a text that is no number was read as one";
+    } catch (const qv::DatabaseError& e) {
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("'seven' is not a valid integer value"));
+    }
+    EXPECT_EQ(items_.RecordCount(), 8);
+    qv::Statement& set = db_->Cached("SELECT count(*) FROM \"Items\" WHERE \"Group\" IS NOT NULL");
+    ASSERT_TRUE(set.Step());
+    EXPECT_EQ(set.ColumnInt(0), 0) << "the failed statement must have written nothing";
+    set.Reset();
+}
+
 // ------------------------------------------------------ opening failures
 
 class OpenFailures : public ::testing::Test {

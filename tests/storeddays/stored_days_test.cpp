@@ -216,4 +216,51 @@ TEST_F(StoredDaysTest, RatingChoiceRewritesChanceOfEveryRow) {
     EXPECT_EQ(Ids().size(), 6u);
 }
 
+// Each row's Chance is its cell as the row picture reads it: no value 0, a
+// fraction rounded, a text of a number that number; a cell that is no
+// number leaves every Chance as it was.
+TEST_F(StoredDaysTest, RatingChoiceReadsEachCellAsItsFieldDoes) {
+    const std::vector<int> ids = AddRows(4);
+    dm_->Database()->ExecuteScript(R"sql(
+        UPDATE "tblResults" SET "211" = NULL WHERE "ID" = )sql" +
+                                   std::to_string(ids[0]) + R"sql(;
+        UPDATE "tblResults" SET "211" = 2.5 WHERE "ID" = )sql" +
+                                   std::to_string(ids[1]) + R"sql(;
+        UPDATE "tblResults" SET "211" = ' 3' WHERE "ID" = )sql" +
+                                   std::to_string(ids[2]) + R"sql(;
+        UPDATE "tblResults" SET "211" = 4 WHERE "ID" = )sql" +
+                                   std::to_string(ids[3]) + ";");
+    dm_->Database()->TouchAll();
+    days_->RewriteChance({2, 1, 1});
+    EXPECT_EQ(Column("Chance"), (std::vector<int>{0, 3, 3, 4}));
+    dm_->Database()->ExecuteScript("UPDATE \"tblResults\" SET \"012\" = 2");
+    dm_->Database()->ExecuteScript("UPDATE \"tblResults\" SET \"012\" = 'two' WHERE \"ID\" = " +
+                                   std::to_string(ids[3]));
+    EXPECT_THROW(days_->RewriteChance({0, 1, 2}), Exception);
+    EXPECT_EQ(Column("Chance"), (std::vector<int>{0, 3, 3, 4})) << "all or nothing";
+}
+
+// However many days are stored, a rating change is one statement that reads
+// no row into the program, and the cursor then reads the new order once.
+TEST_F(StoredDaysTest, RatingChoiceIsOneStatementWhateverTheRows) {
+    {
+        qv::Savepoint quick(*dm_->Database());
+        for (int i = 0; i < 500; ++i) {
+            const int id = AddStoredDay(EncodeDate(2024, 1, 1) + i, i % 5);
+            Set(id, {{"111", (i * 3) % 5}});
+        }
+        quick.Release();
+    }
+    days_->SetOrder(5, false);  // Chance leads the order
+    ASSERT_EQ(dm_->tblResults.RecordCount(), 500);
+    qv::Database& db = *dm_->Database();
+    const std::uint64_t statements = db.StatementsRun();
+    const std::uint64_t rows = db.RowsRead();
+    days_->RewriteChance({1, 1, 1});
+    ASSERT_EQ(dm_->tblResults.RecordCount(), 500);
+    EXPECT_LE(db.StatementsRun() - statements, 10u);
+    EXPECT_LE(db.RowsRead() - rows, 500u + 10u) << "the new order, read once";
+    EXPECT_EQ(Column("Chance"), Column("111"));
+}
+
 }  // namespace

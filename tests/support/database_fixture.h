@@ -24,6 +24,21 @@ inline std::string ReadSchemaSql() {
     return ReadSqlFile("schema.sql") + "\n;\n" + ReadSqlFile("references.sql");
 }
 
+// The indexes of tblResults that version 2 of the schema had beside those of
+// today: the six reverse orders, and "IdxID", "IdxLocationName" and
+// "IdxIDLocation". To make a database of version 2, and to measure them.
+inline constexpr const char* kVersionTwoResultIndexes = R"sql(
+CREATE INDEX "tblResults.IdxID" ON "tblResults" ("ID");
+CREATE INDEX "tblResults.IdxLocationName" ON "tblResults" ("LocationName");
+CREATE INDEX "tblResults.IdxIDLocation" ON "tblResults" ("IDLocation");
+CREATE INDEX "tblResults.RDLC" ON "tblResults" ("Date" DESC, "LocationName" DESC, "Chance" DESC);
+CREATE INDEX "tblResults.RDCL" ON "tblResults" ("Date" DESC, "Chance" DESC, "IDLocation" DESC);
+CREATE INDEX "tblResults.RLDC" ON "tblResults" ("LocationName" DESC, "Date" DESC, "Chance" DESC);
+CREATE INDEX "tblResults.RLCD" ON "tblResults" ("LocationName" DESC, "Chance" DESC, "Date" DESC);
+CREATE INDEX "tblResults.RCDL" ON "tblResults" ("Chance" DESC, "Date" DESC, "LocationName" DESC);
+CREATE INDEX "tblResults.RCLD" ON "tblResults" ("Chance" DESC, "LocationName" DESC, "Date" DESC);
+)sql";
+
 // Folder/Data/Quorvane.db as a copy of the delivered database, user-only as
 // the programs make it; returns the file. Tests take the delivered file
 // only: the program folder's own Data is the user's once the program ran.

@@ -31,6 +31,7 @@ class FakeHost final : public TPageHost {
     void SetResultTotal(int Total) override { resultTotal = Total; }
     void ShowHelp(const std::string& /*Topic*/) override {}
     bool GoogleEarthConnectable() override { return googleEarthConnectable; }
+    bool Ending() const override { return ending; }
 
     qv::test::ScriptedDialogs dialogs;
     std::vector<std::string> statuses;
@@ -38,6 +39,7 @@ class FakeHost final : public TPageHost {
     std::function<void(int)> OnProgress;
     bool pagesEnabled = true;
     bool googleEarthConnectable = false;
+    bool ending = false;
     int resultTotal = -1;
 
   private:

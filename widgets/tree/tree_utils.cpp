@@ -315,14 +315,25 @@ QByteArray UnescapeText(const QByteArray& Text) {
 QByteArray SaveTreeState(const QTreeWidget* Tree) {
     const bool checkTree = IsCheckTree(Tree);
     QByteArray stream = QByteArray(kTreeStateMarker) + "\r\n";
-    ForEachNode(Tree, [&](QTreeWidgetItem* node) {
-        stream += QByteArray(NodeLevel(node), '\t');
-        stream += node->isExpanded() ? '-' : '+';
-        stream += checkTree ? (NodeChecked(node) ? '1' : '0') : '2';
-        stream += EscapeText(node->text(0).toUtf8());
-        stream += "\r\n";
-        return true;
-    });
+    // A node's expanded state is asked by its model index, made from its
+    // row as the walk counts it: a node asked itself finds its row by
+    // searching its siblings, which over a folder of thousands of places
+    // costs their square.
+    const QAbstractItemModel* model = Tree->model();
+    const std::function<void(QTreeWidgetItem*, const QModelIndex&, int)> write =
+        [&](QTreeWidgetItem* Node, const QModelIndex& Index, int Level) {
+            stream += QByteArray(Level, '\t');
+            stream += Tree->isExpanded(Index) ? '-' : '+';
+            stream += checkTree ? (NodeChecked(Node) ? '1' : '0') : '2';
+            stream += EscapeText(Node->text(0).toUtf8());
+            stream += "\r\n";
+            for (int i = 0; i < Node->childCount(); ++i) {
+                write(Node->child(i), model->index(i, 0, Index), Level + 1);
+            }
+        };
+    for (int i = 0; i < Tree->topLevelItemCount(); ++i) {
+        write(Tree->topLevelItem(i), model->index(i, 0), 0);
+    }
     return stream;
 }
 

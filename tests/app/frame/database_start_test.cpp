@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                         // references that the upgrade adds.
                         qv::Database::Open(File)->ExecuteScript("PRAGMA user_version = 1");
                     },
-                    "could not be brought up to date from version 1 to version 2",
+                    "could not be brought up to date from version 1 to version 3",
                     "Quorvane has left the file as it was, so the earlier version of Quorvane "
                     "can still use it."},
         FailureCase{"a table missing",

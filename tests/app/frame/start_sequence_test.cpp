@@ -404,6 +404,58 @@ TEST_F(FrameTest, RestoresStoredControlStatesWithoutTheirHandlers) {
     EXPECT_EQ(cbHours->currentIndex(), 0);
 }
 
+// The rating boxes come back as stored without their clicks: the start
+// runs no rating change over the stored days. Their Chance takes the
+// restored rating only where it differs (a run that ended before storing
+// its choices), in one statement.
+TEST_F(FrameTest, RestoringTheRatingIsNoCommand) {
+    {
+        qv::Savepoint quick(*dm().Database());
+        for (int i = 0; i < 300; ++i) {
+            StoreLocation(*dm().Database(), 1);
+            qv::Table& t = dm().tblResults;
+            t.Append();
+            t.FieldByName("IDLocation").SetAsInteger(1);
+            t.FieldByName("Date").SetAsDateTime(EncodeDate(2024, 1, 1) + i);
+            t.FieldByName("031").SetAsInteger(i % 5);
+            t.FieldByName("032").SetAsInteger((i + 2) % 5);
+            t.FieldByName("Chance").SetAsInteger((i + 2) % 5);  // fishing, all day, with weather
+            t.Post();
+        }
+        quick.Release();
+    }
+    const auto chanceIs = [this](const char* Column) {
+        qv::Statement& s = dm().Database()->Cached(
+            std::string("SELECT count(*) FROM \"tblResults\" WHERE \"Chance\" IS NOT \"") + Column +
+            "\"");
+        const bool all = s.Step() && s.ColumnInt(0) == 0;
+        s.Reset();
+        return all;
+    };
+    for (const bool weather : {true, false}) {
+        SCOPED_TRACE(weather ? "Chance as stored" : "Chance of another rating");
+        dm().SetOptBool("chkWeather", weather);
+        dm().SetOptInt("cbSorting", 5);  // Chance leads the order
+        TfrmQuorvane6& w = NewWindow();
+        int clicks = 0;
+        for (QCheckBox* box : {w.Results().ui().chkWeather, w.Results().ui().chkReverse}) {
+            QObject::connect(box, &QCheckBox::clicked, [&clicks] { ++clicks; });
+        }
+        dm().SetOptBool("HasRun", true);
+        dm().SetOptBool("Upgrade", false);
+        qv::Database& db = *dm().Database();
+        const std::uint64_t rows = db.RowsRead();
+        w.tmStartTimer();
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(w.Results().ui().chkWeather->isChecked(), weather);
+        EXPECT_TRUE(chanceIs(weather ? "032" : "031"));
+        EXPECT_EQ(dm().tblResults.IndexName(), "IdxCDL");
+        // The start reads the stored days' order once for the rows it shows,
+        // not once a day.
+        EXPECT_LT(db.RowsRead() - rows, 3000u);
+    }
+}
+
 TEST_F(FrameTest, ResultRowsCarryTheirIndex) {
     TfrmQuorvane6& w = StartedAgain();
     TResultsPage& page = w.Results();

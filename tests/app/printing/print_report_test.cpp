@@ -266,6 +266,59 @@ TEST_F(ResultsReport, PrintReportShowsThePreparedReportInTheModalPreview) {
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
+// A report of many days is made with the window busy and its progress told
+// page by page; the program's end stops it before the preview, or closes the
+// preview when it shows.
+TEST_F(ResultsReport, ItsMakingShowsProgressAndTheProgramsEndStopsIt) {
+    for (int i = 0; i < 80; ++i) {
+        AddDay({.Date = EncodeDate(2024, 3, 1) + i});
+    }
+    qv::test::ScriptedDialogs dialogs;
+    std::vector<bool> busy;
+    std::vector<int> told;
+    bool ending = false;
+    TPrintWork work;
+    work.Busy = [&busy](bool Busy) { busy.push_back(Busy); };
+    work.Progress = [&](int Done, int Total) {
+        EXPECT_EQ(Total, 80);
+        told.push_back(Done);
+        return !ending;
+    };
+    work.Ending = [&ending] { return ending; };
+    bool previewShown = false;
+    const auto watch = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QApplication::activeModalWidget() != nullptr) {
+                previewShown = true;
+                ending = true;  // the preview closes by itself now
+            }
+        });
+    };
+    watch();
+    PrintReport(*dm_, TOptions(*dm_), dialogs, Fishing(), nullptr, nullptr, {}, work);
+    EXPECT_TRUE(previewShown);
+    EXPECT_EQ(busy, (std::vector<bool>{true, false})) << "not busy while the preview shows";
+    EXPECT_EQ(told, (std::vector<int>{0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80}));
+
+    // Ending while the pages are made: no preview.
+    ending = false;
+    told.clear();
+    busy.clear();
+    previewShown = false;
+    work.Progress = [&](int Done, int) {
+        told.push_back(Done);
+        ending = Done >= 24;
+        return !ending;
+    };
+    watch();
+    PrintReport(*dm_, TOptions(*dm_), dialogs, Fishing(), nullptr, nullptr, {}, work);
+    QApplication::processEvents();
+    EXPECT_FALSE(previewShown);
+    EXPECT_EQ(told.back(), 24);
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(dialogs.shown().empty()) << "a stopped report is no failure";
+}
+
 TEST_F(ResultsReport, AReportThatCannotBeBuiltIsToldAndNotShown) {
     dm_->tblResults.Close();
     qv::test::ScriptedDialogs dialogs;

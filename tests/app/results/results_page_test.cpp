@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -247,6 +249,67 @@ TEST_F(ResultsPageTest, RatingControlsChooseTheColumnAndRewriteChance) {
     page_->ui().cbFishing->setCurrentIndex(-1);
     page_->ui().cbHours->setCurrentIndex(-1);
     EXPECT_EQ(page_->ChanceFieldName(), "012") << "no selection counts as the first item";
+}
+
+// ------------------------------------------------------------ long work
+
+// While days are cut, rated or cleared the cursor is busy and the pages take
+// no input; a program that is ending does none of it.
+TEST_F(ResultsPageTest, CutsRatingsAndClearRunBusyAndNotWhileTheProgramEnds) {
+    const std::vector<int> ids = AddRows(3);
+    bool busyMeanwhile = false;
+    host_->OnProgress = [&](int) {
+        busyMeanwhile =
+            busyMeanwhile || (!host_->pagesEnabled && QApplication::overrideCursor() != nullptr &&
+                              QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    };
+    page_->tbResultsItemClick(TResultsPage::tiCutOutdated);
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_TRUE(host_->pagesEnabled);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    host_->ending = true;
+    page_->tbResultsItemClick(TResultsPage::tiClear);
+    page_->ui().cbFishing->setCurrentIndex(2);
+    page_->cbFishingChange();
+    EXPECT_EQ(Ids(), ids) << "nothing is done while the program ends";
+    EXPECT_TRUE(host_->pagesEnabled);
+}
+
+// The text export of many days shows its progress, and a program that ends
+// meanwhile leaves no file (nor changes one that was there).
+TEST_F(ResultsPageTest, TheTextExportShowsProgressAndTheProgramsEndStopsIt) {
+    {
+        qv::Savepoint quick(*dm_->Database());
+        for (int i = 0; i < 400; ++i) {
+            AddStoredDay(EncodeDate(2024, 1, 1) + i, i % 5);
+        }
+        quick.Release();
+    }
+    page_->UpdateResults();
+    qvtest::TempFolder folder;
+    const std::string file = folder / "report.txt";
+    host_->dialogs.scriptFile(file);
+    page_->tbResultsItemClick(TResultsPage::tiSaveAsText);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GE(host_->progress.size(), 50u) << "the bar follows the days read";
+    EXPECT_TRUE(std::is_sorted(host_->progress.begin() + 1, host_->progress.end() - 1));
+    EXPECT_EQ(host_->progress.back(), 0);
+    EXPECT_TRUE(host_->pagesEnabled);
+
+    {
+        std::ofstream old(file, std::ios::trunc);
+        old << "old";
+    }
+    host_->OnProgress = [this](int Percent) { host_->ending = host_->ending || Percent >= 40; };
+    host_->dialogs.scriptFile(file);
+    page_->tbResultsItemClick(TResultsPage::tiSaveAsText);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "old");
+    EXPECT_TRUE(host_->dialogs.shown().empty()) << "no failure told";
+    EXPECT_TRUE(host_->pagesEnabled);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // ------------------------------------------------------------ text export

@@ -208,9 +208,9 @@ TEST_F(SystemPageTest, ACascadeThatFailsHalfWayDeletesNothing) {
     AddResult(cardiff, now_);
     ShowSubPage(2);
     PickZone("GMT");
-    dm_->tblWeather.BeforeDelete = [](qv::Table&) {
-        throw qv::DatabaseError("the weather rows are locked");
-    };
+    dm_->Database()->ExecuteScript(
+        "CREATE TRIGGER \"locked\" BEFORE DELETE ON \"tblWeather\" "
+        "BEGIN SELECT RAISE(ABORT, 'the weather rows are locked'); END;");
     dialogs_().script(qv::DialogAnswer::Yes);
     ui().navEditTZ->Click(qv::NavButton::Delete);
     EXPECT_EQ(dialogs_().shown().back().text,

@@ -1,0 +1,39 @@
+#include "long_work.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+namespace {
+
+// How often the events run during long work: the window stays painted and
+// a request to end is heard within this time.
+constexpr qint64 kEventsEveryMs = 50;
+
+}  // namespace
+
+TResultsPage::TLongWork::TLongWork(TPageHost& Host) : Host_(Host) {
+    Host_.EnablePages(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Host_.SetProgress(0);
+    QCoreApplication::processEvents();
+    SinceEvents_.start();
+}
+
+TResultsPage::TLongWork::~TLongWork() {
+    Host_.SetProgress(0);
+    QApplication::restoreOverrideCursor();
+    Host_.EnablePages(true);
+}
+
+bool TResultsPage::TLongWork::Step(int Done, int Total) {
+    const int percent = Total > 0 ? static_cast<int>(static_cast<qint64>(Done) * 100 / Total) : 100;
+    if (percent != Percent_) {
+        Percent_ = percent;
+        Host_.SetProgress(percent);
+    }
+    if (SinceEvents_.elapsed() >= kEventsEveryMs) {
+        QCoreApplication::processEvents();
+        SinceEvents_.restart();
+    }
+    return !Host_.Ending();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+#include "app/page_host.h"
+#include "app/results/results_page.h"
+
+// Long work on the stored days (a cut, a rating change, the text export):
+// while it lives the busy cursor shows, the pages take no input (a close is
+// refused, a session's end is not) and the progress bar follows Step. The
+// events run as it begins and between steps, so that the window shows all
+// that and repaints, and hears a request to end the program; what the user
+// clicks on the disabled pages meanwhile is dropped, not done afterwards.
+class TResultsPage::TLongWork {
+  public:
+    explicit TLongWork(TPageHost& Host);
+    ~TLongWork();
+    TLongWork(const TLongWork&) = delete;
+    TLongWork& operator=(const TLongWork&) = delete;
+
+    // The program is ending: the work stops where it is (or does not begin)
+    // and writes nothing half done.
+    bool Ending() const { return Host_.Ending(); }
+    // Done of Total is shown; false when the program is ending.
+    bool Step(int Done, int Total);
+
+  private:
+    TPageHost& Host_;
+    QElapsedTimer SinceEvents_;
+    int Percent_ = 0;
+};
