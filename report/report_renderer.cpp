@@ -25,6 +25,11 @@ namespace {
 // whatever the heights of their rectangles.
 constexpr double kTextPaddingUnits = 2;
 
+// A text a little wider than its rectangle (a page count of five digits in
+// its four-digit room) is drawn in a font small enough to fit, down to this
+// share of its size; a text wider still is cut at the rectangle's edge.
+constexpr double kSmallestFitScale = 0.75;
+
 Qt::Alignment AlignmentOf(THorzAlign Align) {
     switch (Align) {
         case THorzAlign::Center:
@@ -56,7 +61,17 @@ class TPrimitivePainter {
         const QString text = QString::fromStdString(t.Text);
         // Measured in layout units: the font's size on the device is its
         // size in layout units.
-        const QFontMetricsF metrics(font, p.device());
+        QFontMetricsF metrics(font, p.device());
+        if (const double width = metrics.horizontalAdvance(text); width > t.Rect.width()) {
+            // Half the padding is kept on each side, so that no glyph
+            // touches the edge.
+            const double scale = (t.Rect.width() - kTextPaddingUnits) / width;
+            if (scale >= kSmallestFitScale) {
+                font.setPointSizeF(font.pointSizeF() * scale);
+                p.setFont(font);
+                metrics = QFontMetricsF(font, p.device());
+            }
+        }
         // A text that fits its rectangle but not between the paddings takes
         // the paddings' room rather than being cut.
         const double room = t.Rect.width() - metrics.horizontalAdvance(text);

@@ -159,7 +159,12 @@ std::optional<std::string> TfrmPrint::PeriodValue(const std::string& ParName,
 void TfrmPrint::frMainEnterRect(const std::vector<std::string>& Memo,
                                 qv::report::TReportView& View) {
     if (!Memo.empty() && Memo.front() == "[vMoonIndex]" && Day_ && Day_->ValidDate) {
-        View.Picture = MoonPicture(Day_->Date, kMoon);
+        QImage& picture = MoonPictures_[Day_->Date];
+        if (picture.isNull()) {
+            // In the form the pages keep, so that each day's copy shares it.
+            picture = qv::report::NormalizedImage(MoonPicture(Day_->Date, kMoon));
+        }
+        View.Picture = picture;
     }
 }
 

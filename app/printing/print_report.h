@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <QImage>
 
 #include "astronomy/moon_picture.h"
 #include "datastore/clock_format.h"
@@ -95,6 +98,10 @@ class TfrmPrint {
     TDisplayFormat Format_;
     bool MinorPeaks_ = false;
     std::optional<TStoredDay> Day_;
+    // The moon picture of each date drawn so far: the days of many places
+    // share their dates, and a report's pages hold one picture per day, so
+    // the days of one date share one image (and it is drawn once).
+    std::map<TDateTime, QImage> MoonPictures_;
     std::string FDateText;
     std::string FTotalPagesText;
     std::string FTotalDaysText;

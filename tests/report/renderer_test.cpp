@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <vector>
+
 #include "report/report_renderer.h"
 #include "sample_report.h"
 
@@ -76,6 +78,37 @@ TEST(Renderer, TextIsClippedToItsRectangle) {
     const QImage image = RenderPageImage(page, 2);
     EXPECT_GT(CountNear(image, QRectF(10, 10, 30, 18), 2, Qt::black), 20);
     EXPECT_EQ(CountNear(image, QRectF(41, 0, 159, 40), 2, Qt::black), 0);
+}
+
+// A page count of five digits in the page header's room for four: all five
+// are drawn whole, in a smaller font, rather than the first being cut at
+// the rectangle's left edge (where a cut glyph leaves ink).
+TEST(Renderer, ATextALittleTooWideIsDrawnWholeInASmallerFont) {
+    const QRectF room(60, 10, 32, 18);
+    TPreparedPage page;
+    page.Width = 120;
+    page.Height = 40;
+    page.Primitives.emplace_back(TTextPrimitive{"memTotalPages", room, "12500", TFontSpec{},
+                                                qRgb(0, 0, 0), THorzAlign::Right});
+    for (const double scale : {1.0, 2.0, 4.0}) {
+        SCOPED_TRACE(scale);
+        const QImage image = RenderPageImage(page, scale);
+        // The columns of the rectangle that hold ink, as runs: one a digit.
+        std::vector<bool> inked;
+        for (int x = qRound(room.left() * scale); x < qRound(room.right() * scale); ++x) {
+            inked.push_back(CountNear(image,
+                                      QRectF(x / scale, room.top(), 1 / scale, room.height()),
+                                      scale, Qt::black) > 0);
+        }
+        int runs = 0;
+        for (std::size_t i = 0; i < inked.size(); ++i) {
+            runs += inked[i] && (i == 0 || !inked[i - 1]) ? 1 : 0;
+        }
+        if (scale >= 4) {  // smaller, the digits' shades run together
+            EXPECT_EQ(runs, 5);
+        }
+        EXPECT_FALSE(inked.front()) << "the first digit is cut at the rectangle's left edge";
+    }
 }
 
 }  // namespace
