@@ -180,6 +180,7 @@ void TfrmQuorvane6::PrintResults() {
     QElapsedTimer sinceEvents;
     TPrintWork work;
     work.Busy = [this, &sinceEvents](bool Busy) {
+        SetStatus(Busy ? "Preparing the report..." : "Idle.");
         SetProgress(0);
         SetBusyCursor(Busy);
         EnablePages(!Busy);

@@ -11,7 +11,11 @@ constexpr qint64 kEventsEveryMs = 50;
 
 }  // namespace
 
-TResultsPage::TLongWork::TLongWork(TPageHost& Host) : Host_(Host) {
+TResultsPage::TLongWork::TLongWork(TPageHost& Host, const char* Status)
+    : Host_(Host), Said_(Status != nullptr) {
+    if (Said_) {
+        Host_.SetStatus(Status);
+    }
     Host_.EnablePages(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Host_.SetProgress(0);
@@ -21,6 +25,9 @@ TResultsPage::TLongWork::TLongWork(TPageHost& Host) : Host_(Host) {
 
 TResultsPage::TLongWork::~TLongWork() {
     Host_.SetProgress(0);
+    if (Said_) {
+        Host_.SetStatus("Idle.");
+    }
     QApplication::restoreOverrideCursor();
     Host_.EnablePages(true);
 }

@@ -7,13 +7,15 @@
 
 // Long work on the stored days (a cut, a rating change, the text export):
 // while it lives the busy cursor shows, the pages take no input (a close is
-// refused, a session's end is not) and the progress bar follows Step. The
+// refused, a session's end is not) and the progress bar follows Step. Work
+// that shows its progress says what it does in the status bar, and "Idle."
+// once it has ended. The
 // events run as it begins and between steps, so that the window shows all
 // that and repaints, and hears a request to end the program; what the user
 // clicks on the disabled pages meanwhile is dropped, not done afterwards.
 class TResultsPage::TLongWork {
   public:
-    explicit TLongWork(TPageHost& Host);
+    explicit TLongWork(TPageHost& Host, const char* Status = nullptr);
     ~TLongWork();
     TLongWork(const TLongWork&) = delete;
     TLongWork& operator=(const TLongWork&) = delete;
@@ -26,6 +28,7 @@ class TResultsPage::TLongWork {
 
   private:
     TPageHost& Host_;
+    const bool Said_;
     QElapsedTimer SinceEvents_;
     int Percent_ = 0;
 };

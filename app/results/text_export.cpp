@@ -67,7 +67,7 @@ void TResultsPage::SaveAsText() {
     {
         // The days are read with the progress bar; a program that ends
         // meanwhile writes no file.
-        TLongWork work(Host_);
+        TLongWork work(Host_, "Saving as Text...");
         const std::optional<std::vector<std::string>> lines =
             TextReportLines(Days_, TextReportChoices(),
                             [&work](int Done, int Total) { return work.Step(Done, Total); });

@@ -295,6 +295,8 @@ TEST_F(ResultsPageTest, TheTextExportShowsProgressAndTheProgramsEndStopsIt) {
     EXPECT_TRUE(std::is_sorted(host_->progress.begin() + 1, host_->progress.end() - 1));
     EXPECT_EQ(host_->progress.back(), 0);
     EXPECT_TRUE(host_->pagesEnabled);
+    EXPECT_EQ(host_->statuses, (std::vector<std::string>{"Saving as Text...", "Idle."}))
+        << "the status bar says what the bar's progress is of";
 
     {
         std::ofstream old(file, std::ios::trunc);
