@@ -71,8 +71,16 @@ void TLocationDialog::LoadLocation() {
 
     ComboBoxItems zones(*ui_->cbTZ);
     dm.FillTZCombo(dm.GetLocationIDState(FLocationID), zones);
-    ui_->cbTZ->setEnabled(ui_->cbTZ->count() > 1);
     const int zone = dm.GetLocationTZ(FLocationID);
+    // The place keeps its zone until the user picks another, also when its
+    // country's link to that zone was deleted since: the zone is listed
+    // beside the linked ones.
+    if (ui_->cbTZ->findData(zone) < 0) {
+        if (const std::string name = dm.GetTZName(zone); !name.empty()) {
+            zones.AddItem(name, zone);
+        }
+    }
+    ui_->cbTZ->setEnabled(ui_->cbTZ->count() > 1);
     ui_->cbTZ->setCurrentIndex(ui_->cbTZ->findData(zone));
     SetTextColor(*ui_->labTZ, ui_->cbTZ->currentIndex() < 0 ? Qt::red : Qt::black);
 
@@ -195,8 +203,10 @@ void TLocationDialog::btnOKClick() {
     if (FWithCoordinates && (!CheckCoordinate(true) || !CheckCoordinate(false))) {
         return;
     }
-    // No zone chosen: -1, which the calculation reports as a missing zone.
-    const int zone = ui_->cbTZ->currentIndex() < 0 ? -1 : ui_->cbTZ->currentData().toInt();
+    // Nothing chosen only where the place has no zone (a stored zone is
+    // always listed): its row keeps what it holds.
+    const bool zoneChosen = ui_->cbTZ->currentIndex() >= 0;
+    const int zone = zoneChosen ? ui_->cbTZ->currentData().toInt() : -1;
     qv::Table& locations = Context_.dm.tblLocations;
     locations.SetFiltered(false);
     locations.Locate("ID", qv::Value(static_cast<std::int64_t>(FLocationID)));
@@ -210,7 +220,9 @@ void TLocationDialog::btnOKClick() {
     // The name becomes a tree node's text: cleaned as a rename in the tree is.
     locations.FieldByName("Name").SetAsString(CleanNodeName(ui_->edName->text()).toStdString());
     locations.FieldByName("City").SetAsString(ui_->edCityVal->text().toStdString());
-    locations.FieldByName("TZ").SetAsInteger(zone);
+    if (zoneChosen) {
+        locations.FieldByName("TZ").SetAsInteger(zone);
+    }
     locations.FieldByName("WeatherOK").SetAsBoolean(ui_->labWeather->text() == kWeatherFound);
     try {
         locations.Post();

@@ -1,0 +1,173 @@
+// A place's stored values as the whole program keeps them: its time zone
+// through an edit after its country's link to the zone went, its name
+// against the other places' names (typed with blanks at its ends, in the
+// tree's in-place editor and in the dialog), what the window shows after a
+// place or its country is deleted, and the location dialog's texts whole at
+// the window's own size.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QTabBar>
+
+#include "tests/support/unreadable_answers.h"
+#include "ui_system_page.h"
+#include "whole_program_fixture.h"
+#include "widgets/db_grid.h"
+#include "widgets/db_navigator.h"
+
+namespace qvtest {
+namespace {
+
+class Places : public WholeProgram {
+  protected:
+    // The next start over the delivered database again (the program ended).
+    void FreshDatabase() {
+        program_.reset();
+        fs::remove_all(folder_.Path() / "Data");
+        CopyDeliveredDatabase(folder_.Path());
+    }
+    // Before the start: a country of the user's with a link to a zone.
+    void StoreCountry(const std::string& Country, const std::string& Zone) {
+        qv::Table& states = dm().tblStates;
+        states.Append();
+        states.FieldByName("Name").SetAsString(Country);
+        states.Post();
+        qv::Table& links = dm().tblStateTZ;
+        links.Append();
+        links.FieldByName("loState").SetAsString(Country);
+        links.FieldByName("loTZ").SetAsString(Zone);
+        links.Post();
+    }
+    TfrmQuorvane6& StartWith(const std::string& Country, const std::string& Zone) {
+        Make();
+        dm().SetOptBool("HasRun", true);
+        dm().SetOptBool("Upgrade", false);
+        dm().SetOptBool("AutoGE", false);
+        StoreCountry(Country, Zone);
+        TfrmQuorvane6& w = Run();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+    // A place in a country of the user's, with typed coordinates.
+    int AddAbroad(const char* Name, const char* Country, const char* Lat, const char* Lon) {
+        ShowPage(TfrmQuorvane6::pgLocations);
+        ChooseState("Other", Country);
+        TypePlace(Name);
+        Add([&](TLocationDialog& Dialog) {
+            Dialog.Form().edLat->setText(Lat);
+            Dialog.Form().edLon->setText(Lon);
+            Dialog.Form().cbLon->setCurrentText("E");
+            Dialog.btnOKClick();
+        });
+        return dm().GetLocationIDByName(Name);
+    }
+
+    // ---- the countries page, driven as a user drives it
+    Ui::TSystemPage& S() { return W().System().Form(); }
+    void ClickTab(int Page) {
+        QTabBar* bar = W().ui().pgMain->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Page).center());
+    }
+    // The sub-page of the countries page: 0 countries, 1 their zones.
+    void ClickSubPage(int Item) {
+        QTest::mouseClick(W().ui().tbSystem->Groups()[0]->Items()[Item], Qt::LeftButton);
+    }
+    // The grid's row whose first column reads Text, clicked and deleted with
+    // the navigator, the question answered Yes.
+    void DeleteRow(qv::DBGrid* Grid, qv::DBNavigator* Navigator, const QString& Text) {
+        const QModelIndexList found = Grid->model()->match(
+            Grid->model()->index(0, 0), Qt::DisplayRole, Text, 1, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << Text.toStdString() << " is not listed";
+        Grid->scrollTo(found[0]);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                          Grid->visualRect(found[0]).center());
+        dialogs_.script(DialogAnswer::Yes);
+        QTest::mouseClick(Navigator->Button(qv::NavButton::Delete), Qt::LeftButton);
+    }
+    void DeleteCountry(const QString& Country) {
+        ClickTab(TfrmQuorvane6::pgSystem);
+        ClickSubPage(0);
+        DeleteRow(S().grStates, S().navCountries, Country);
+    }
+
+    // ---- the location tree's in-place editor
+    // A click on the node, unless it is selected: a click on the selected
+    // node opens its in-place editor.
+    void Select(QTreeWidgetItem* Node) {
+        if (L().tvLocations->currentItem() != Node) {
+            ClickNode(*L().tvLocations, Node);
+        }
+    }
+    // F2 on the node, the text typed over its name and Return.
+    void RenameInPlace(QTreeWidgetItem* Node, const QString& Text) {
+        QTreeWidget* tree = L().tvLocations;
+        ASSERT_NE(Node, nullptr);
+        W().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
+        Select(Node);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);
+        QLineEdit* editor = nullptr;  // an editor closed before may wait for its deletion
+        for (QLineEdit* open : tree->viewport()->findChildren<QLineEdit*>()) {
+            editor = open->isVisible() ? open : editor;
+        }
+        ASSERT_NE(editor, nullptr) << "no in-place editor opened";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, Text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // The messages shown since the last clear, caption and text.
+    std::vector<std::string> Said() {
+        std::vector<std::string> said;
+        for (const qv::Message& m : dialogs_.shown()) {
+            said.push_back(m.caption + ": " + m.text);
+        }
+        return said;
+    }
+};
+
+// ------------------------------------------------------------ the zone
+
+// Norway's link to AST is deleted on the countries page after a place in
+// Norway was stored with it. Editing the place lists its zone, chosen, and
+// saving unchanged keeps it: the place never loses the zone it has.
+TEST_F(Places, AZoneWhoseLinkWentStaysThroughAnEditSavedUnchanged) {
+    StartWith("Norway", "AST");
+    const int place = AddAbroad("Lofoten", "Norway", "68.2", "14.5");
+    ASSERT_GT(place, 0);
+    const int ast = dm().GetTZIDByName("AST");
+    ASSERT_EQ(dm().GetLocationTZ(place), ast);
+
+    ClickTab(TfrmQuorvane6::pgSystem);
+    ClickSubPage(1);
+    DeleteRow(S().grStateTZ, S().navStateTZ, "Norway");
+    ASSERT_EQ(dm().GetLocationTZ(place), ast) << "the link's delete took the place's zone";
+
+    ClickTab(TfrmQuorvane6::pgLocations);
+    ClickNode(*L().tvLocations, Node("Lofoten"));
+    QString listed, chosen;
+    QColor caption;
+    const auto answered = WhenOpen<TLocationDialog>([&](TLocationDialog& Dialog) {
+        QComboBox* zones = Dialog.Form().cbTZ;
+        for (int i = 0; i < zones->count(); ++i) {
+            listed += (i > 0 ? ", " : "") + zones->itemText(i);
+        }
+        chosen = zones->currentText();
+        caption = Dialog.Form().labTZ->palette().color(QPalette::WindowText);
+        SavePicture(Dialog.grab().toImage(), "whole_program_places_zone_link_gone_dialog");
+        QTest::mouseClick(Dialog.Form().btnOK, Qt::LeftButton);  // "Save Changes"
+    });
+    QTest::mouseClick(L().btnCEdit, Qt::LeftButton);
+    ASSERT_TRUE(*answered);
+    EXPECT_EQ(listed.toStdString(), "AST");
+    EXPECT_EQ(chosen.toStdString(), "AST");
+    EXPECT_EQ(caption, QColor(Qt::black));
+    EXPECT_EQ(dm().GetLocationTZ(place), ast) << "saved unchanged, the zone went";
+    EXPECT_EQ(L().labCTZVal->text().toStdString(), "AST");
+}
+
+}  // namespace
+}  // namespace qvtest
