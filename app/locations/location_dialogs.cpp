@@ -203,6 +203,16 @@ void TLocationDialog::btnOKClick() {
     if (FWithCoordinates && (!CheckCoordinate(true) || !CheckCoordinate(false))) {
         return;
     }
+    // The name becomes a tree node's text: cleaned as a rename in the tree
+    // is, and like there refused with its reason when another place has it.
+    const QString name = CleanNodeName(ui_->edName->text());
+    if (const std::string taken = LocationNameTaken(Context_.dm, name, FLocationID);
+        !taken.empty()) {
+        Context_.Dialogs.show(qv::standardMessage(qv::MessageKind::Error, taken));
+        ui_->edName->setFocus();
+        ui_->edName->selectAll();
+        return;
+    }
     // Nothing chosen only where the place has no zone (a stored zone is
     // always listed): its row keeps what it holds.
     const bool zoneChosen = ui_->cbTZ->currentIndex() >= 0;
@@ -217,8 +227,7 @@ void TLocationDialog::btnOKClick() {
         locations.FieldByName("Lon").SetAsFloat(
             StrToLongitude((ui_->cbLon->currentText() + ui_->edLon->text()).toStdString()));
     }
-    // The name becomes a tree node's text: cleaned as a rename in the tree is.
-    locations.FieldByName("Name").SetAsString(CleanNodeName(ui_->edName->text()).toStdString());
+    locations.FieldByName("Name").SetAsString(name.toStdString());
     locations.FieldByName("City").SetAsString(ui_->edCityVal->text().toStdString());
     if (zoneChosen) {
         locations.FieldByName("TZ").SetAsInteger(zone);

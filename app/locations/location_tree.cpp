@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -109,6 +110,15 @@ QString CleanNodeName(const QString& Text) {
         }
     }
     return name.trimmed();
+}
+
+std::string LocationNameTaken(TdmQuorvane& dm, const QString& Name, int ID) {
+    const int other = dm.GetLocationIDByName(Name.toStdString());
+    if (other < 0 || other == ID) {
+        return {};
+    }
+    return "Location names must be unique.\r\nAnother location is named " +
+           dm.GetLocationName(other) + ".";
 }
 
 TLocationTree::TLocationTree(TdmQuorvane& dm, qv::DialogService& Dialogs, QTreeWidget& tvLocations,
@@ -440,16 +450,25 @@ void TLocationTree::tvEdited(QTreeWidget& Tree, QTreeWidgetItem* Node, const QSt
     if (&Tree != &tvLocations_) {
         return;
     }
+    const int id = NodeData(Node);
+    if (const std::string taken = LocationNameTaken(dm_, name, id); !taken.empty()) {
+        Dialogs_.show(qv::standardMessage(qv::MessageKind::Error, taken));
+        return;
+    }
     qv::Table& locations = dm_.tblLocations;
     locations.SetFiltered(false);
-    if (!locations.Locate("ID", qv::Value(static_cast<std::int64_t>(NodeData(Node))))) {
+    if (!locations.Locate("ID", qv::Value(static_cast<std::int64_t>(id)))) {
         return;
     }
     qv::Savepoint together(*dm_.Database());
     locations.Edit();
     locations.FieldByName("Name").SetAsString(name.toStdString());
-    if (!TdmQuorvane::SafePost(locations)) {
-        locations.Cancel();  // a refused name: no message, the old name stays
+    try {
+        locations.Post();
+    } catch (const std::exception& e) {
+        // The old name stays, and the user is told why.
+        locations.Cancel();
+        Dialogs_.show(qv::standardMessage(qv::MessageKind::Error, e.what()));
         return;
     }
     Node->setText(0, name);

@@ -169,5 +169,98 @@ TEST_F(Places, AZoneWhoseLinkWentStaysThroughAnEditSavedUnchanged) {
     EXPECT_EQ(L().labCTZVal->text().toStdString(), "AST");
 }
 
+// ------------------------------------------------------------ names
+
+// A place's name is the name typed without the blanks at its ends, and it
+// is compared with the others' names as stored: " walleye bay " is taken
+// when "Walleye Bay" is stored. A name refused says why, in the tree's
+// in-place editor as in the dialog; the place keeps its name.
+TEST_F(Places, NamesAreTakenWithoutTheirEndBlanksAndARefusalSaysWhy) {
+    ServeWeather("fiveday.html", "mobile.html");
+    StartAgain(false);
+    ASSERT_GT(AddTyped("Walleye Bay", "Minnesota", "47.1", "94.5"), 0);
+    const int pike = AddTyped("Pike Bay", "Minnesota", "47.2", "94.6");
+    ASSERT_GT(pike, 0);
+    const std::string taken =
+        "Error: Location names must be unique.\r\nAnother location is named Walleye Bay.";
+
+    struct Case {
+        const char* How;
+        const char* Typed;
+        std::vector<std::string> Said;
+        const char* Stored;  // Pike Bay's name afterwards
+    };
+    const Case cases[] = {
+        {"in place", " walleye bay ", {taken}, "Pike Bay"},
+        {"in place", "  Walleye Bay", {taken}, "Pike Bay"},
+        {"in the dialog", " Walleye Bay  ", {taken}, "Pike Bay"},
+        {"in place", " Pike Bay ", {}, "Pike Bay"},
+        {"in the dialog", " Perch Bay ", {}, "Perch Bay"},
+        {"in place", " Pike Bay ", {}, "Pike Bay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.How) + ": \"" + c.Typed + "\"");
+        dialogs_.clear();
+        QTreeWidgetItem* node = FindChildNodeByData(L().tvLocations, pike);
+        ASSERT_NE(node, nullptr);
+        bool stayedOpen = false;
+        if (std::string(c.How) == "in place") {
+            RenameInPlace(node, c.Typed);
+        } else {
+            Select(node);
+            const auto answered = WhenOpen<TLocationDialog>([&](TLocationDialog& Dialog) {
+                QLineEdit* name = Dialog.Form().edName;
+                name->selectAll();
+                QTest::keyClicks(name, c.Typed);
+                QTest::mouseClick(Dialog.Form().btnOK, Qt::LeftButton);
+                stayedOpen = Dialog.isVisible();
+                if (stayedOpen) {
+                    EXPECT_TRUE(name->hasSelectedText()) << "the name to correct";
+                    QTest::mouseClick(Dialog.Form().btnDel, Qt::LeftButton);
+                }
+            });
+            QTest::mouseClick(L().btnCEdit, Qt::LeftButton);
+            ASSERT_TRUE(*answered);
+            EXPECT_EQ(stayedOpen, !c.Said.empty());
+        }
+        EXPECT_EQ(Said(), c.Said);
+        EXPECT_EQ(dm().GetLocationName(pike), c.Stored);
+        node = FindChildNodeByData(L().tvLocations, pike);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(0).toStdString(), c.Stored);
+        EXPECT_EQ(L().labCNameVal->text().toStdString(), c.Stored) << "the panel";
+        if (&c == &cases[0]) {
+            QApplication::processEvents();
+            SavePicture(W().grab().toImage(), "whole_program_places_rename_refused");
+            SavePicture(BoxPicture(dialogs_.shown().front()),
+                        "whole_program_places_rename_refused_box");
+        }
+    }
+
+    // Added with blanks about a stored name: a copy of it, named without them.
+    dialogs_.clear();
+    ChooseState("US", "Minnesota");
+    TypePlace("  Walleye Bay ");
+    Add([](TLocationDialog& Dialog) {
+        Dialog.Form().edLat->setText("47.3");
+        Dialog.Form().edLon->setText("94.7");
+        Dialog.btnOKClick();
+    });
+    EXPECT_GT(dm().GetLocationIDByName("Copy 1 of Walleye Bay"), 0);
+    EXPECT_NE(Node("Copy 1 of Walleye Bay"), nullptr);
+
+    // A folder's name likewise: " unfiled " is Unfiled's.
+    L().tvLocations->setCurrentItem(nullptr);
+    ChooseFromMenu(*L().tvLocations->viewport(), "Add Folder");
+    QTreeWidgetItem* folder = FindTopNodeByText(L().tvLocations, "New Folder");
+    ASSERT_NE(folder, nullptr);
+    RenameInPlace(folder, " unfiled ");
+    EXPECT_EQ(Said(), std::vector<std::string>{
+                          "Error: Folder names must be unique.\r\nThis one already exists."});
+    EXPECT_EQ(folder->text(0).toStdString(), "New Folder");
+    RenameInPlace(folder, "  Bays ");
+    EXPECT_EQ(folder->text(0).toStdString(), "Bays");
+}
+
 }  // namespace
 }  // namespace qvtest
