@@ -171,6 +171,15 @@ void TLocationTree::RemoveLocationNodes(const std::vector<int>& IDs) {
     for (int i = 0; i < tvLocations_.topLevelItemCount(); ++i) {
         visit(tvLocations_.topLevelItem(i));
     }
+    // As with Delete Item, a selected place that goes leaves nothing
+    // selected: the tree would make a neighbour current, a place the user
+    // never selected, or its folder, which leaves the gone place shown.
+    QTreeWidgetItem* current = tvLocations_.currentItem();
+    if (std::any_of(found.begin(), found.end(),
+                    [current](const QTreeWidgetItem* Node) { return Contains(Node, current); })) {
+        tvLocations_.setCurrentItem(nullptr);
+        tvLocations_.clearSelection();
+    }
     struct TTaken {
         QTreeWidgetItem* Parent;
         int Index;

@@ -262,5 +262,63 @@ TEST_F(Places, NamesAreTakenWithoutTheirEndBlanksAndARefusalSaysWhy) {
     EXPECT_EQ(folder->text(0).toStdString(), "Bays");
 }
 
+// ------------------------------------------------------------ deletes
+
+// A place with calculated days is deleted, with its country on the
+// countries page or alone with Delete Item: the count of days in the status
+// bar and the properties panel follow at once, without the results page
+// being opened, also when a folder was selected after the place was shown.
+TEST_F(Places, AfterADeleteTheCountAndThePanelFollowAtOnce) {
+    struct Case {
+        const char* Name;
+        bool CountryPage;   // deleted with its country, else by Delete Item
+        bool FolderChosen;  // a folder selected after the place was shown
+    };
+    const Case cases[] = {{"with its country, the place selected", true, false},
+                          {"with its country, its folder selected", true, true},
+                          {"by Delete Item", false, false}};
+    int shot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreshDatabase();
+        ServeWeather("fiveday.html", "mobile.html");
+        StartWith("Testland", "EST");
+        ASSERT_GT(AddTyped("Home Lake", "Minnesota", "46.5", "94.5"), 0);
+        ASSERT_GT(AddAbroad("Spot 00001", "Testland", "50.1", "10.2"), 0);
+        Pick("cbLocation", "Home Lake");
+        Calculate(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 10));
+        Pick("cbLocation", "Spot 00001");
+        Calculate(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 30));
+        ASSERT_EQ(W().ui().labResultTotal->text(), "40");
+
+        ShowPage(TfrmQuorvane6::pgLocations);
+        QTreeWidget& tree = *L().tvLocations;
+        ClickNode(tree, Node("Spot 00001"));
+        ASSERT_EQ(L().labCNameVal->text(), "Spot 00001");
+        ASSERT_EQ(L().labCStateVal->text(), "Testland");
+        if (c.FolderChosen) {
+            ClickNode(tree, Node("Spot 00001")->parent());
+            ASSERT_EQ(L().labCNameVal->text(), "Spot 00001") << "a folder keeps the place shown";
+        }
+        if (c.CountryPage) {
+            DeleteCountry("Testland");
+        } else {
+            dialogs_.script(DialogAnswer::Yes);  // "Deleting a location cannot be undone."
+            ChooseFromMenu(*tree.viewport(), "Delete Item");
+        }
+        ASSERT_EQ(dm().GetLocationIDByName("Spot 00001"), -1);
+        EXPECT_EQ(W().ui().labResultTotal->text(), "10") << "the days of the place are gone";
+
+        ClickTab(TfrmQuorvane6::pgLocations);
+        QApplication::processEvents();
+        SavePicture(W().grab().toImage(), QString("whole_program_places_deleted_%1").arg(++shot));
+        for (QLabel* value : {L().labCNameVal, L().labCCityVal, L().labCStateVal, L().labCLatVal,
+                              L().labCLonVal, L().labCTZVal, L().labCWeatherVal}) {
+            EXPECT_EQ(value->text().toStdString(), "") << value->objectName().toStdString();
+        }
+        EXPECT_FALSE(L().btnCEdit->isEnabled());
+    }
+}
+
 }  // namespace
 }  // namespace qvtest
