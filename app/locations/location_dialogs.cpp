@@ -122,7 +122,17 @@ void TLocationDialog::LoadLocation() {
     ui_->labState->setText(QString::fromStdString(
         CapitalizeWords(dm.GetStateTypeName(dm.GetLocationIDState(FLocationID))) + ":"));
     ui_->labStateVal->setText(QString::fromStdString(dm.GetLocationState(FLocationID)));
+    // The width it opens with stays; the height follows the texts.
     adjustSize();
+    setFixedWidth(width());
+    FitHeight();
+}
+
+void TLocationDialog::FitHeight() {
+    // The weather line and the warning wrap: at the dialog's width they
+    // take the lines they need, never squeezed by a text that grew (the
+    // longest weather text comes after "Try Weather Again").
+    setFixedHeight(layout()->totalHeightForWidth(width()));
 }
 
 void TLocationDialog::ShowWeather(bool Found, TWeatherResult Result) {
@@ -154,6 +164,7 @@ void TLocationDialog::btnWeatherClick() {
     ui_->btnDel->setEnabled(false);
     ui_->labWeather->setText(kWeatherWaiting);
     SetTextColor(*ui_->labWeather, Qt::black);
+    FitHeight();
     FAsking = true;
     const bool found =
         Context_.Weather->CheckCity(FLocationID, ui_->edCityVal->text().toStdString());
@@ -161,6 +172,7 @@ void TLocationDialog::btnWeatherClick() {
     ui_->btnOK->setEnabled(true);
     ui_->btnDel->setEnabled(true);
     ShowWeather(found, Context_.Weather->LastResult());
+    FitHeight();
     if (found) {
         ui_->btnWeather->setEnabled(false);
     } else {

@@ -320,5 +320,105 @@ TEST_F(Places, AfterADeleteTheCountAndThePanelFollowAtOnce) {
     }
 }
 
+// ------------------------------------------------------------ whole texts
+
+// What of a location dialog does not stand whole: a word-wrapped text given
+// fewer lines than it needs, controls that cover each other, a dialog that
+// leaves the screen. Empty when all is whole.
+std::vector<std::string> NotWhole(const QDialog& Dialog) {
+    std::vector<std::string> faults;
+    std::vector<const QWidget*> shown;
+    for (const QWidget* child : Dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        const auto* label = qobject_cast<const QLabel*>(child);
+        if (label != nullptr && label->wordWrap() &&
+            label->height() < label->heightForWidth(label->width())) {
+            faults.push_back(label->objectName().toStdString() + " is cut");
+        }
+        for (const QWidget* other : shown) {
+            if (child->geometry().intersects(other->geometry())) {
+                faults.push_back(child->objectName().toStdString() + " covers " +
+                                 other->objectName().toStdString());
+            }
+        }
+        shown.push_back(child);
+    }
+    if (!Dialog.screen()->availableGeometry().contains(Dialog.frameGeometry())) {
+        faults.push_back("the dialog leaves the screen");
+    }
+    return faults;
+}
+
+// The location dialogs over the window at its own size, with their longest
+// weather text after "Try Weather Again": the weather line and the red
+// warning stand whole, and the buttons cover neither. The dialog of a new
+// place from the view (the warning shown), and of a stored place with the
+// view shown and without it (coordinates typed).
+TEST_F(Places, TheLocationDialogsTextsStandWholeAfterTryWeatherAgain) {
+    struct Case {
+        const char* Name;
+        bool New;
+        bool View;
+    };
+    for (const Case c : {Case{"new", true, true}, Case{"edit_view", false, true},
+                         Case{"edit_typed", false, false}}) {
+        SCOPED_TRACE(c.Name);
+        FreshDatabase();
+        FailWeather();  // asked when the place is added: not found
+        if (c.View) {
+            ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
+        } else {
+            StartAgain(false);
+        }
+        if (!c.New) {
+            if (c.View) {
+                Add([](TLocationDialog& Dialog) { Dialog.btnOKClick(); });
+            } else {
+                AddTyped("Vermilion", "Minnesota", "47.85", "92.35");
+            }
+            ClickNode(*L().tvLocations, Node("Vermilion"));
+        }
+        ASSERT_EQ(W().size(), QSize(TfrmQuorvane6::kWidth, TfrmQuorvane6::kHeight));
+        std::vector<std::string> before, after;
+        QString said;
+        bool typed = false;
+        const auto work = [&](TLocationDialog& Dialog) {
+            Ui::TLocationDialog& f = Dialog.Form();
+            typed = f.panCoordinates->isVisible();
+            QApplication::processEvents();
+            before = NotWhole(Dialog);
+            // The pages answer the retry, with nothing a forecast is read from.
+            server_.route(kFiveDayPath, qv::test::CannedResponse::ok(qv::test::kSignInPage));
+            server_.route(kMobilePath, qv::test::CannedResponse::ok(qv::test::kSignInPage));
+            f.edCityVal->setFocus();
+            f.edCityVal->selectAll();
+            QTest::keyClicks(f.edCityVal, "Tower");
+            QTest::mouseClick(f.btnWeather, Qt::LeftButton);
+            QApplication::processEvents();
+            said = f.labWeather->text();
+            after = NotWhole(Dialog);
+            // The dialog over the window, as the screen shows them.
+            QImage screen = W().grab().toImage();
+            QPainter(&screen).drawImage(Dialog.geometry().topLeft() - W().geometry().topLeft(),
+                                        Dialog.grab().toImage());
+            SavePicture(screen, QString("whole_program_places_dialog_retried_%1").arg(c.Name));
+            QTest::mouseClick(f.btnOK, Qt::LeftButton);
+        };
+        if (c.New) {
+            Add(work);
+        } else {
+            const auto answered = WhenOpen<TLocationDialog>(work);
+            QTest::mouseClick(L().btnCEdit, Qt::LeftButton);
+            ASSERT_TRUE(*answered);
+        }
+        EXPECT_EQ(typed, !c.View) << "the other dialog";
+        EXPECT_EQ(said.toStdString(), TLocationDialog::kWeatherUnreadable);
+        EXPECT_EQ(before, std::vector<std::string>{}) << "as the dialog opened";
+        EXPECT_EQ(after, std::vector<std::string>{}) << "after Try Weather Again";
+    }
+}
+
 }  // namespace
 }  // namespace qvtest
