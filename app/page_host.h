@@ -25,8 +25,8 @@ class TPageHost {
 
     // The status text left of the progress bar ("Idle" while nothing runs).
     virtual void SetStatus(const std::string& Text) = 0;
-    // Whether the status bar shows Text whole (a longer text is cut at its
-    // end). A window without a status bar of fixed room: always.
+    // Whether the status bar shows Text on one line (a longer text takes a
+    // second line). A window without a status bar of fixed room: always.
     virtual bool StatusFits(const std::string& Text) {
         static_cast<void>(Text);
         return true;

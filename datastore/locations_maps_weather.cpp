@@ -3,6 +3,7 @@
 #include "datastore/data_module.h"
 
 #include <cmath>
+#include "platform/ascii_text.h"
 #include "platform/text_fold.h"
 #include "row_access.h"
 #include "vocabulary/display_names.h"
@@ -73,11 +74,14 @@ std::vector<int> TdmQuorvane::GetLocationIDsByNames(const std::vector<std::strin
 int TdmQuorvane::AddLocation(std::string& Name, const std::string& City, int IDState, double Lat,
                              double Lon, int Offset) {
     // Every candidate is tested as the field will keep it, so the name
-    // stored is the name found free.
+    // stored is the name found free; blanks at its ends are not part of it
+    // (" Spot " is "Spot" taken).
     constexpr std::size_t kNameChars = 50;
-    std::string candidate = qv::CutToChars(Name, kNameChars);
+    Name = qv::Trimmed(Name);
+    std::string candidate = qv::Trimmed(qv::CutToChars(Name, kNameChars));
     for (int n = 1; tblLocations.Locate("Name", Text(candidate), {.caseInsensitive = true}); ++n) {
-        candidate = qv::CutToChars("Copy " + std::to_string(n) + " of " + Name, kNameChars);
+        candidate =
+            qv::Trimmed(qv::CutToChars("Copy " + std::to_string(n) + " of " + Name, kNameChars));
     }
     Name = candidate;
 

@@ -45,8 +45,8 @@ TfrmQuorvane6::TfrmQuorvane6(TFrameServices Services, QWidget* Parent)
     for (int i = 0; i < Ui_->pgMain->count(); ++i) {
         Ui_->pgMain->setTabIcon(i, S.dmApp.ilTabs.Icon(i));
     }
-    // The status text never widens the window (a long one ends in an
-    // ellipsis, whole in its tool tip).
+    // The status text never widens the window: one longer than the room
+    // beside the progress bar takes a second line, the bar growing for it.
     Ui_->labProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Ui_->layStatus->setStretchFactor(Ui_->labProgress, 1);
     ComposePages();

@@ -182,8 +182,8 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void ShowCountriesSheet();
     // "Print..." of the results page.
     void PrintResults();
-    // A location was stored or deleted: the results page's list and the
-    // earth view's place markers follow.
+    // A location was stored or deleted: the results page's list and count,
+    // the properties panel and the earth view's place markers follow.
     void LocationsChanged();
     // Hands the earth-view panel the stored places; it keeps them and sends
     // them to the viewer whenever the view is embedded.

@@ -276,6 +276,7 @@ void TfrmQuorvane6::FollowLocations() {
 
 void TfrmQuorvane6::LocationsChanged() {
     Results_->RefreshLocations();
+    Locations_->RefreshProperties();
     HandPlacesToViewer();
 }
 

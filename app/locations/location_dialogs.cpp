@@ -71,8 +71,16 @@ void TLocationDialog::LoadLocation() {
 
     ComboBoxItems zones(*ui_->cbTZ);
     dm.FillTZCombo(dm.GetLocationIDState(FLocationID), zones);
-    ui_->cbTZ->setEnabled(ui_->cbTZ->count() > 1);
     const int zone = dm.GetLocationTZ(FLocationID);
+    // The place keeps its zone until the user picks another, also when its
+    // country's link to that zone was deleted since: the zone is listed
+    // beside the linked ones.
+    if (ui_->cbTZ->findData(zone) < 0) {
+        if (const std::string name = dm.GetTZName(zone); !name.empty()) {
+            zones.AddItem(name, zone);
+        }
+    }
+    ui_->cbTZ->setEnabled(ui_->cbTZ->count() > 1);
     ui_->cbTZ->setCurrentIndex(ui_->cbTZ->findData(zone));
     SetTextColor(*ui_->labTZ, ui_->cbTZ->currentIndex() < 0 ? Qt::red : Qt::black);
 
@@ -114,7 +122,17 @@ void TLocationDialog::LoadLocation() {
     ui_->labState->setText(QString::fromStdString(
         CapitalizeWords(dm.GetStateTypeName(dm.GetLocationIDState(FLocationID))) + ":"));
     ui_->labStateVal->setText(QString::fromStdString(dm.GetLocationState(FLocationID)));
+    // The width it opens with stays; the height follows the texts.
     adjustSize();
+    setFixedWidth(width());
+    FitHeight();
+}
+
+void TLocationDialog::FitHeight() {
+    // The weather line and the warning wrap: at the dialog's width they
+    // take the lines they need, never squeezed by a text that grew (the
+    // longest weather text comes after "Try Weather Again").
+    setFixedHeight(layout()->totalHeightForWidth(width()));
 }
 
 void TLocationDialog::ShowWeather(bool Found, TWeatherResult Result) {
@@ -146,6 +164,7 @@ void TLocationDialog::btnWeatherClick() {
     ui_->btnDel->setEnabled(false);
     ui_->labWeather->setText(kWeatherWaiting);
     SetTextColor(*ui_->labWeather, Qt::black);
+    FitHeight();
     FAsking = true;
     const bool found =
         Context_.Weather->CheckCity(FLocationID, ui_->edCityVal->text().toStdString());
@@ -153,6 +172,7 @@ void TLocationDialog::btnWeatherClick() {
     ui_->btnOK->setEnabled(true);
     ui_->btnDel->setEnabled(true);
     ShowWeather(found, Context_.Weather->LastResult());
+    FitHeight();
     if (found) {
         ui_->btnWeather->setEnabled(false);
     } else {
@@ -195,8 +215,20 @@ void TLocationDialog::btnOKClick() {
     if (FWithCoordinates && (!CheckCoordinate(true) || !CheckCoordinate(false))) {
         return;
     }
-    // No zone chosen: -1, which the calculation reports as a missing zone.
-    const int zone = ui_->cbTZ->currentIndex() < 0 ? -1 : ui_->cbTZ->currentData().toInt();
+    // The name becomes a tree node's text: cleaned as a rename in the tree
+    // is, and like there refused with its reason when another place has it.
+    const QString name = CleanNodeName(ui_->edName->text());
+    if (const std::string taken = LocationNameTaken(Context_.dm, name, FLocationID);
+        !taken.empty()) {
+        Context_.Dialogs.show(qv::standardMessage(qv::MessageKind::Error, taken));
+        ui_->edName->setFocus();
+        ui_->edName->selectAll();
+        return;
+    }
+    // Nothing chosen only where the place has no zone (a stored zone is
+    // always listed): its row keeps what it holds.
+    const bool zoneChosen = ui_->cbTZ->currentIndex() >= 0;
+    const int zone = zoneChosen ? ui_->cbTZ->currentData().toInt() : -1;
     qv::Table& locations = Context_.dm.tblLocations;
     locations.SetFiltered(false);
     locations.Locate("ID", qv::Value(static_cast<std::int64_t>(FLocationID)));
@@ -207,10 +239,11 @@ void TLocationDialog::btnOKClick() {
         locations.FieldByName("Lon").SetAsFloat(
             StrToLongitude((ui_->cbLon->currentText() + ui_->edLon->text()).toStdString()));
     }
-    // The name becomes a tree node's text: cleaned as a rename in the tree is.
-    locations.FieldByName("Name").SetAsString(CleanNodeName(ui_->edName->text()).toStdString());
+    locations.FieldByName("Name").SetAsString(name.toStdString());
     locations.FieldByName("City").SetAsString(ui_->edCityVal->text().toStdString());
-    locations.FieldByName("TZ").SetAsInteger(zone);
+    if (zoneChosen) {
+        locations.FieldByName("TZ").SetAsInteger(zone);
+    }
     locations.FieldByName("WeatherOK").SetAsBoolean(ui_->labWeather->text() == kWeatherFound);
     try {
         locations.Post();

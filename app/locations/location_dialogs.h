@@ -72,6 +72,8 @@ class TLocationDialog : public QDialog {
 
   private:
     void FormCreate();
+    // The dialog's height, at its width, for every text to stand whole.
+    void FitHeight();
     // The weather line: found, or else why not (Result of the last check).
     void ShowWeather(bool Found, TWeatherResult Result = TWeatherResult::NotKnown);
     // False (after the warning) when the edit's text with the chosen

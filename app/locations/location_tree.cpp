@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -111,6 +112,15 @@ QString CleanNodeName(const QString& Text) {
     return name.trimmed();
 }
 
+std::string LocationNameTaken(TdmQuorvane& dm, const QString& Name, int ID) {
+    const int other = dm.GetLocationIDByName(Name.toStdString());
+    if (other < 0 || other == ID) {
+        return {};
+    }
+    return "Location names must be unique.\r\nAnother location is named " +
+           dm.GetLocationName(other) + ".";
+}
+
 TLocationTree::TLocationTree(TdmQuorvane& dm, qv::DialogService& Dialogs, QTreeWidget& tvLocations,
                              QTreeWidget& tvLayers, THooks Hooks)
     : dm_(dm),
@@ -160,6 +170,15 @@ void TLocationTree::RemoveLocationNodes(const std::vector<int>& IDs) {
     };
     for (int i = 0; i < tvLocations_.topLevelItemCount(); ++i) {
         visit(tvLocations_.topLevelItem(i));
+    }
+    // As with Delete Item, a selected place that goes leaves nothing
+    // selected: the tree would make a neighbour current, a place the user
+    // never selected, or its folder, which leaves the gone place shown.
+    QTreeWidgetItem* current = tvLocations_.currentItem();
+    if (std::any_of(found.begin(), found.end(),
+                    [current](const QTreeWidgetItem* Node) { return Contains(Node, current); })) {
+        tvLocations_.setCurrentItem(nullptr);
+        tvLocations_.clearSelection();
     }
     struct TTaken {
         QTreeWidgetItem* Parent;
@@ -440,16 +459,25 @@ void TLocationTree::tvEdited(QTreeWidget& Tree, QTreeWidgetItem* Node, const QSt
     if (&Tree != &tvLocations_) {
         return;
     }
+    const int id = NodeData(Node);
+    if (const std::string taken = LocationNameTaken(dm_, name, id); !taken.empty()) {
+        Dialogs_.show(qv::standardMessage(qv::MessageKind::Error, taken));
+        return;
+    }
     qv::Table& locations = dm_.tblLocations;
     locations.SetFiltered(false);
-    if (!locations.Locate("ID", qv::Value(static_cast<std::int64_t>(NodeData(Node))))) {
+    if (!locations.Locate("ID", qv::Value(static_cast<std::int64_t>(id)))) {
         return;
     }
     qv::Savepoint together(*dm_.Database());
     locations.Edit();
     locations.FieldByName("Name").SetAsString(name.toStdString());
-    if (!TdmQuorvane::SafePost(locations)) {
-        locations.Cancel();  // a refused name: no message, the old name stays
+    try {
+        locations.Post();
+    } catch (const std::exception& e) {
+        // The old name stays, and the user is told why.
+        locations.Cancel();
+        Dialogs_.show(qv::standardMessage(qv::MessageKind::Error, e.what()));
         return;
     }
     Node->setText(0, name);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -104,6 +105,11 @@ class TLocationTree : public QObject {
     QAction* miDelTreeItem = nullptr;
     QAction* miTreeProperties = nullptr;
 };
+
+// Why Name (cleaned) cannot be the name of the location ID: another location
+// has it, without regard to case (the tree finds its places by name); empty
+// when it can. Moves the current row of tblLocations.
+std::string LocationNameTaken(TdmQuorvane& dm, const QString& Name, int ID);
 
 // A name as the tree takes it: blanks and control characters trimmed at both
 // ends, control characters inside replaced by blanks.

@@ -333,12 +333,12 @@ void TLocationsPage::tvLocationsChange() {
     ui_->btnCEdit->setEnabled(false);
     ui_->btnGrabMap->setEnabled(false);
     ui_->btnSaveMap->setEnabled(false);
-    if (ui_->tvLocations->currentItem() == nullptr) {
-        ShowNoLocation();
-        return;
-    }
     const int id = SelectedLocationID();
     if (id < 0) {
+        // A folder leaves the last place shown, unless that one is gone.
+        if (ui_->tvLocations->currentItem() == nullptr || !ShownLocationStored()) {
+            ShowNoLocation();
+        }
         return;
     }
     TdmQuorvane& dm = Host_.DataModule();
@@ -347,27 +347,7 @@ void TLocationsPage::tvLocationsChange() {
     ui_->btnCEdit->setEnabled(true);
     imgGE->setContextMenuPolicy(Qt::CustomContextMenu);
     ui_->btnSaveMap->setEnabled(true);
-
-    qv::Table& row = dm.tblLocations;
-    const auto text = [&row](const char* field) {
-        return QString::fromStdString(row.FieldByName(field).AsString());
-    };
-    ui_->labCNameVal->setText(text("Name"));
-    ui_->labCCityVal->setText(text("City"));
-    ui_->labCStateVal->setText(text("State"));
-    ui_->labCLatVal->setText(QString::fromStdString(LatitudeToStr(CoordinateOf(row, "Lat"), true)));
-    ui_->labCLonVal->setText(
-        QString::fromStdString(LongitudeToStr(CoordinateOf(row, "Lon"), true)));
-    // Without a weather source nothing was asked, so nothing failed.
-    const bool found = row.FieldByName("WeatherOK").AsBoolean();
-    ui_->labCWeatherVal->setText(found                   ? "Acquired"
-                                 : Weather_.Configured() ? "Failed"
-                                                         : "Not configured");
-    const int tz = row.FieldByName("TZ").AsInteger();
-    const int state = row.FieldByName("IDState").AsInteger();
-    ui_->labCTZVal->setText(QString::fromStdString(dm.GetTZName(tz)));
-    ui_->labCState->setText(
-        QString::fromStdString(CapitalizeWords(dm.GetStateTypeName(state)) + ":"));
+    ShowProperties(id);
     if (active) {
         return;
     }
@@ -393,7 +373,54 @@ void TLocationsPage::tvLocationsChange() {
     imgGE->setVisible(true);
 }
 
+void TLocationsPage::ShowProperties(int ID) {
+    TdmQuorvane& dm = Host_.DataModule();
+    qv::Table& row = dm.tblLocations;
+    row.SetFiltered(false);
+    if (!row.Locate("ID", qv::Value(static_cast<std::int64_t>(ID)))) {
+        return;
+    }
+    FShownLocation = ID;
+    const auto text = [&row](const char* field) {
+        return QString::fromStdString(row.FieldByName(field).AsString());
+    };
+    ui_->labCNameVal->setText(text("Name"));
+    ui_->labCCityVal->setText(text("City"));
+    ui_->labCStateVal->setText(text("State"));
+    ui_->labCLatVal->setText(QString::fromStdString(LatitudeToStr(CoordinateOf(row, "Lat"), true)));
+    ui_->labCLonVal->setText(
+        QString::fromStdString(LongitudeToStr(CoordinateOf(row, "Lon"), true)));
+    // Without a weather source nothing was asked, so nothing failed.
+    const bool found = row.FieldByName("WeatherOK").AsBoolean();
+    ui_->labCWeatherVal->setText(found                   ? "Acquired"
+                                 : Weather_.Configured() ? "Failed"
+                                                         : "Not configured");
+    const int tz = row.FieldByName("TZ").AsInteger();
+    const int state = row.FieldByName("IDState").AsInteger();
+    ui_->labCTZVal->setText(QString::fromStdString(dm.GetTZName(tz)));
+    ui_->labCState->setText(
+        QString::fromStdString(CapitalizeWords(dm.GetStateTypeName(state)) + ":"));
+}
+
+bool TLocationsPage::ShownLocationStored() const {
+    if (FShownLocation < 0) {
+        return false;
+    }
+    qv::Table& locations = Host_.DataModule().tblLocations;
+    locations.SetFiltered(false);
+    return locations.Locate("ID", qv::Value(static_cast<std::int64_t>(FShownLocation)));
+}
+
+void TLocationsPage::RefreshProperties() {
+    if (ShownLocationStored()) {
+        ShowProperties(FShownLocation);
+    } else if (FShownLocation >= 0) {
+        tvLocationsChange();  // gone: no place shown, nor its map
+    }
+}
+
 void TLocationsPage::ShowNoLocation() {
+    FShownLocation = -1;
     for (QLabel* value : {ui_->labCNameVal, ui_->labCCityVal, ui_->labCStateVal, ui_->labCLatVal,
                           ui_->labCLonVal, ui_->labCTZVal, ui_->labCWeatherVal}) {
         value->clear();

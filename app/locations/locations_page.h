@@ -91,6 +91,9 @@ class TLocationsPage : public QWidget {
     // embedded, its stored map or the placeholder; with no node selected
     // (after Delete Item) no place. A folder leaves the last place shown.
     void tvLocationsChange();
+    // A location was stored or deleted: the panel shows the place it shows
+    // as stored now, and no place once that one is gone.
+    void RefreshProperties();
     void miLoadMapClick();
     void btnSaveMapClick();
     void btnGrabMapClick();
@@ -139,6 +142,10 @@ class TLocationsPage : public QWidget {
     int EditLocation(int ID, bool IsNew, bool FromView);
     // With nothing selected the panel and the map show no place.
     void ShowNoLocation();
+    // The panel's values of the stored location ID.
+    void ShowProperties(int ID);
+    // The place the panel shows is a stored location.
+    bool ShownLocationStored() const;
     void ShowPicture(const QImage& Picture, bool Placeholder);
     void SetPictureOffset(QPoint Offset);
     void StoreMap(int IDLocation, const TJPEGImage& Map, bool ReplaceExisting);
@@ -169,4 +176,5 @@ class TLocationsPage : public QWidget {
     int FLastX = 0;
     int FLastY = 0;
     std::string FLastFound;
+    int FShownLocation = -1;  // the location the panel shows; -1 for none
 };

@@ -341,13 +341,20 @@ void TResultsPage::miDelImgClick(int RowIndex) {
     UpdateResults();
 }
 
-void TResultsPage::RefreshLocations() {
+void TResultsPage::FillLocations() {
     ComboBoxItems combo(*ui_->cbLocation);
     Host_.DataModule().FillLocationsCombo(combo);
 }
 
+void TResultsPage::RefreshLocations() {
+    FillLocations();
+    // A deleted location's days went with it: the count and the rows
+    // follow at once, whichever page is shown.
+    UpdateResults();
+}
+
 void TResultsPage::RestoreState(const TOptions& Options) {
-    RefreshLocations();
+    FillLocations();
     using enum TIntOption;
     SafeSetItemIndex(ui_->cbLocation, Options.Get(cbLocation));
     SafeSetItemIndex(ui_->cbFishing, Options.Get(cbFishing));

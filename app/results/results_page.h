@@ -59,7 +59,9 @@ class TResultsPage : public QWidget {
     // rating (one statement).
     void RestoreState(const TOptions& Options);
     void StoreState(TOptions& Options) const;
-    // The location list is filled again (a location was stored or deleted).
+    // A location was stored or deleted: the location list is filled again,
+    // and the rows and their count follow (a deleted location's days went
+    // with it).
     void RefreshLocations();
     // At the start: the top row is the first stored day in the restored
     // order, and the rows are drawn.
@@ -149,6 +151,9 @@ class TResultsPage : public QWidget {
   private:
     class TResultRow;
     class TLongWork;
+    // The location list filled from the stored locations, the name shown
+    // kept where it is still listed.
+    void FillLocations();
     // Runs Do as long work on the stored days (TLongWork); false, without
     // running it, when the program is ending, else what Do says (whether
     // the days changed).

@@ -89,6 +89,21 @@ TEST_F(Locations, ANameTakenInAnotherCaseGetsACopyPrefix) {
     EXPECT_EQ(dm_->GetLocationIDByName("COPY 2 OF ERIE"), id);
 }
 
+// Blanks at a name's ends are not part of it: " erie " is Erie's name, and
+// a copy's name cut at a blank ends without it.
+TEST_F(Locations, ANameIsTestedAndStoredWithoutTheBlanksAtItsEnds) {
+    Add("Erie");
+    std::string spaced = " erie\t ";
+    const int id = Add(spaced, ohio_);
+    EXPECT_EQ(spaced, "Copy 1 of erie");
+    EXPECT_EQ(dm_->GetLocationName(id), "Copy 1 of erie");
+    std::string cutAtBlank = std::string(39, 'L') + " tail";  // "Copy 1 of " makes 50 at the blank
+    Add(cutAtBlank, ohio_);
+    std::string again = "  " + cutAtBlank;
+    Add(again, ohio_);
+    EXPECT_EQ(again, "Copy 1 of " + std::string(39, 'L'));
+}
+
 TEST_F(Locations, ALongNameIsCutBeforeItsUniquenessIsTested) {
     const std::string longName(60, 'L');
     std::string first = longName;

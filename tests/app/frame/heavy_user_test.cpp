@@ -209,6 +209,8 @@ TEST_F(HeavyUser, StartsRatesAndDeletesACountryInWorkThatGrowsWithTheDays) {
     EXPECT_EQ(Number(db, "SELECT count(*) FROM \"tblLocations\""), 1);
     EXPECT_EQ(w.Locations().Form().tvLocations->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(w.Results().ui().cbLocation->count(), 1);
+    EXPECT_EQ(w.ui().labResultTotal->text(), QString::number(kYear))
+        << "the count of the days the country's places took along";
 }
 
 }  // namespace

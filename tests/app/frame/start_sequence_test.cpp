@@ -37,6 +37,19 @@ std::vector<std::string> Only(const std::vector<std::string>& Lines,
     return seen;
 }
 
+// The status text stands whole: its lines at the label's width, as the
+// label wraps them, fit its height, and no word is wider than the label.
+bool StatusWhole(const QLabel& Status) {
+    const QRect room = Status.contentsRect();
+    const QRect needed = Status.fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                           Qt::TextWordWrap, Status.text());
+    EXPECT_LE(needed.height(), room.height()) << Status.text().toStdString();
+    EXPECT_LE(needed.width(), room.width()) << Status.text().toStdString();
+    EXPECT_EQ(Status.toolTip().toStdString(), "") << "read only by hovering";
+    return needed.height() <= room.height() && needed.width() <= room.width() &&
+           Status.toolTip().isEmpty();
+}
+
 const std::vector<std::string> kStepLines = {
     "Build Taskbands",      "Build Buttons",         "Build images",     "Init Pages",
     "Build Trees",          "Init options",          "Init Persistence", "Init database",
@@ -176,12 +189,11 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
     EXPECT_LE(w.frameGeometry().width(), 1280) << "the whole text, on a 1280 pixel screen";
     QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
     EXPECT_TRUE(w.grab().save(QUORVANE_ARTIFACTS_DIR "/start_without_sites.png"));
-    // Wider than the room the status bar has at the window's size: shown cut
-    // with an ellipsis, whole in the tool tip.
-    const QLabel* status = w.ui().labProgress;
-    EXPECT_GT(status->fontMetrics().horizontalAdvance(status->text()),
-              status->contentsRect().width());
-    EXPECT_EQ(status->toolTip().toStdString(), told);
+    // Wider than one line of the status bar at the window's own size: read
+    // whole all the same, without a tool tip.
+    EXPECT_EQ(w.size(), QSize(TfrmQuorvane6::kWidth, TfrmQuorvane6::kHeight));
+    EXPECT_TRUE(StatusWhole(*w.ui().labProgress));
+    EXPECT_TRUE(w.grab().save(QUORVANE_ARTIFACTS_DIR "/start_without_sites_780x580.png"));
 
     // The next start says it again, once: the check is still switched on.
     dialogs_.clear();
@@ -189,6 +201,22 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
     EXPECT_TRUE(dialogs_.shown().empty());
     EXPECT_EQ(again.ui().labProgress->text().toStdString(), told);
     EXPECT_EQ(proxy.requestCount(), 0u);
+}
+
+// Without a remote options file at all the start says the same, whole at
+// the window's own size.
+TEST_F(FrameTest, WithoutTheRemoteOptionsFileTheStartsNoticesStandWhole) {
+    ASSERT_FALSE(std::filesystem::exists(folder_.Path() + kRemoteOptionsFileName));
+    Parts().Sites = TRemoteSites{"", "", ""};
+    dm().SetOptBool("HasRun", true);
+    TfrmQuorvane6& w = Started();
+    QApplication::processEvents();
+    EXPECT_EQ(w.ui().labProgress->text().toStdString(),
+              std::string(kUpgradeNotConfiguredText) + " " + kGEDownloadNotConfiguredText);
+    EXPECT_EQ(w.size(), QSize(TfrmQuorvane6::kWidth, TfrmQuorvane6::kHeight));
+    EXPECT_TRUE(StatusWhole(*w.ui().labProgress));
+    QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+    EXPECT_TRUE(w.grab().save(QUORVANE_ARTIFACTS_DIR "/start_without_remote_options_780x580.png"));
 }
 
 // The user's database from the build folder of an earlier layout: carried

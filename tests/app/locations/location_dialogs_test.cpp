@@ -136,17 +136,40 @@ TEST_F(LocationDialogs, RefusesCoordinatesItWouldNotStoreAsTyped) {
     EXPECT_EQ(dialogs.shown().back().caption, "Warning");
 }
 
-TEST_F(LocationDialogs, AZoneOutsideTheStateIsShownRedAndSavedAsMissing) {
-    dm_->tblLocations.Locate("ID", qv::Value(static_cast<std::int64_t>(erie)));
-    dm_->tblLocations.Edit();
-    dm_->tblLocations.FieldByName("TZ").SetAsInteger(central);
-    dm_->tblLocations.Post();
-    TfrmLocationProperties dialog(Context(), erie, false);
-    dialog.LoadLocation();
-    EXPECT_EQ(dialog.Form().cbTZ->currentIndex(), -1);
-    EXPECT_EQ(dialog.Form().labTZ->palette().color(QPalette::WindowText), QColor(Qt::red));
-    dialog.Form().btnOK->click();
-    EXPECT_EQ(dm_->GetLocationTZ(erie), -1);
+// The place keeps the zone it has until the user picks another: a zone that
+// its state no longer links is listed beside the linked ones and chosen; a
+// place without a zone shows the caption red, and saving leaves it as it is.
+TEST_F(LocationDialogs, TheStoredZoneIsListedAndKeptThroughASaveUnchanged) {
+    struct Case {
+        const char* What;
+        int Stored;
+        const char* Listed;
+        const char* Chosen;
+        QColor Caption;
+    };
+    const Case cases[] = {{"a zone the state does not link", central, "EST, CST", "CST", Qt::black},
+                          {"no zone", 0, "EST", "", Qt::red}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        qv::Table& t = dm_->tblLocations;
+        t.Locate("ID", qv::Value(static_cast<std::int64_t>(erie)));
+        t.Edit();
+        t.FieldByName("TZ").SetAsInteger(c.Stored);
+        t.Post();
+        TfrmLocationProperties dialog(Context(), erie, false);
+        dialog.LoadLocation();
+        QComboBox* zones = dialog.Form().cbTZ;
+        QStringList listed;
+        for (int i = 0; i < zones->count(); ++i) {
+            listed << zones->itemText(i);
+        }
+        EXPECT_EQ(listed.join(", ").toStdString(), c.Listed);
+        EXPECT_EQ(zones->currentText().toStdString(), c.Chosen);
+        EXPECT_EQ(dialog.Form().labTZ->palette().color(QPalette::WindowText), c.Caption);
+        dialog.Form().btnOK->click();
+        EXPECT_EQ(dialog.result(), 1);
+        EXPECT_EQ(dm_->GetLocationTZ(erie), c.Stored);
+    }
 }
 
 TEST_F(LocationDialogs, WeatherRetryFollowsTheTypedPlace) {

@@ -104,14 +104,26 @@ TEST_F(LocationTreeTest, RenamingALocationPostsItsRowAndStoresTheTree) {
     EXPECT_NE(std::string(stored.begin(), stored.end()).find("\t+2Lake Erie\r\n"),
               std::string::npos);
 
-    tree->tvEdited(locations, erieNode, "huron");  // a name another location has
-    EXPECT_EQ(erieNode->text(0), "Lake Erie");
-    EXPECT_EQ(dm_->GetLocationName(erie), "Lake Erie");
-    EXPECT_TRUE(dialogs.shown().empty());
-
+    // A name another location has, or one too long: refused, with why.
+    tree->tvEdited(locations, erieNode, " huron ");
     tree->tvEdited(locations, erieNode, QString(51, u'x'));
     EXPECT_EQ(erieNode->text(0), "Lake Erie");
-    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dm_->GetLocationName(erie), "Lake Erie");
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "Location names must be unique.\r\nAnother location is named Huron.");
+    EXPECT_EQ(dialogs.shown()[1].text,
+              "Names can be at most 50 characters long.\r\nThis one has 51.");
+
+    // A post the table refuses for another reason says the reason.
+    dm_->Database()->ExecuteScript(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON tblLocations BEGIN SELECT RAISE(ABORT, 'The disk "
+        "is full.'); END;");
+    tree->tvEdited(locations, erieNode, "Erie Shore");
+    EXPECT_EQ(erieNode->text(0), "Lake Erie");
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_NE(dialogs.shown()[2].text.find("The disk is full."), std::string::npos)
+        << dialogs.shown()[2].text;
 }
 
 TEST_F(LocationTreeTest, DeletingAFolderMovesItsLocationsToUnfiled) {
