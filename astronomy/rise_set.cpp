@@ -396,6 +396,16 @@ Extended TwilightAltitude(TRiseSetKind kind) {
     }
 }
 
+// The search of the rising (or setting) of the body: the sun's centre at
+// -0.8333 degrees, the moon's upper limb at -34' as seen by the observer.
+DaySearch RiseSetSearch(const DayPlace& place, TRiseSetBody body, bool rising, Extended LatitudeDeg,
+                        Extended LongitudeWestDeg) {
+    return body == rbSun ? DaySearch(place, body, Crossing::Altitude, -0.8333L, rising, LatitudeDeg,
+                                     LongitudeWestDeg)
+                         : DaySearch(place, body, Crossing::MoonUpperLimb, -34.0L / 60, rising,
+                                     LatitudeDeg, LongitudeWestDeg);
+}
+
 // Calls found(instant) for each event of the kind in the UT day of date, in
 // time order, until found returns false. Both operations below share this
 // scan, so the first of RiseSetTransitEvents is RiseSetTransit to the bit.
@@ -417,8 +427,7 @@ void ScanDay(TRiseSetBody body, TRiseSetKind kind, TDateTime date, Extended Lati
     switch (kind) {
         case rkRise:
         case rkSet:
-            each(body == rbSun ? search(Crossing::Altitude, -0.8333L, kind == rkRise)
-                               : search(Crossing::MoonUpperLimb, -34.0L / 60, kind == rkRise));
+            each(RiseSetSearch(place, body, kind == rkRise, LatitudeDeg, LongitudeWestDeg));
             break;
         case rkTransit:
             // The sun's transit counts only on a day on which the sun's centre
@@ -466,6 +475,18 @@ std::vector<TDateTime> RiseSetTransitEvents(TRiseSetBody body, TRiseSetKind kind
         return true;
     });
     return events;
+}
+
+bool AboveRiseSetAltitude(TRiseSetBody body, TDateTime instant, Extended LatitudeDeg,
+                          Extended LongitudeWestDeg) {
+    if (!std::isfinite(instant) || !std::isfinite(LatitudeDeg) ||
+        !std::isfinite(LongitudeWestDeg)) {
+        throw E_NoRiseSet(kNoRiseSetMessage);
+    }
+    // The search function of the rising is positive where the body is up.
+    const TDateTime D0 = std::floor(instant);
+    return RiseSetSearch(ComputeDayPlace(body, D0), body, true, LatitudeDeg, LongitudeWestDeg)
+               .ValueAt(instant - D0) > 0;
 }
 
 // Meeus formula 3.3.

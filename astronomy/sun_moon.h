@@ -132,6 +132,15 @@ TDateTime RiseSetTransit(TRiseSetBody body, TRiseSetKind kind, TDateTime date, E
 std::vector<TDateTime> RiseSetTransitEvents(TRiseSetBody body, TRiseSetKind kind, TDateTime date,
                                             Extended LatitudeDeg, Extended LongitudeWestDeg);
 
+// Whether the body stands above the altitude at which it rises and sets at
+// the instant (the sun's centre above -0.8333 degrees, the moon's upper limb
+// above -34' as seen by the observer), as the rise and set search reckons
+// it. On a day without a rising or setting it tells polar day from polar
+// night, and the moon up all day from the moon down all day. Arguments that
+// are not finite raise E_NoRiseSet.
+bool AboveRiseSetAltitude(TRiseSetBody body, TDateTime instant, Extended LatitudeDeg,
+                          Extended LongitudeWestDeg);
+
 // Three-point interpolation (Meeus formula 3.3) at n (-1..1 between the
 // outer values); differences beyond 100 degrees are taken across the jump of
 // a right ascension between -180 and 180.

@@ -29,10 +29,20 @@ std::int32_t TChances::operator()(int Activity, int Hours, int WithWeather) cons
     return Values_[Index(Activity, Hours, WithWeather)];
 }
 
+TSunDay SunDayOf(bool SunUp, TLocalDateTime SunRise, TLocalDateTime SunSet) {
+    if (SunRise != kNone || SunSet != kNone) {
+        return TSunDay::RisesOrSets;
+    }
+    return SunUp ? TSunDay::UpAllDay : TSunDay::DownAllDay;
+}
+
 TDaylightClass DaylightClass(const TDayInfo& Day, TTimeOfDay T) {
     const TDateTime m = PeriodMargin;
     if (T == kNone) {
         return dcNoTime;
+    }
+    if (SunDayOf(Day.SunUp, Day.SunRise, Day.SunSet) == TSunDay::UpAllDay) {
+        return dcDaylight;
     }
     if (!Day.SunUp || Frac(T) + m < Frac(Day.SunRise)) {
         return dcDark;
@@ -77,6 +87,11 @@ int BaseRating(std::uint8_t moonIndex) {
     }
 }
 
+// Whether the sun stays up the whole day: no sunrise or sunset to be near.
+bool SunUpAllDay(const TDayInfo& Day) {
+    return SunDayOf(Day.SunUp, Day.SunRise, Day.SunSet) == TSunDay::UpAllDay;
+}
+
 // Big game moves shortly before sunrise (poorly) and in the last two hours
 // of daylight (best).
 int BigGameRating(const TDayInfo& Day, const TRatingOptions& Options, int b, TTimeOfDay P) {
@@ -85,6 +100,9 @@ int BigGameRating(const TDayInfo& Day, const TRatingOptions& Options, int b, TTi
     }
     switch (DaylightClass(Day, P)) {
         case dcDaylight: {
+            if (SunUpAllDay(Day)) {
+                return b;
+            }
             const double beforeSunrise = Frac(Day.SunRise) - Frac(P);
             if (beforeSunrise > 0 && beforeSunrise < 2 * kHour) {
                 return chAverage;
@@ -109,6 +127,9 @@ int SmallGameRating(const TDayInfo& Day, const TRatingOptions& Options, int b, T
     }
     switch (DaylightClass(Day, P)) {
         case dcDaylight: {
+            if (SunUpAllDay(Day)) {
+                return b;
+            }
             const bool nearSunrise = std::fabs(Frac(P) - Frac(Day.SunRise)) < 2 * kHour;
             const bool nearSunset = std::fabs(Frac(P) - Frac(Day.SunSet)) < 2 * kHour;
             return nearSunrise || nearSunset ? b + 1 : b;

@@ -43,8 +43,20 @@ class TChances {
     std::array<std::int32_t, 18> Values_{};
 };
 
+// How the sun keeps a day: it rises or sets at least once, or it neither
+// rises nor sets and stays above the horizon the whole day (the midnight
+// sun) or below it (the polar night).
+enum class TSunDay : std::uint8_t { RisesOrSets, UpAllDay, DownAllDay };
+
+// The sun of a day from its sunrise and sunset (-1 none) and its sun-up flag,
+// as calculated or stored: without sunrise and sunset the flag tells whether
+// the sun stays up. A day on which the sun only rises or only sets rises or
+// sets.
+TSunDay SunDayOf(bool SunUp, TLocalDateTime SunRise, TLocalDateTime SunSet);
+
 // dcNoTime (T = -1), dcDaylight (from 30 minutes before sunrise to one hour
-// after sunset; a missing sunrise counts as 00:00), dcDark.
+// after sunset; a missing sunrise counts as 00:00; all day while the sun
+// stays up), dcDark.
 TDaylightClass DaylightClass(const TDayInfo& Day, TTimeOfDay T);
 
 // T (not -1) within 30 minutes of the morning or the afternoon window.
@@ -52,4 +64,6 @@ bool InHourWindows(const THourWindows& Windows, TTimeOfDay T);
 
 // The result picture's daylight test: Flag set, T not -1, T no more than 30
 // minutes before Start and, unless End is -1, no more than 30 minutes after End.
+// With Flag set and neither Start nor End (the sun up all day) that is any
+// period of the day.
 bool InPeriodWindow(bool Flag, TTimeOfDay T, TLocalDateTime Start, TLocalDateTime End);

@@ -128,6 +128,18 @@ const std::vector<TDateTime>& TDayInfo::AskEvents(std::uint8_t Kind, TDateTime U
     return slot.Instants;
 }
 
+bool TDayInfo::SunStaysUp() const {
+    // Without sunrise and sunset the sun keeps one side of the horizon from
+    // the day's first hour to its last; its side at noon on the local
+    // standard clock tells which.
+    const TDateTime noonUT = Date + 0.5 + Place.TimeZone.Bias / kMinutesPerDay;
+    try {
+        return AboveRiseSetAltitude(rbSun, noonUT, Place.Latitude, Place.Longitude);
+    } catch (const E_NoRiseSet&) {
+        return false;  // coordinates that are no place
+    }
+}
+
 TTimeOfDay PeriodTimeOfDay(TLocalDateTime T, TDayNumber D) {
     const TDateTime m = PeriodMargin;
     if (T < D) {
@@ -176,7 +188,7 @@ void TDayInfo::Calculate() {
     if (SunSet == kNone) {
         SunMessage = "No sunset.";
     }
-    SunUp = !(SunRise == kNone && SunSet == kNone);
+    SunUp = SunRise != kNone || SunSet != kNone || SunStaysUp();
 
     MoonRise = event(ekMoonRise);
     MoonSet = event(ekMoonSet);

@@ -80,7 +80,9 @@ class TDayInfo {
     std::uint8_t Peak0 = 0;       // 1 when Major1 was found
     TLocalDateTime SunRise = -1;  // local date and clock time
     TLocalDateTime SunSet = -1;
-    bool SunUp = false;      // false without sunrise and sunset
+    // Whether the sun is up on the day: it rises or sets, or it stays up
+    // the whole day (the midnight sun); false in the polar night.
+    bool SunUp = false;
     std::string SunMessage;  // "No sunrise." or "No sunset."
     TChances Chances;
     std::uint8_t Weather = 0;  // the day's weather value 0..8 (TWeatherKind), set by the caller
@@ -95,6 +97,10 @@ class TDayInfo {
     void RateChances(const TRatingOptions& Options);
 
   private:
+    // Whether the sun stays above the horizon the whole day, on a day on
+    // which it neither rises nor sets.
+    bool SunStaysUp() const;
+
     // The astronomy answers of the last UT days asked, for the place's
     // coordinates: a run over consecutive days asks for each UT day on up to
     // three local days. An answer is exactly what asking again would give; it

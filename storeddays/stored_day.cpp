@@ -24,6 +24,10 @@ std::string TStoredDay::DateText(const TDisplayFormat& Format) const {
     return ValidDate ? Format.Date(Date) : std::string("Invalid date");
 }
 
+TSunDay TStoredDay::Sun() const {
+    return ValidDate ? SunDayOf(SunUp, SunRise, SunSet) : TSunDay::RisesOrSets;
+}
+
 const std::string& TStoredDay::PhaseName() const {
     return MoonPhaseNames[static_cast<std::size_t>(std::clamp(MoonIndex, 1, 8) - 1)];
 }

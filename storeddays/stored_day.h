@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/datetime.h"
+#include "solunar/chance_rating.h"
 
 class TdmQuorvane;
 struct TDisplayFormat;
@@ -54,6 +55,10 @@ struct TStoredDay {
 
     // The date as Format writes it, or "Invalid date".
     std::string DateText(const TDisplayFormat& Format) const;
+    // Whether the sun rises or sets (the day shows its sunrise and sunset),
+    // or stays up or down the whole day. A row without a valid date, whose
+    // times all read as none, shows its times.
+    TSunDay Sun() const;
     const std::string& PhaseName() const;   // "New" .. "Morning crescent"
     const std::string& ChanceName() const;  // "Bad" .. "Excellent"
 };

@@ -10,6 +10,19 @@ std::string Stars(int Count) {
     return std::string(static_cast<std::size_t>(std::max(Count, 0)), '*');
 }
 
+// Sunrise and sunset, or on a day without either whether the sun stays up.
+std::string SunLine(const TStoredDay& Day, const TDisplayFormat& Format) {
+    switch (Day.Sun()) {
+        case TSunDay::UpAllDay:
+            return "Sun up: all day";
+        case TSunDay::DownAllDay:
+            return "Sun down: all day";
+        case TSunDay::RisesOrSets:
+            break;
+    }
+    return "Sunrise: " + Format.Time(Day.SunRise) + " Sunset: " + Format.Time(Day.SunSet);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> TextReportLines(
@@ -34,7 +47,7 @@ std::optional<std::vector<std::string>> TextReportLines(
         [&](const TStoredDay& d) {
             ++count;
             lines.push_back(d.LocationName + " " + d.DateText(f));
-            lines.push_back("    Sunrise: " + f.Time(d.SunRise) + " Sunset: " + f.Time(d.SunSet));
+            lines.push_back("    " + SunLine(d, f));
             if (Choices.MoonTimes) {
                 lines.push_back("    Moonrise: " + f.Time(d.MoonRise) +
                                 " Moonset: " + f.Time(d.MoonSet));

@@ -87,11 +87,18 @@ std::optional<std::string> TfrmPrint::frMainGetValue(const std::string& ParName)
     if (ParName == "vWeather") {
         return Choice_.Weather == 2 ? "Weather: " + d.WeatherName : std::string();
     }
-    if (ParName == "vSR") {
-        return Format_.Time(d.SunRise);
-    }
-    if (ParName == "vSS") {
-        return Format_.Time(d.SunSet);
+    if (ParName == "vSR" || ParName == "vSS") {
+        // A day without sunrise and sunset says beside both whether the sun
+        // stays up.
+        switch (d.Sun()) {
+            case TSunDay::UpAllDay:
+                return std::string("up all day");
+            case TSunDay::DownAllDay:
+                return std::string("down all day");
+            case TSunDay::RisesOrSets:
+                break;
+        }
+        return Format_.Time(ParName == "vSR" ? d.SunRise : d.SunSet);
     }
     if (ParName == "vMR") {
         return Format_.Time(d.MoonRise);

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFont>
+#include <QKeyEvent>
 #include <QListWidgetItem>
 
 #include "datastore/options.h"
@@ -50,6 +51,10 @@ TfrmPeriod::TfrmPeriod(TOptions& Options, TDateTime Today, QWidget* parent)
     setWindowOpacity(220.0 / 255.0);
     connect(ui_->calFrom, &QCalendarWidget::clicked, this, [this] { calFromClick(); });
     connect(ui_->calTill, &QCalendarWidget::clicked, this, [this] { calTillClick(); });
+    connect(ui_->calFrom, &QCalendarWidget::currentPageChanged, this,
+            [this](int Year, int Month) { FollowPage(*ui_->calFrom, Year, Month); });
+    connect(ui_->calTill, &QCalendarWidget::currentPageChanged, this,
+            [this](int Year, int Month) { FollowPage(*ui_->calTill, Year, Month); });
     connect(ui_->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     FormCreate(Today);
@@ -162,6 +167,30 @@ void TfrmPeriod::FormCloseQuery() {
         }
         Options.Set(TBoolOption::chkReplace, ClearPrevious());
     });
+}
+
+void TfrmPeriod::FollowPage(QCalendarWidget& Calendar, int Year, int Month) {
+    const QDate selected = Calendar.selectedDate();
+    if (selected.year() == Year && selected.month() == Month) {
+        return;  // the page follows the date set (by a click or from code)
+    }
+    const QDate first(Year, Month, 1);
+    Calendar.setSelectedDate(first.addDays(std::min(selected.day(), first.daysInMonth()) - 1));
+    if (&Calendar == ui_->calFrom) {
+        calFromClick();
+    } else {
+        calTillClick();
+    }
+}
+
+void TfrmPeriod::keyPressEvent(QKeyEvent* event) {
+    // A focused button takes Enter itself; any other Enter would otherwise
+    // press the default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmPeriod::done(int result) {

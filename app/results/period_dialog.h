@@ -7,6 +7,8 @@
 #include "platform/datetime.h"
 #include "storeddays/peak_run.h"
 
+class QCalendarWidget;
+class QKeyEvent;
 class TOptions;
 
 namespace Ui {
@@ -50,10 +52,18 @@ class TfrmPeriod : public QDialog {
 
   protected:
     void done(int result) override;
+    // Enter that no control has used (the calendars' year editor, the list)
+    // does nothing: only Calculate calculates.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void FormCreate(TDateTime Today);
     void LayOut();
+    // A calendar whose page the user turns (its month menu, year editor or
+    // arrows) takes the same day of the month shown, so that the date that
+    // is calculated is the one the user sees selected; the turn counts as a
+    // click on that calendar.
+    void FollowPage(QCalendarWidget& Calendar, int Year, int Month);
 
     TOptions& Options_;
     std::unique_ptr<Ui::TfrmPeriod> ui_;

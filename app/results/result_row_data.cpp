@@ -22,7 +22,11 @@ TResultRowData RowData(const TStoredDay& Day, const TDisplayFormat& Format, int 
     d.EvaluationText =
         weather == "?" ? Day.PhaseName() + " moon: " + Day.ChanceName() + " day"
                        : Day.PhaseName() + " moon, " + weather + ": " + Day.ChanceName() + " day";
-    d.SunUpText = Format.Span(Day.SunRise, Day.SunSet);
+    d.Sun = Day.Sun();
+    // "Sun up: all day" or "Sun down: all day" (the chart picks the word
+    // before) on a day on which the sun neither rises nor sets.
+    d.SunUpText = d.Sun == TSunDay::RisesOrSets ? Format.Span(Day.SunRise, Day.SunSet)
+                                                : std::string("all day");
     d.MoonUpText = Format.Span(Day.MoonRise, Day.MoonSet);
     return d;
 }

@@ -439,6 +439,8 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
     }
 
     // Labels.
+    const TSunDay sun = Day.Sun;
+    lblSunUp.Prefix = sun == TSunDay::DownAllDay ? "Sun down: " : "Sun up: ";
     lblLocation.Text = Day.LocationText;
     lblEvaluation.Text = Day.EvaluationText;
     lblSunUp.Text = Day.SunUpText;
@@ -467,7 +469,9 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
     QRgb tickColor = rowcolors::White;
     for (int h = 0; h <= 23; ++h) {
         const double t = h / 24.0;
-        tickColor = (rise <= t && t <= set) ? rowcolors::Yellow : rowcolors::White;
+        const bool light =
+            sun == TSunDay::UpAllDay || (sun == TSunDay::RisesOrSets && rise <= t && t <= set);
+        tickColor = light ? rowcolors::Yellow : rowcolors::White;
         const int x = TimeToX(t);
         gHourX[static_cast<std::size_t>(h)] = x;
         Line(Target, x, yA, x, yT, tickColor);
@@ -482,8 +486,13 @@ void TResultRowPainter::DrawResultRow(QImage& Target, const TResultRowData& Day,
     if (abSunBar.Bitmap == nullptr) {
         abSunBar.Bitmap = &Pictures_.SunBar;
     }
-    abSunBar.Left = TimeToX0(Day.SunRise);
-    abSunBar.Width = SpanWidth(Day.SunRise, Day.SunSet);
+    if (sun == TSunDay::UpAllDay) {  // from midnight to midnight
+        abSunBar.Left = TimeToX0(0);
+        abSunBar.Width = 500;
+    } else {
+        abSunBar.Left = TimeToX0(Day.SunRise);
+        abSunBar.Width = SpanWidth(Day.SunRise, Day.SunSet);
+    }
     DrawAlphaBmp(Target, abSunBar);
 
     // Peaks.

@@ -14,6 +14,7 @@
 
 #include "astronomy/moon_picture.h"
 #include "platform/datetime.h"
+#include "solunar/chance_rating.h"
 
 class QPainter;
 
@@ -68,12 +69,14 @@ TRowPictures MakeRowPictures();
 struct TResultRowData {
     std::string LocationText;    // "Name, Tue, 03/12/2024"
     std::string EvaluationText;  // "Full moon: Good day"
-    std::string SunUpText;       // time span sunrise - sunset
+    std::string SunUpText;       // time span sunrise - sunset, or "all day"
     std::string MoonUpText;
     TDateTime Date = 0;
     TDateTime SunRise = -1, SunSet = -1, MoonRise = -1, MoonSet = -1;
     TDateTime Major1 = -1, Major2 = -1, Minor1 = -1, Minor2 = -1;
     bool SunUp = false;
+    // Daylight from sunrise to sunset, or all day, or none.
+    TSunDay Sun = TSunDay::RisesOrSets;
     bool ReverseMoon = false;
     int Chance = 0;  // 0..4
 };

@@ -51,5 +51,8 @@ BENCHMARK_CAPTURE(BM_YearOfDays, NewYork, Place(40.7128, 74.0060, 300))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_YearOfDays, Latitude65North, Place(65.0, 147.7, 540))
     ->Unit(benchmark::kMillisecond);
+// Utqiagvik: about 80 days of the midnight sun and 65 of the polar night.
+BENCHMARK_CAPTURE(BM_YearOfDays, Utqiagvik, Place(71.29, 156.79, 540))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -364,6 +364,31 @@ TEST(RiseSetTransit, AnswersDoNotDependOnTheOrderOfQuestions) {
     }
 }
 
+// The side of the horizon a body keeps: the midnight sun and the polar night
+// at Utqiagvik (71.29 N, 156.79 W), the moon below all day there, and either
+// side of a rising and a setting, where the side turns with the events found.
+TEST(AboveRiseSetAltitude, TellsTheSideOfTheHorizon) {
+    const auto at = [](int y, int mo, int d, double hoursUT) {
+        return EncodeDate(y, mo, d) + hoursUT / 24;
+    };
+    // Local midnight (AKDT) of 2026-06-21: the sun about 8 degrees up; local
+    // noon (AKST) of 2026-12-21: about 6 degrees down.
+    EXPECT_TRUE(AboveRiseSetAltitude(rbSun, at(2026, 6, 21, 8), 71.29, 156.79));
+    EXPECT_FALSE(AboveRiseSetAltitude(rbSun, at(2026, 12, 21, 21), 71.29, 156.79));
+    // At its transit of 2025-05-13, 10:53 UT, the moon is still below.
+    EXPECT_FALSE(AboveRiseSetAltitude(rbMoon, at(2025, 5, 13, 10.89), 71.2906, 156.7886));
+
+    const TDateTime date = EncodeDate(1988, 3, 20);  // Boston
+    const TDateTime sunrise = SunRiseTime(date, 42.3333, 71.0833);
+    EXPECT_FALSE(AboveRiseSetAltitude(rbSun, sunrise - 60 * kSecond, 42.3333, 71.0833));
+    EXPECT_TRUE(AboveRiseSetAltitude(rbSun, sunrise + 60 * kSecond, 42.3333, 71.0833));
+    const TDateTime moonset = MoonSetTime(date, 42.3333, 71.0833);
+    EXPECT_TRUE(AboveRiseSetAltitude(rbMoon, moonset - 60 * kSecond, 42.3333, 71.0833));
+    EXPECT_FALSE(AboveRiseSetAltitude(rbMoon, moonset + 60 * kSecond, 42.3333, 71.0833));
+
+    EXPECT_THROW(AboveRiseSetAltitude(rbSun, std::nan(""), 42, 71), E_NoRiseSet);
+}
+
 TEST(Interpolate, ThreePointFormula) {
     // Meeus example 3.a: the distance of Mars.
     EXPECT_NEAR(static_cast<double>(Interpolate(0.884226L, 0.877366L, 0.870531L, 0.18125L)),

@@ -10,6 +10,7 @@
 #include "platform/exception.h"
 #include "solunar/day_info.h"
 #include "solunar_test_util.h"
+#include "tests/support/polar_places.h"
 
 namespace {
 
@@ -271,6 +272,96 @@ TEST(Calculate, GivesExactlyTheEventsAskedAfresh) {
         day.Calculate();
         expectFresh();
     }
+}
+
+// ------------------------------------------------------------ polar days
+
+struct PolarWeek {
+    const char* what;
+    TPlace (*place)();
+    const char* first;  // and the six days after it
+    TSunDay sun;
+};
+
+class PolarWeeks : public ::testing::TestWithParam<PolarWeek> {};
+
+// A week of the midnight sun and of the polar night, day after day on one
+// day record as a run calculates them: neither sunrise nor sunset, and the
+// sun-up flag says whether the sun stays up.
+TEST_P(PolarWeeks, KeepTheSunUpOrDownAllDay) {
+    const PolarWeek& c = GetParam();
+    TDayInfo day;
+    day.Place = c.place();
+    for (int i = 0; i < 7; ++i) {
+        day.Date = At(c.first) + i;
+        day.Calculate();
+        const std::string where = std::string(c.what) + " " + qvtest::Text(day.Date);
+        EXPECT_EQ(day.SunRise, -1) << where;
+        EXPECT_EQ(day.SunSet, -1) << where;
+        EXPECT_EQ(day.SunUp, c.sun == TSunDay::UpAllDay) << where;
+        EXPECT_EQ(SunDayOf(day.SunUp, day.SunRise, day.SunSet), c.sun) << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Y2026, PolarWeeks,
+    ::testing::Values(
+        PolarWeek{"Utqiagvik", qvtest::Utqiagvik, "2026-06-18", TSunDay::UpAllDay},
+        PolarWeek{"Utqiagvik", qvtest::Utqiagvik, "2026-12-18", TSunDay::DownAllDay},
+        PolarWeek{"Longyearbyen", qvtest::Longyearbyen, "2026-06-18", TSunDay::UpAllDay},
+        PolarWeek{"Longyearbyen", qvtest::Longyearbyen, "2026-12-18", TSunDay::DownAllDay}));
+
+// Around the days on which the midnight sun and the polar night begin at
+// Utqiagvik: a day with only a sunrise (the sunset falls after midnight) or
+// with a short night is no day of either.
+TEST(Calculate, TheDaysOfTheChangeRiseOrSet) {
+    struct Change {
+        const char* date;
+        bool rises, sets;
+        TSunDay sun;
+    };
+    const Change days[] = {{"2026-04-28", true, false, TSunDay::RisesOrSets},
+                           {"2026-05-10", true, true, TSunDay::RisesOrSets},  // 01:48 to 02:57
+                           {"2026-05-11", false, false, TSunDay::UpAllDay},
+                           {"2026-11-18", true, true, TSunDay::RisesOrSets},  // 12:41 to 13:42
+                           {"2026-11-19", false, false, TSunDay::DownAllDay}};
+    TDayInfo day;
+    day.Place = qvtest::Utqiagvik();
+    for (const Change& c : days) {
+        day.Date = At(c.date);
+        day.Calculate();
+        EXPECT_EQ(day.SunRise != -1, c.rises) << c.date << " " << qvtest::Text(day.SunRise);
+        EXPECT_EQ(day.SunSet != -1, c.sets) << c.date << " " << qvtest::Text(day.SunSet);
+        EXPECT_EQ(day.SunUp, c.sun != TSunDay::DownAllDay) << c.date;
+        EXPECT_EQ(SunDayOf(day.SunUp, day.SunRise, day.SunSet), c.sun) << c.date;
+    }
+}
+
+// The midnight sun rates its periods as daylight: at Utqiagvik on
+// 2026-06-18 (an evening crescent, base 1) the first major period at
+// 06:19 pm rates big and small game as any period in daylight; in the polar
+// night the same hour rates 0, or the base with "NightPeaks".
+TEST(Calculate, TheMidnightSunRatesItsPeriodsAsDaylight) {
+    TDayInfo day;
+    day.Place = qvtest::Utqiagvik();
+    day.Date = At("2026-06-18");
+    day.Calculate();
+    day.RateChances(TRatingOptions{});
+    ExpectPeriod(day.Major1, "18:19", "Major1");
+    EXPECT_EQ(day.MoonIndex, 2);
+    EXPECT_EQ(day.Chances(1, 3, 1), 1) << "big game, all day";
+    EXPECT_EQ(day.Chances(2, 3, 1), 1) << "small game, all day";
+    EXPECT_EQ(day.Chances(1, 1, 1), 1) << "big game, workday hours (till 9 pm)";
+
+    day.Date = At("2026-12-18");  // the first quarter, base 2; major at 08:48 pm
+    day.Calculate();
+    ExpectPeriod(day.Major1, "20:48", "Major1");
+    day.RateChances(TRatingOptions{});
+    EXPECT_EQ(day.Chances(1, 3, 1), 0);
+    TRatingOptions nightPeaks;
+    nightPeaks.NightPeaks = true;
+    day.RateChances(nightPeaks);
+    EXPECT_EQ(day.Chances(1, 3, 1), 2);
 }
 
 TEST(Calculate, AnInvalidDaylightRuleReachesTheCaller) {

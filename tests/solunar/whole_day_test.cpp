@@ -121,7 +121,17 @@ void CheckDayRecord(const TDayInfo& info, const EphemDay& day, const QTimeZone& 
                                 : info.MoonRise == -1 ? "No moonrise."
                                                       : "")
         << where;
-    EXPECT_EQ(info.SunUp, info.SunRise != -1 || info.SunSet != -1) << where;
+    // A day without sunrise and sunset keeps the sun up (the midnight sun)
+    // between the March and the September equinox north of the equator, and
+    // down in the other half of the year: the fixture's places without
+    // them lie far north.
+    int year = 0, month = 0, dayOfMonth = 0;
+    DecodeDate(day.date, year, month, dayOfMonth);
+    const bool northernSummer = (month > 3 || (month == 3 && dayOfMonth > 21)) &&
+                                (month < 9 || (month == 9 && dayOfMonth < 22));
+    EXPECT_EQ(info.SunUp,
+              info.SunRise != -1 || info.SunSet != -1 || (day.latitude > 0 && northernSummer))
+        << where;
     EXPECT_EQ(info.MoonUp, info.MoonRise != -1 || info.MoonSet != -1) << where;
     EXPECT_GE(info.MoonIndex, 1);
     EXPECT_LE(info.MoonIndex, 8);

@@ -3,6 +3,7 @@
 
 #include "stored_days_fixture.h"
 #include "storeddays/text_report.h"
+#include "tests/support/polar_places.h"
 
 namespace {
 
@@ -88,6 +89,24 @@ TEST_F(TextReport, OptionsAndFormatsChooseLinesAndTexts) {
               (std::vector<std::string>{"Lake Tue, 12/03/2024", "    Sunrise: 06:00 Sunset: 18:00",
                                         "    Full moon, Good day", "    Moon Overhead:  12:00 ***",
                                         "    Moon Underfoot: 00:00 **", " ", "1 entry."}));
+}
+
+// Days calculated and stored at Utqiagvik: a day with only a sunrise (its
+// sunset falls after midnight) keeps its times; the midnight sun and the
+// polar night say where the sun stays, where sunrise and sunset would both
+// read "--:--".
+TEST_F(TextReport, TheSunLineSaysWhetherTheSunStaysUpOrDown) {
+    qvtest::StoreDaysAt(
+        *dm_, qvtest::Utqiagvik(),
+        {EncodeDate(2026, 4, 28), EncodeDate(2026, 6, 21), EncodeDate(2026, 12, 21)});
+    std::vector<std::string> sunLines;
+    for (const std::string& line : TextReportLines(*days_, Choices())) {
+        if (line.rfind("    Sun", 0) == 0) {
+            sunLines.push_back(line);
+        }
+    }
+    EXPECT_EQ(sunLines, (std::vector<std::string>{"    Sunrise: 04:53 am Sunset: --:--",
+                                                  "    Sun up: all day", "    Sun down: all day"}));
 }
 
 }  // namespace

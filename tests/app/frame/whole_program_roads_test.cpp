@@ -127,6 +127,92 @@ TEST_F(WholeProgram, PrintShowsThePreviewAndWritesTheReportAsPdf) {
     EXPECT_TRUE(pages[1].simplified().contains("Sun, 06/09/2024 Lake Minnetonka"));
 }
 
+// The midnight sun and the polar night at Utqiagvik as a user meets them:
+// the rows of the midnight sun are daylight from midnight to midnight and
+// its big-game major rates as daylight; "Save as Text..." and the report say
+// where the sun stays, which "--:--" could not.
+TEST_F(WholeProgram, TheMidnightSunIsDaylightInTheRowsTheTextAndTheReport) {
+    StartAgain(false);
+    const int id = AddTyped("Utqiagvik", "Alaska", "71.29", "156.79");
+    ASSERT_GT(id, 0);
+    Pick("cbLocation", "Utqiagvik");
+    Pick("cbFishing", "Hunting: Big Game");
+    Pick("cbHours", "All Day");
+    Tick("chkWeather", false);
+    // The hour ticks of the top row, yellow in daylight and white at night,
+    // but the one under 06/18's major period, which takes the bar's red.
+    const auto tickColours = [this] {
+        const QImage row = RowPicture(0);
+        const double scale = row.width() / 520.0;
+        std::set<QRgb> colours;
+        for (int h = 0; h < 24; ++h) {
+            if (h == 18) {
+                continue;
+            }
+            const int x = static_cast<int>(std::nearbyint((h / 24.0 * 500 + 10) * scale));
+            colours.insert(row.pixel(x, static_cast<int>(std::nearbyint(122 * scale))) |
+                           0xFF000000);
+        }
+        return colours;
+    };
+
+    Calculate(EncodeDate(2026, 6, 18), EncodeDate(2026, 6, 24));
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_midnight_sun");
+    EXPECT_EQ(tickColours(), std::set<QRgb>{qRgb(255, 255, 0)}) << "06/18 as at night";
+    // 06/18, an evening crescent: the major at 06:19 pm rates "Average", not "Bad".
+    EXPECT_TRUE(Result(id, EncodeDate(2026, 6, 18)).FieldByName("SunUp").AsBoolean());
+    EXPECT_EQ(Result(id, EncodeDate(2026, 6, 18)).FieldByName("Chance").AsInteger(), 1);
+
+    Calculate(EncodeDate(2026, 12, 18), EncodeDate(2026, 12, 24));
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_polar_night");
+    EXPECT_EQ(tickColours(), std::set<QRgb>{qRgb(255, 255, 255)}) << "12/18 with daylight";
+    EXPECT_FALSE(Result(id, EncodeDate(2026, 12, 18)).FieldByName("SunUp").AsBoolean());
+
+    // The text: one sun line a day, none with the times that are not there.
+    const TempFolder files;
+    const std::string text = files / "peaks.txt";
+    dialogs_.scriptFile(text);
+    ClickTask("Save as Text...");
+    const QString saved = QString::fromStdString(qv::test::readFile(text));
+    EXPECT_EQ(saved.count("\r\n    Sun up: all day\r\n"), 7);
+    EXPECT_EQ(saved.count("\r\n    Sun down: all day\r\n"), 7);
+    EXPECT_FALSE(saved.contains("Sunrise: --:-- Sunset: --:--"));
+
+    // The report, written as PDF from its preview.
+    const std::string pdf = files / "peaks.pdf";
+    const auto fileChosen = WhenOpen<QFileDialog>([&pdf](QFileDialog& Dialog) {
+        Dialog.selectFile(QString::fromStdString(pdf));
+        auto* buttons = Dialog.findChild<QDialogButtonBox*>();
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                button->click();
+            }
+        }
+    });
+    const auto previewed =
+        WhenOpen<qv::report::TReportPreview>([](qv::report::TReportPreview& Preview) {
+            Preview.findChild<QPushButton*>("btnPdf")->click();
+            Preview.findChild<QPushButton*>("btnClose")->click();
+        });
+    ClickTask("Print...");
+    ASSERT_TRUE(*previewed) << "no preview";
+    ASSERT_TRUE(*fileChosen) << "no file dialog for the PDF";
+    fs::create_directories(QUORVANE_ARTIFACTS_DIR);
+    fs::copy_file(pdf, fs::path(QUORVANE_ARTIFACTS_DIR) / "whole_program_polar_print.pdf",
+                  fs::copy_options::overwrite_existing);
+    QProcess pdftotext;
+    pdftotext.start(QUORVANE_PDFTOTEXT, {"-layout", QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000)) << "pdftotext (Debian poppler-utils) did not run";
+    const QString report = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    // Beside "Sunrise" and beside "Sunset" of each day.
+    EXPECT_EQ(report.count(QRegularExpression("Sunrise +up all day")), 7);
+    EXPECT_EQ(report.count(QRegularExpression("Sunset +up all day")), 7);
+    EXPECT_EQ(report.count(QRegularExpression("Sunrise +down all day")), 7);
+    EXPECT_EQ(report.count(QRegularExpression("Sunset +down all day")), 7);
+}
+
 // "Print" in the preview opens the print dialog, whose "Print to File" offers
 // the report's whole title as the file's name: the dots of the version are
 // not an extension.

@@ -5,8 +5,10 @@
 // it). Pictures of the window go to the artifacts folder.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include "whole_program_fixture.h"
@@ -419,6 +421,103 @@ TEST_F(WholeProgram, CalculatesAMonthPaintsTheRowsAndScrollsThemByWheelAndKeys) 
     EXPECT_EQ(R().scrResult->value(), 1);
     EXPECT_EQ(RowResult(0), FirstResult());
     EXPECT_EQ(R().cbFishing->currentIndex(), 0);
+}
+
+// The period dialog's calendars as the keyboard works them: Enter in a
+// calendar's year editor or month menu finishes that edit, the dialog stays
+// open and the calendar selects the same day in the year and month typed;
+// Esc in the year editor gives the edit up; Enter elsewhere than on a button
+// does nothing, Esc leaves without calculating, and Enter on Calculate
+// calculates the days the calendars show.
+TEST_F(WholeProgram, ThePeriodDialogsCalendarsTakeTheYearAndMonthTypedIntoThem) {
+    StartAgain(false);
+    ASSERT_GT(AddTyped("Red Lake", "Minnesota", "47.9", "95.0"), 0);
+    Pick("cbLocation", "Red Lake");
+    ShowPage(TfrmQuorvane6::pgResults);
+    const TDateTime today = DateOf(now_);
+    // The keys go where the dialog's focus is, as from the keyboard.
+    const auto press = [](TfrmPeriod& d, Qt::Key Key) { QTest::keyClick(d.focusWidget(), Key); };
+    const auto typeYear = [&press](TfrmPeriod& d, QCalendarWidget& Calendar, const char* Year,
+                                   Qt::Key Last) {
+        QTest::mouseClick(Calendar.findChild<QToolButton*>("qt_calendar_yearbutton"),
+                          Qt::LeftButton);
+        ASSERT_EQ(d.focusWidget(), Calendar.findChild<QSpinBox*>("qt_calendar_yearedit"));
+        QTest::keyClick(d.focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d.focusWidget(), Year);
+        press(d, Last);
+    };
+    // Chooses a month from the calendar's month menu with the arrow keys and Enter.
+    const auto chooseMonth = [&press](QCalendarWidget& Calendar, const QString& Month) {
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << "no month menu";
+            for (int i = 0; i < 13 && (menu->activeAction() == nullptr ||
+                                       menu->activeAction()->text() != Month);
+                 ++i) {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+            chosen = menu->activeAction() != nullptr && menu->activeAction()->text() == Month;
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::mouseClick(Calendar.findChild<QToolButton*>("qt_calendar_monthbutton"),
+                          Qt::LeftButton);
+        EXPECT_TRUE(chosen) << "the menu has no " << Month.toStdString();
+    };
+
+    // The Till calendar taken to 01/10/2025 by keys, then left with Esc.
+    auto answered = WhenOpen<TfrmPeriod>([&](TfrmPeriod& d) {
+        QCalendarWidget& till = *d.ui().calTill;
+        typeYear(d, till, "2025", Qt::Key_Return);
+        ASSERT_TRUE(d.isVisible()) << "Enter in the year editor closed the dialog";
+        EXPECT_EQ(till.yearShown(), 2025);
+        EXPECT_EQ(d.TillDate(), EncodeDate(2025, 6, 10));
+        EXPECT_EQ(d.FromDate(), today);
+        chooseMonth(till, "January");
+        ASSERT_TRUE(d.isVisible()) << "Enter in the month menu closed the dialog";
+        EXPECT_EQ(d.TillDate(), EncodeDate(2025, 1, 10));
+        QApplication::processEvents();
+        SavePicture(d.grab().toImage(), "whole_program_period_typed_year");
+
+        // Esc in the year editor gives up that edit alone.
+        typeYear(d, till, "2030", Qt::Key_Escape);
+        ASSERT_TRUE(d.isVisible()) << "Esc in the year editor closed the dialog";
+        EXPECT_EQ(till.yearShown(), 2025);
+        EXPECT_EQ(d.TillDate(), EncodeDate(2025, 1, 10));
+
+        // Enter on the weekday list leaves the dialog and the weekdays alone.
+        QListWidget& list = *d.ui().lbInclude;
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualItemRect(list.item(6)).center());
+        ASSERT_EQ(d.focusWidget(), &list);
+        press(d, Qt::Key_Return);
+        ASSERT_TRUE(d.isVisible()) << "Enter on the weekday list closed the dialog";
+        EXPECT_TRUE(d.Included(6));
+        press(d, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+    });
+    R().btnPeriod->click();
+    ASSERT_TRUE(*answered);
+    EXPECT_EQ(dm().tblResults.RecordCount(), 0) << "Esc calculated";
+
+    // Shown again with the dates kept: Enter on Calculate calculates them.
+    answered = WhenOpen<TfrmPeriod>([&](TfrmPeriod& d) {
+        EXPECT_EQ(d.FromDate(), today);
+        EXPECT_EQ(d.TillDate(), EncodeDate(2025, 1, 10));
+        QListWidget& list = *d.ui().lbInclude;
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualItemRect(list.item(0)).center());
+        for (int i = 0; i < 4 && d.focusWidget() != d.ui().btnOK; ++i) {
+            press(d, Qt::Key_Tab);
+        }
+        ASSERT_EQ(d.focusWidget(), d.ui().btnOK);
+        press(d, Qt::Key_Return);
+    });
+    R().btnPeriod->click();
+    ASSERT_TRUE(*answered);
+    const int days = static_cast<int>(EncodeDate(2025, 1, 10) - today) + 1;
+    EXPECT_EQ(dm().tblResults.RecordCount(), days);
+    EXPECT_TRUE(dm().tblResults.Locate("Date", qv::Value(EncodeDate(2025, 1, 10))));
 }
 
 TEST_F(WholeProgram, TheRowsMenuConnectsTheEarthView) {

@@ -9,6 +9,7 @@
 #include "print_fixture.h"
 #include "report/report_preview.h"
 #include "services/app_info.h"
+#include "tests/support/polar_places.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace {
@@ -174,6 +175,21 @@ TEST_F(ResultsReport, PrintsEachDayOfTheRowInItsBand) {
     EXPECT_EQ(moons[0]->Image.size(), QSize(32, 32));
     EXPECT_EQ(moons[0]->Rect.size(), QSizeF(26, 26));
     EXPECT_EQ(moons[0]->Image, ColourMoon(EncodeDate(2024, 3, 11)));
+}
+
+// Days calculated at Utqiagvik: a day with only a sunrise keeps its times;
+// beside both "Sunrise" and "Sunset" the midnight sun reads "up all day" and
+// the polar night "down all day".
+TEST_F(ResultsReport, TheMidnightSunAndThePolarNightSayWhereTheSunStays) {
+    qvtest::StoreDaysAt(
+        *dm_, qvtest::Utqiagvik(),
+        {EncodeDate(2026, 4, 28), EncodeDate(2026, 6, 21), EncodeDate(2026, 12, 21)});
+    const auto report = Prepare();
+    const auto& page = report.Pages.at(0);
+    EXPECT_EQ(Texts(page, "memSR"),
+              (std::vector<std::string>{"04:53 am", "up all day", "down all day"}));
+    EXPECT_EQ(Texts(page, "memSS"),
+              (std::vector<std::string>{"--:--", "up all day", "down all day"}));
 }
 
 TEST_F(ResultsReport, AStoredDateThatIsNoDateIsPrintedAsAnInvalidRow) {

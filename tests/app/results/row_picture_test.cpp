@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -138,6 +139,58 @@ TEST_F(RowPictureTest, DayWithoutSunriseIsLightFromMidnightToSunset) {
     EXPECT_EQ(Px(img, painter_->gHourX[0], 122), qRgb(255, 255, 0));
     EXPECT_EQ(Px(img, painter_->gHourX[18], 122), qRgb(255, 255, 0));
     EXPECT_EQ(Px(img, painter_->gHourX[19], 122), qRgb(255, 255, 255));
+}
+
+// A day without sunrise and sunset: the midnight sun is daylight from
+// midnight to midnight (the bar across the whole axis, every tick yellow,
+// its major period drawn for big game), the polar night has neither; the
+// sun label says which.
+TEST_F(RowPictureTest, SunUpAllDayIsDaylightFromMidnightToMidnight) {
+    day_.SunRise = day_.SunSet = -1;
+    day_.Sun = TSunDay::UpAllDay;
+    day_.SunUpText = "all day";
+    day_.Major1 = day_.Date + 18.3 * kHour;
+    const auto boxEnd = [](const char* Label) {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(11);
+        return 320 + QFontMetrics(f).horizontalAdvance(Label) + 7;  // past its last pixel
+    };
+    // The ticks but the one under the major period, which takes its colour.
+    const auto tickColours = [this](const QImage& Img) {
+        std::set<QRgb> colours;
+        for (int h = 0; h <= 24; ++h) {
+            if (h != 18) {
+                colours.insert(Px(Img, painter_->gHourX[static_cast<std::size_t>(h)], 122));
+            }
+        }
+        return colours;
+    };
+    const int majorX = TResultRowPainter::TimeToX0(day_.Major1);
+
+    const QImage up = Draw(520, 1);
+    EXPECT_EQ(tickColours(up), std::set<QRgb>{qRgb(255, 255, 0)});
+    for (const int x : {10, 100, 260, 350, 508}) {
+        EXPECT_GT(qRed(Px(up, x, 115)), 200) << "the bar at x " << x;
+        EXPECT_GT(qGreen(Px(up, x, 115)), 200) << "the bar at x " << x;
+    }
+    EXPECT_TRUE(IsReddish(Px(up, majorX - 5, 105))) << "the big-game major is drawn";
+    EXPECT_EQ(Px(up, boxEnd("Sun up: all day") - 2, 6), kBoxOverSky);
+    EXPECT_EQ(Px(up, boxEnd("Sun up: all day") + 1, 6), kSky);
+
+    day_.SunUp = false;
+    day_.Sun = TSunDay::DownAllDay;
+    const QImage down = Draw(520, 1);
+    EXPECT_EQ(tickColours(down), std::set<QRgb>{qRgb(255, 255, 255)});
+    for (const int x : {10, 260, 508}) {
+        EXPECT_EQ(Px(down, x, 115), kDarkBand) << "no bar at x " << x;
+    }
+    EXPECT_FALSE(IsReddish(Px(down, majorX - 5, 105))) << "no major in the dark";
+    EXPECT_EQ(Px(down, boxEnd("Sun down: all day") - 2, 6), kBoxOverSky);
+    EXPECT_EQ(Px(down, boxEnd("Sun down: all day") + 1, 6), kSky);
+    const std::filesystem::path dir = QUORVANE_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(up.save(QString::fromStdString((dir / "row_midnight_sun_520.png").string())));
+    EXPECT_TRUE(down.save(QString::fromStdString((dir / "row_polar_night_520.png").string())));
 }
 
 struct BarCase {
