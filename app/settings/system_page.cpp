@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -119,6 +120,7 @@ TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
         settled->OnStateChange = [this, table] { RowSettled(*table); };
         States_.push_back(std::move(settled));
     }
+    ui->grTZ->installEventFilter(this);  // Esc
     KeepZoneRows();
     ui->grStates->DeleteQuestion = [this] { return DeleteQuestion(false); };
     ui->grStates->OnExit = [this] { grStatesExit(); };
@@ -399,6 +401,12 @@ void TSystemPage::changeEvent(QEvent* Event) {
 }
 
 bool TSystemPage::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == ui->grTZ && Event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier) {
+        DropTZChange();  // the editor's change too, not only the row's
+        return true;
+    }
     if (Event->type() == QEvent::Wheel) {
         for (qv::DBGrid* grid : {ui->grStateTZ, ui->grTZ, ui->grStates}) {
             if (Watched == grid->viewport()) {
@@ -407,6 +415,16 @@ bool TSystemPage::eventFilter(QObject* Watched, QEvent* Event) {
         }
     }
     return QWidget::eventFilter(Watched, Event);
+}
+
+void TSystemPage::keyPressEvent(QKeyEvent* Event) {
+    // The editor's controls leave Esc to their parents.
+    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier &&
+        ui->pgSystem->currentWidget() == ui->tsTZ) {
+        DropTZChange();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 void TSystemPage::SetHourLists(bool Hr24) {

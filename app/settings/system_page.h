@@ -80,6 +80,9 @@ class TSystemPage : public QWidget {
 
   protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Esc in the time-zone editor or its zone list drops the zone's change,
+    // as in a grid.
+    void keyPressEvent(QKeyEvent* Event) override;
     void changeEvent(QEvent* Event) override;
 
   private:
@@ -98,6 +101,8 @@ class TSystemPage : public QWidget {
     // The row is about to be posted or left: an editor change that is not in
     // it yet is written, putting it into edit state.
     void TZEditorUpdateRecord();
+    // The zone's pending change, in the row or only in the editor, dropped.
+    void DropTZChange();
     void SetHourLabels();
     void ApplyUseDST();
     // Posts a pending row, with what its cell editors still hold (a new row
