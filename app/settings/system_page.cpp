@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -182,6 +183,11 @@ void TSystemPage::InitDatabase() {
     dm.tblTZ.BeforePost = [this](qv::Table& DataSet) { tblTZBeforePost(DataSet); };
     Hooked_ = true;
     dm.SetNewCountryName(dm.MakeNewCountryName());
+    // The window shows before its start: a page in view was shown before its
+    // sheet was restored and its editor hooked, and enters that sheet now.
+    if (isVisible()) {
+        pgSystemChange();
+    }
 }
 
 void TSystemPage::Say(const std::string& Text, qv::Table* About) {
@@ -397,6 +403,13 @@ void TSystemPage::changeEvent(QEvent* Event) {
     QWidget::changeEvent(Event);
     if (Event->type() == QEvent::FontChange) {
         KeepZoneRows();
+    }
+}
+
+void TSystemPage::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    if (!Event->spontaneous()) {
+        pgSystemChange();
     }
 }
 

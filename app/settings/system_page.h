@@ -52,7 +52,8 @@ class TSystemPage : public QWidget {
     Ui::TSystemPage& Form() { return *ui; }
 
     // Start-up step "Init database": hooks the editor to dsTZGrid and tblTZ
-    // and gives the data module the name of the next new country.
+    // and gives the data module the name of the next new country; the page,
+    // when in view, enters the sheet it shows.
     void InitDatabase();
 
     // The sub-page shown is about to be left: a pending row must post.
@@ -84,6 +85,10 @@ class TSystemPage : public QWidget {
     // as in a grid.
     void keyPressEvent(QKeyEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    // The page comes into view (also behind the start's message boxes, before
+    // the window's first page change): the sheet shown is entered, so that
+    // it lists and edits only what it is for.
+    void showEvent(QShowEvent* Event) override;
 
   private:
     struct TEditorControl {

@@ -2,8 +2,10 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -13,11 +15,13 @@
 #include "app/frame/quorvane_application.h"
 #include "earthview/ge_install.h"
 #include "frame_fixture.h"
+#include "platform/sqlite_db.h"
 #include "services/app_info.h"
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "web/site_config.h"
 #include "widgets/control_helpers.h"
+#include "widgets/db_grid.h"
 #include "widgets/task_band.h"
 #include "widgets/tree_utils.h"
 
@@ -248,6 +252,76 @@ TEST_F(FrameTest, ADatabaseOfAnEarlierBuildIsCarriedOverAndSaidOnce) {
     EXPECT_EQ(Started().ui().labProgress->text().toStdString(), kGEDownloadNotConfiguredText);
     EXPECT_TRUE(dialogs_.shown().empty()) << "said once";
     EXPECT_EQ(Only(LogLines(), {logged}), std::vector<std::string>{logged}) << "said once";
+}
+
+// Closed on the countries page, the program shows that page behind the box
+// of a start that carries the database over, as it does once entered: each
+// sheet lists only the user's own countries and their links, and the zone
+// editor shows the zone its list marks.
+TEST_F(FrameTest, TheCountriesPageShowsAsEnteredBehindTheStartsBox) {
+    const auto column = [](qv::DBGrid* Grid) {
+        QStringList rows;
+        for (int r = 0; r < Grid->model()->rowCount(); ++r) {
+            rows << Grid->model()->index(r, 0).data().toString() + "/" +
+                        Grid->model()->index(r, 1).data().toString();
+        }
+        return rows.join(", ").toStdString();
+    };
+    const auto zoneShown = [this] {
+        Ui::TSystemPage& s = Window().System().Form();
+        return s.edTZName->text().toStdString() + " " + std::to_string(s.speOfsHours->value());
+    };
+    const auto zoneMarked = [this] {
+        qv::DBGrid* zones = Window().System().Form().grTZ;
+        const std::string name =
+            zones->model()->index(zones->Model()->CurrentRow(), 0).data().toString().toStdString();
+        qv::Statement s(*dm().Database(),
+                        "SELECT \"OffsetHour\" FROM \"tblTZ\" WHERE \"Name\" = ?1");
+        s.Bind(1, qv::Value{name});
+        return name + " " + (s.Step() ? s.ColumnText(0) : "?");
+    };
+    for (const int sheet : {0, 1, 2}) {
+        SCOPED_TRACE(sheet);
+        TempFolder build;
+        {
+            qvtest::CopyDeliveredDatabase(build.Path());
+            TdmQuorvane earlier(build.Path().string());
+            earlier.DataModuleCreate();
+            earlier.SetOptBool("HasRun", true);
+            earlier.SetOptBool("Upgrade", false);
+            earlier.SetOptInt("pgMain", TfrmQuorvane6::pgSystem);
+            earlier.SetOptInt("pgSystem", sheet);
+            earlier.tblStates.Append();
+            earlier.tblStates.FieldByName("Name").SetAsString("Atlantis");
+            earlier.tblStates.Post();
+            earlier.tblStateTZ.Append();
+            earlier.tblStateTZ.FieldByName("loState").SetAsString("Atlantis");
+            earlier.tblStateTZ.FieldByName("loTZ").SetAsString("PST");
+            earlier.tblStateTZ.Post();
+        }
+        program_.reset();
+        std::filesystem::remove(folder_.DatabaseFile());
+        Parts().EarlierProgramDir = build.Path().string();
+        std::string shown, expected;
+        dialogs_.onShow = [&](const qv::Message&) {
+            Ui::TSystemPage& s = Window().System().Form();
+            EXPECT_TRUE(s.pgSystem->isVisible());
+            EXPECT_EQ(s.pgSystem->currentIndex(), sheet);
+            shown = sheet == 0   ? column(s.grStates)
+                    : sheet == 1 ? column(s.grStateTZ)
+                                 : zoneShown();
+            expected = sheet == 0 ? "Atlantis/" : sheet == 1 ? "Atlantis/PST" : zoneMarked();
+            QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+            EXPECT_TRUE(Window().grab().save(
+                QString(QUORVANE_ARTIFACTS_DIR "/start_carried_over_countries_sheet_%1.png")
+                    .arg(sheet)));
+        };
+        Started();
+        dialogs_.onShow = nullptr;
+        ASSERT_EQ(dialogs_.shown().size(), 1u) << "the carry-over's box";
+        EXPECT_EQ(shown, expected);
+        dialogs_.clear();
+    }
 }
 
 TEST_F(FrameTest, AConfiguredViewerDownloadIsStillOffered) {
