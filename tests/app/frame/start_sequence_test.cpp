@@ -106,8 +106,8 @@ TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
 // nothing (the proxy of the stored connection settings, which every request
 // would pass, sees none); the status bar and the log say what is missing.
 // Without a site the upgrade check cannot run: its switch on the
-// preferences page says so and cannot be changed, and the close stores the
-// user's choice as it was.
+// preferences page is shown unticked, says so and cannot be changed, and the
+// close stores the user's choice as it was, for a build with a site.
 TEST_F(FrameTest, WithoutAnUpgradeSiteTheSwitchSaysWhyAndKeepsItsValue) {
     dm().SetOptBool("ConfirmExit", false);
     dm().SetOptBool("HasRun", true);
@@ -118,13 +118,13 @@ TEST_F(FrameTest, WithoutAnUpgradeSiteTheSwitchSaysWhyAndKeepsItsValue) {
         pgMain().setCurrentIndex(TfrmQuorvane6::pgOptions);
         const Ui::TOptionsPage& page = w.OptionsPage().Form();
         EXPECT_FALSE(page.chkUpgrade->isEnabled());
-        EXPECT_EQ(page.chkUpgrade->isChecked(), stored);
+        EXPECT_FALSE(page.chkUpgrade->isChecked()) << "no check runs";
         EXPECT_EQ(page.chkUpgrade->toolTip().toStdString(), kUpgradeNotConfiguredText);
         EXPECT_TRUE(page.labUpgradeNotConfigured->isVisible());
         EXPECT_EQ(page.labUpgradeNotConfigured->text().toStdString(), kUpgradeNotConfiguredText);
         QTest::mouseClick(page.chkUpgrade, Qt::LeftButton, {},
                           QPoint(8, page.chkUpgrade->height() / 2));
-        EXPECT_EQ(page.chkUpgrade->isChecked(), stored);
+        EXPECT_FALSE(page.chkUpgrade->isChecked());
         if (stored) {
             QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
             EXPECT_TRUE(
@@ -173,8 +173,8 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
     EXPECT_EQ(w.ui().labProgress->text().toStdString(), told);
     EXPECT_EQ(Only(LogLines(), {kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}),
               (std::vector<std::string>{kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}));
-    EXPECT_TRUE(w.OptionsPage().Form().chkUpgrade->isChecked())
-        << "not asked: the stored choice stays";
+    EXPECT_FALSE(w.OptionsPage().Form().chkUpgrade->isChecked()) << "no check runs";
+    EXPECT_TRUE(w.OptionsPage().UpgradeCheckWanted()) << "not asked: the stored choice stays";
     EXPECT_TRUE(dm().GetOptBool("HasRun", false));
     QApplication::processEvents();
     EXPECT_LE(w.frameGeometry().width(), 1280) << "the whole text, on a 1280 pixel screen";
