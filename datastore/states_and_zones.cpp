@@ -255,8 +255,10 @@ std::int64_t TdmQuorvane::EditedRow(qv::Table& DataSet) {
 
 std::string TdmQuorvane::StoredName(const char* Table, const std::string& Name,
                                     std::int64_t OtherThanRow) {
-    // Names stored before they were trimmed count as trimmed; ?3 holds the
-    // characters qv::Trimmed drops (every byte up to a blank).
+    // Names stored before they were trimmed count as trimmed: a row whose
+    // name begins or ends with a blank or control character (?3: every byte
+    // up to a blank, which qv::Trimmed drops) is compared trimmed, the others
+    // as they are, which tblStates' name index answers.
     static const std::string kBlanks = [] {
         std::string blanks;
         for (char c = 1; c <= ' '; ++c) {
@@ -264,9 +266,13 @@ std::string TdmQuorvane::StoredName(const char* Table, const std::string& Name,
         }
         return blanks;
     }();
-    qv::Statement& s = DB->Cached(std::string("SELECT trim(\"Name\", ?3) FROM \"") + Table +
-                                  "\" WHERE trim(\"Name\", ?3) = ?1 COLLATE " +
-                                  qv::kNoCaseCollation + " AND rowid <> ?2 LIMIT 1");
+    const std::string from = std::string(" FROM \"") + Table + "\" WHERE rowid <> ?2 AND ";
+    const std::string same = std::string(" = ?1 COLLATE ") + qv::kNoCaseCollation;
+    qv::Statement& s = DB->Cached(
+        "SELECT \"Name\"" + from + "\"Name\"" + same + " UNION ALL SELECT trim(\"Name\", ?3)" +
+        from +
+        "(unicode(\"Name\") <= 32 OR unicode(substr(\"Name\", -1)) <= 32) AND trim(\"Name\", ?3)" +
+        same + " LIMIT 1");
     s.Bind(1, Text(Name));
     s.Bind(2, qv::Value{OtherThanRow});
     s.Bind(3, Text(kBlanks));
