@@ -242,6 +242,24 @@ TEST_F(CountriesPage, AZoneClickedIsTheZoneHighlightedAndEdited) {
     EXPECT_EQ(zones->rowAt(zones->viewport()->height() - 1), partly) << "the list stood still";
 }
 
+// The Help tab leaves the page shown as it was: its grids still list only
+// the user's countries and their links.
+TEST_F(CountriesPage, AfterTheHelpTabTheGridsListOnlyTheUsersCountries) {
+    StoreCountry("Atlantis");
+    StoreLink("Atlantis", "PST");
+    const std::pair<TSubPage, qv::DBGrid * Ui::TSystemPage::*> sheets[] = {
+        {kCountries, &Ui::TSystemPage::grStates}, {kCountryTimeZones, &Ui::TSystemPage::grStateTZ}};
+    for (const auto& [sheet, grid] : sheets) {
+        SCOPED_TRACE(sheet);
+        Open(sheet);
+        ClickTab(TfrmQuorvane6::pgHelp);
+        ASSERT_FALSE(help_.ShownTopic().empty());
+        EXPECT_EQ(pgMain().currentIndex(), TfrmQuorvane6::pgSystem);
+        EXPECT_EQ((S().*grid)->model()->rowCount(), 1);
+        EXPECT_EQ((S().*grid)->model()->index(0, 0).data().toString(), "Atlantis");
+    }
+}
+
 // ------------------------------------------------------ leaving the page
 
 // Every way of leaving the row's sub-page settles the cell editor that is
