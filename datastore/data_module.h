@@ -117,6 +117,11 @@ class TdmQuorvane {
     // tblStates, which the countries page's grid shows, keeps its filter and
     // its current row.
     void FillStatesCombo(int CountryCode, qv::ComboItems& Combo);
+    // Before every post of a zone: its name, without the blanks and control
+    // characters at either end, must be given and be no other zone's
+    // (without regard to case); raises with the reason for the user when it
+    // is not.
+    void CheckTZName(qv::Table& DataSet);
     // Post / edit reported as a result: false when it raised (the row then
     // stays in edit state); true when there was nothing to do.
     static bool SafePost(qv::Table& DataSet);
@@ -287,9 +292,14 @@ class TdmQuorvane {
     // Whether a link of the state and zone is stored in a row other than
     // OtherThanRow (a rowid; -1 for none).
     bool LinkExists(int IDState, int IDTZ, std::int64_t OtherThanRow);
-    // The name of the state or country, other than that row, whose name is
-    // Name without regard to case; empty when there is none.
-    std::string StoredStateName(const std::string& Name, std::int64_t OtherThanRow);
+    // A name field without the blanks and control characters at its ends.
+    static void SetTrimmed(qv::Field& Name);
+    // The rowid of the row being edited; -1 for a new row.
+    static std::int64_t EditedRow(qv::Table& DataSet);
+    // The name of the row of Table (tblStates or tblTZ), other than that row,
+    // whose name is Name without regard to case or the blanks at its ends,
+    // as stored but for those blanks; empty when there is none.
+    std::string StoredName(const char* Table, const std::string& Name, std::int64_t OtherThanRow);
     int DeleteResultsWhere(const char* Condition, const qv::Value& Value);
     void HourWindows(const TIntOption (&Keys)[4], std::array<TTimeOfDay, 4>& Hours);
 };

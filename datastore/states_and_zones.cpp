@@ -2,6 +2,7 @@
 // page's posting rules and the time-zone editor's scroll events.
 
 #include "datastore/data_module.h"
+#include "platform/ascii_text.h"
 #include "row_access.h"
 
 using datastore_rows::Number;
@@ -184,21 +185,35 @@ bool TdmQuorvane::SafeEdit(qv::Table& DataSet) {
 
 void TdmQuorvane::tblStatesBeforePost(qv::Table& DataSet) {
     // Only the countries page posts rows here, and all of them are countries.
-    if (DataSet.FieldByName("Name").AsString().empty()) {
-        DataSet.FieldByName("Name").SetAsString(FNewCountryName);
+    qv::Field& name = DataSet.FieldByName("Name");
+    SetTrimmed(name);
+    if (name.AsString().empty()) {
+        name.SetAsString(FNewCountryName);
     }
     // Names are unique without regard to case, hidden states included: the
     // user is told which row holds the name, in the row's own spelling,
     // rather than meeting the table's unique index.
-    const std::string stored =
-        StoredStateName(DataSet.FieldByName("Name").AsString(),
-                        DataSet.State() == qv::DataSetState::Edit ? DataSet.CurrentRowId() : -1);
+    const std::string stored = StoredName("tblStates", name.AsString(), EditedRow(DataSet));
     if (!stored.empty()) {
         throw qv::DatabaseError("A country or state named " + stored + " is already stored.");
     }
     DataSet.FieldByName("CountryCode").SetAsInteger(4);
     DataSet.FieldByName("IsEditable").SetAsBoolean(true);
     DataSet.FieldByName("Type").SetAsString("c");
+}
+
+void TdmQuorvane::CheckTZName(qv::Table& DataSet) {
+    // Links are made by a zone's name, and places and lists show it: a zone
+    // without one, or with another zone's, could not be told apart.
+    qv::Field& name = DataSet.FieldByName("Name");
+    SetTrimmed(name);
+    if (name.AsString().empty()) {
+        throw qv::DatabaseError("A time zone needs a name.");
+    }
+    const std::string stored = StoredName("tblTZ", name.AsString(), EditedRow(DataSet));
+    if (!stored.empty()) {
+        throw qv::DatabaseError("A time zone named " + stored + " is already stored.");
+    }
 }
 
 void TdmQuorvane::tblStatesAfterPost(qv::Table&) {
@@ -216,8 +231,7 @@ void TdmQuorvane::tblStateTZBeforePost(qv::Table& DataSet) {
     if (idState < 0 || idTZ < 0) {
         throw qv::DatabaseError("Choose a country and a time zone for the link.");
     }
-    if (LinkExists(idState, idTZ,
-                   DataSet.State() == qv::DataSetState::Edit ? DataSet.CurrentRowId() : -1)) {
+    if (LinkExists(idState, idTZ, EditedRow(DataSet))) {
         throw qv::DatabaseError(stateName + " is already connected to " + tzName + ".");
     }
     DataSet.FieldByName("IDState").SetAsInteger(idState);
@@ -227,12 +241,41 @@ void TdmQuorvane::tblStateTZBeforePost(qv::Table& DataSet) {
     DataSet.FieldByName("CountryCode").SetAsInteger(GetStateCountryCode(idState));
 }
 
-std::string TdmQuorvane::StoredStateName(const std::string& Name, std::int64_t OtherThanRow) {
-    qv::Statement& s =
-        DB->Cached(std::string("SELECT \"Name\" FROM \"tblStates\" WHERE \"Name\" = ?1 COLLATE ") +
-                   qv::kNoCaseCollation + " AND rowid <> ?2 LIMIT 1");
+void TdmQuorvane::SetTrimmed(qv::Field& Name) {
+    const std::string typed = Name.AsString();
+    const std::string trimmed = qv::Trimmed(typed);
+    if (trimmed != typed) {
+        Name.SetAsString(trimmed);
+    }
+}
+
+std::int64_t TdmQuorvane::EditedRow(qv::Table& DataSet) {
+    return DataSet.State() == qv::DataSetState::Edit ? DataSet.CurrentRowId() : -1;
+}
+
+std::string TdmQuorvane::StoredName(const char* Table, const std::string& Name,
+                                    std::int64_t OtherThanRow) {
+    // Names stored before they were trimmed count as trimmed: a row whose
+    // name begins or ends with a blank or control character (?3: every byte
+    // up to a blank, which qv::Trimmed drops) is compared trimmed, the others
+    // as they are, which tblStates' name index answers.
+    static const std::string kBlanks = [] {
+        std::string blanks;
+        for (char c = 1; c <= ' '; ++c) {
+            blanks += c;
+        }
+        return blanks;
+    }();
+    const std::string from = std::string(" FROM \"") + Table + "\" WHERE rowid <> ?2 AND ";
+    const std::string same = std::string(" = ?1 COLLATE ") + qv::kNoCaseCollation;
+    qv::Statement& s = DB->Cached(
+        "SELECT \"Name\"" + from + "\"Name\"" + same + " UNION ALL SELECT trim(\"Name\", ?3)" +
+        from +
+        "(unicode(\"Name\") <= 32 OR unicode(substr(\"Name\", -1)) <= 32) AND trim(\"Name\", ?3)" +
+        same + " LIMIT 1");
     s.Bind(1, Text(Name));
     s.Bind(2, qv::Value{OtherThanRow});
+    s.Bind(3, Text(kBlanks));
     const std::string stored = s.Step() ? s.ColumnText(0) : std::string();
     s.Reset();
     return stored;

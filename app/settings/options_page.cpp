@@ -96,6 +96,9 @@ void TOptionsPage::LoadOptions() {
     ForEachCheckBox([this](const TBoolPreference& p) {
         SetCheckedSilently((*ui).*p.Box, Options.Get(p.Option, TOptionSite::Start));
     });
+    if (UpgradeKept_) {
+        KeepUpgradeChoice(ui->chkUpgrade->isChecked());
+    }
     for (const THourPreference& p : kHourPreferences) {
         // An index outside the list leaves the box without a selection.
         QComboBox* box = (*ui).*p.Box;
@@ -141,9 +144,8 @@ void TOptionsPage::RestoreState(const TOptions& Stored) {
 
 void TOptionsPage::StoreState(TOptions& Store) const {
     Store.Set(TIntOption::pgOpt, ui->pgOpt->currentIndex());
-    for (const TBoolPreference& p : kStartupSwitches) {
-        Store.Set(p.Option, ((*ui).*p.Box)->isChecked());
-    }
+    Store.Set(TBoolOption::AutoGE, ui->chkGEAuto->isChecked());
+    Store.Set(TBoolOption::Upgrade, UpgradeWanted());
     StorePreferences(Store);
 }
 
@@ -163,15 +165,31 @@ bool TOptionsPage::EarthViewAtStart() const {
 }
 
 bool TOptionsPage::UpgradeCheckWanted() const {
-    return ui->chkUpgrade->isChecked();
+    return UpgradeWanted();
 }
 
 void TOptionsPage::SetUpgradeCheckWanted(bool Wanted) {
-    SetCheckedSilently(ui->chkUpgrade, Wanted);
+    if (UpgradeKept_) {
+        KeepUpgradeChoice(Wanted);
+    } else {
+        SetCheckedSilently(ui->chkUpgrade, Wanted);
+    }
+}
+
+bool TOptionsPage::UpgradeWanted() const {
+    return UpgradeKept_.value_or(ui->chkUpgrade->isChecked());
+}
+
+void TOptionsPage::KeepUpgradeChoice(bool Wanted) {
+    UpgradeKept_ = Wanted;
+    SetCheckedSilently(ui->chkUpgrade, false);
 }
 
 void TOptionsPage::ShowUpgradeCheckUnavailable(const std::string& Reason) {
     const QString reason = QString::fromStdString(Reason);
+    if (!UpgradeKept_) {
+        KeepUpgradeChoice(ui->chkUpgrade->isChecked());
+    }
     ui->chkUpgrade->setEnabled(false);
     ui->chkUpgrade->setToolTip(reason);
     ui->labUpgradeNotConfigured->setText(reason);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/page_host.h"
@@ -57,8 +58,9 @@ class TOptionsPage : public QWidget {
     // transaction; a failure is reported in the status bar and stores none.
     void chk24Click(QObject* Sender);
     // The upgrade check has no site in this installation: its switch is
-    // shown disabled with Reason beside it, and keeps the value it has, so
-    // that the close stores the user's choice unchanged.
+    // shown disabled and unticked, as no check runs, with Reason beside it.
+    // The user's choice is kept apart: UpgradeCheckWanted answers it and the
+    // close stores it unchanged, for a build that has a site.
     void ShowUpgradeCheckUnavailable(const std::string& Reason);
 
   signals:
@@ -70,7 +72,14 @@ class TOptionsPage : public QWidget {
     // Every preference into Store.
     void StorePreferences(TOptions& Store) const;
 
+    // The user's choice of the upgrade check while its switch is unavailable.
+    bool UpgradeWanted() const;
+    void KeepUpgradeChoice(bool Wanted);
+
     TPageHost& Host;
     TOptions& Options;
     std::unique_ptr<Ui::TOptionsPage> ui;
+    // Set while the upgrade check has no site: the choice the switch stands
+    // for, which it does not show.
+    std::optional<bool> UpgradeKept_;
 };

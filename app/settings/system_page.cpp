@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -119,6 +121,7 @@ TSystemPage::TSystemPage(TPageHost& PageHost, QWidget* Parent)
         settled->OnStateChange = [this, table] { RowSettled(*table); };
         States_.push_back(std::move(settled));
     }
+    ui->grTZ->installEventFilter(this);  // Esc
     KeepZoneRows();
     ui->grStates->DeleteQuestion = [this] { return DeleteQuestion(false); };
     ui->grStates->OnExit = [this] { grStatesExit(); };
@@ -180,6 +183,11 @@ void TSystemPage::InitDatabase() {
     dm.tblTZ.BeforePost = [this](qv::Table& DataSet) { tblTZBeforePost(DataSet); };
     Hooked_ = true;
     dm.SetNewCountryName(dm.MakeNewCountryName());
+    // The window shows before its start: a page in view was shown before its
+    // sheet was restored and its editor hooked, and enters that sheet now.
+    if (isVisible()) {
+        pgSystemChange();
+    }
 }
 
 void TSystemPage::Say(const std::string& Text, qv::Table* About) {
@@ -398,7 +406,20 @@ void TSystemPage::changeEvent(QEvent* Event) {
     }
 }
 
+void TSystemPage::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    if (!Event->spontaneous()) {
+        pgSystemChange();
+    }
+}
+
 bool TSystemPage::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == ui->grTZ && Event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier) {
+        DropTZChange();  // the editor's change too, not only the row's
+        return true;
+    }
     if (Event->type() == QEvent::Wheel) {
         for (qv::DBGrid* grid : {ui->grStateTZ, ui->grTZ, ui->grStates}) {
             if (Watched == grid->viewport()) {
@@ -407,6 +428,16 @@ bool TSystemPage::eventFilter(QObject* Watched, QEvent* Event) {
         }
     }
     return QWidget::eventFilter(Watched, Event);
+}
+
+void TSystemPage::keyPressEvent(QKeyEvent* Event) {
+    // The editor's controls leave Esc to their parents.
+    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier &&
+        ui->pgSystem->currentWidget() == ui->tsTZ) {
+        DropTZChange();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 void TSystemPage::SetHourLists(bool Hr24) {

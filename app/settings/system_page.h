@@ -52,7 +52,8 @@ class TSystemPage : public QWidget {
     Ui::TSystemPage& Form() { return *ui; }
 
     // Start-up step "Init database": hooks the editor to dsTZGrid and tblTZ
-    // and gives the data module the name of the next new country.
+    // and gives the data module the name of the next new country; the page,
+    // when in view, enters the sheet it shows.
     void InitDatabase();
 
     // The sub-page shown is about to be left: a pending row must post.
@@ -80,7 +81,14 @@ class TSystemPage : public QWidget {
 
   protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Esc in the time-zone editor or its zone list drops the zone's change,
+    // as in a grid.
+    void keyPressEvent(QKeyEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    // The page comes into view (also behind the start's message boxes, before
+    // the window's first page change): the sheet shown is entered, so that
+    // it lists and edits only what it is for.
+    void showEvent(QShowEvent* Event) override;
 
   private:
     struct TEditorControl {
@@ -98,6 +106,8 @@ class TSystemPage : public QWidget {
     // The row is about to be posted or left: an editor change that is not in
     // it yet is written, putting it into edit state.
     void TZEditorUpdateRecord();
+    // The zone's pending change, in the row or only in the editor, dropped.
+    void DropTZChange();
     void SetHourLabels();
     void ApplyUseDST();
     // Posts a pending row, with what its cell editors still hold (a new row

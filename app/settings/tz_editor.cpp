@@ -120,6 +120,7 @@ void TSystemPage::LoadTZEditor() {
 }
 
 void TSystemPage::tblTZBeforePost(qv::Table& DataSet) {
+    dm.CheckTZName(DataSet);
     if (TZEditorShown()) {
         WriteTZEditor(DataSet);
     }
@@ -140,6 +141,16 @@ void TSystemPage::TZEditorUpdateRecord() {
     WriteTZEditor(t);
     // In the row now: a post writes it, a cancel drops it (and reloads).
     t.Tag = 0;
+}
+
+void TSystemPage::DropTZChange() {
+    qv::Table& t = dm.tblTZ;
+    t.Tag = 0;
+    if (t.State() == qv::DataSetState::Edit || t.State() == qv::DataSetState::Insert) {
+        t.Cancel();  // the editor follows the row it is left on
+    } else if (TZEditorShown()) {
+        LoadTZEditor();
+    }
 }
 
 void TSystemPage::WriteTZEditor(qv::Table& DataSet) {

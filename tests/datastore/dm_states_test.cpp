@@ -127,14 +127,20 @@ TEST_F(States, EveryPostedRowBecomesAnEditableCountry) {
     EXPECT_EQ(dm_->tblStates.FieldByName("Type").AsString(), "c");
 }
 
-// A name that another row holds in any case, a state's too, is refused in
+// A name that another row holds in any case or between blanks, a state's
+// too, one stored with blanks by an earlier build included, is refused in
 // words that name the row holding it, and the row stays to be corrected; a
 // row keeps its own name in another case.
 TEST_F(States, ADuplicateCountryNameIsRefusedAndTheRowStaysForCorrection) {
     const int france = AddCountry("France");
+    qv::Statement(*dm_->Database(),
+                  "INSERT INTO \"tblStates\" (\"Name\", \"CountryCode\") VALUES (' Atlantis  ', 4)")
+        .Run();
     qv::Table& t = dm_->tblStates;
     const std::pair<const char*, std::string> taken[] = {{"france", "France"},
-                                                         {"QUÉBEC", "Québec"}};
+                                                         {"QUÉBEC", "Québec"},
+                                                         {" FRANCE\t", "France"},
+                                                         {"atlantis", "Atlantis"}};
     for (const auto& [name, holder] : taken) {
         t.Append();
         t.FieldByName("Name").SetAsString(name);
@@ -152,6 +158,53 @@ TEST_F(States, ADuplicateCountryNameIsRefusedAndTheRowStaysForCorrection) {
     t.Edit();
     t.FieldByName("Name").SetAsString("FRANCE");
     EXPECT_NO_THROW(t.Post());
+}
+
+// A country's name is stored without the blanks typed around it; one of
+// blanks only is no name, and takes the default.
+TEST_F(States, ACountrysNameIsStoredWithoutBlanksAround) {
+    dm_->SetNewCountryName("New Country #1");
+    const int narnia = AddCountry("  Narnia \t");
+    EXPECT_EQ(dm_->GetStateName(narnia), "Narnia");
+    EXPECT_EQ(dm_->GetStateName(AddCountry("   ")), "New Country #1");
+}
+
+// Zones are found by their names: a zone is stored only with a name, trimmed,
+// that no other zone has in any case or between blanks (one stored with
+// blanks by an earlier build included); a zone keeps its own name in
+// another case. A refused row stays to be corrected.
+TEST_F(States, AZoneIsStoredOnlyWithANameOfItsOwn) {
+    qv::Statement(*dm_->Database(), "INSERT INTO \"tblTZ\" (\"Name\") VALUES ('  Pacific ')").Run();
+    qv::Table& t = dm_->tblTZ;
+    t.BeforePost = [this](qv::Table& DataSet) { dm_->CheckTZName(DataSet); };
+    const std::pair<const char*, std::string> refused[] = {
+        {"", "A time zone needs a name."},
+        {" \t ", "A time zone needs a name."},
+        {" central ", "A time zone named Central is already stored."},
+        {"PACIFIC", "A time zone named Pacific is already stored."}};
+    for (const auto& [name, reason] : refused) {
+        SCOPED_TRACE(name);
+        t.Append();
+        t.FieldByName("Name").SetAsString(name);
+        try {
+            t.Post();
+            ADD_FAILURE() << "stored";
+        } catch (const qv::DatabaseError& e) {
+            EXPECT_EQ(e.Message(), reason);
+        }
+        EXPECT_EQ(t.State(), qv::DataSetState::Insert);
+        t.Cancel();
+    }
+    t.Append();
+    t.FieldByName("Name").SetAsString(" Atlantic ");
+    t.Post();
+    EXPECT_EQ(dm_->GetTZName(t.FieldByName("ID").AsInteger()), "Atlantic");
+
+    ASSERT_TRUE(t.Locate("ID", qv::Value{std::int64_t{central_}}));
+    t.Edit();
+    t.FieldByName("Name").SetAsString("CENTRAL ");
+    EXPECT_NO_THROW(t.Post());
+    EXPECT_EQ(dm_->GetTZName(central_), "CENTRAL");
 }
 
 TEST_F(States, LinkRowsAreCompletedFromTheirLookupNames) {

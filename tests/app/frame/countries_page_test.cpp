@@ -97,13 +97,16 @@ class CountriesPage : public FrameTest {
     // A click on a zone's row of the zone list, scrolled to it as a user
     // scrolls.
     void ClickZone(const QString& Name) {
+        ClickZoneRow(Name);
+        ASSERT_EQ(S().edTZName->text(), Name);
+    }
+    void ClickZoneRow(const QString& Name) {
         qv::DBGrid* zones = S().grTZ;
         const QModelIndexList found = zones->model()->match(
             zones->model()->index(0, 0), Qt::DisplayRole, Name, 1, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << Name.toStdString() << " is not listed";
         zones->scrollTo(found[0]);
         ClickCell(zones, found[0].row());
-        ASSERT_EQ(S().edTZName->text(), Name);
     }
     // The editor open in the grid's current cell.
     static QWidget* CellEditor(qv::DBGrid* Grid) {
@@ -239,10 +242,29 @@ TEST_F(CountriesPage, AZoneClickedIsTheZoneHighlightedAndEdited) {
     EXPECT_EQ(zones->rowAt(zones->viewport()->height() - 1), partly) << "the list stood still";
 }
 
+// The Help tab leaves the page shown as it was: its grids still list only
+// the user's countries and their links.
+TEST_F(CountriesPage, AfterTheHelpTabTheGridsListOnlyTheUsersCountries) {
+    StoreCountry("Atlantis");
+    StoreLink("Atlantis", "PST");
+    const std::pair<TSubPage, qv::DBGrid * Ui::TSystemPage::*> sheets[] = {
+        {kCountries, &Ui::TSystemPage::grStates}, {kCountryTimeZones, &Ui::TSystemPage::grStateTZ}};
+    for (const auto& [sheet, grid] : sheets) {
+        SCOPED_TRACE(sheet);
+        Open(sheet);
+        ClickTab(TfrmQuorvane6::pgHelp);
+        ASSERT_FALSE(help_.ShownTopic().empty());
+        EXPECT_EQ(pgMain().currentIndex(), TfrmQuorvane6::pgSystem);
+        EXPECT_EQ((S().*grid)->model()->rowCount(), 1);
+        EXPECT_EQ((S().*grid)->model()->index(0, 0).data().toString(), "Atlantis");
+    }
+}
+
 // ------------------------------------------------------ leaving the page
 
 // Every way of leaving the row's sub-page settles the cell editor that is
-// still open, as leaving by a tab always did.
+// still open, as leaving by a tab always did; the name is stored without the
+// blanks typed around it.
 TEST_F(CountriesPage, ACountryTypedAndLeftByAnyWayIsStored) {
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"task band", [this] { ClickItem(kTimeZones); }},
@@ -261,7 +283,7 @@ TEST_F(CountriesPage, ACountryTypedAndLeftByAnyWayIsStored) {
         Open(kCountries);
         Click(S().navCountries, NavButton::Insert);
         const QString name = QString("Left by %1").arg(way);
-        QTest::keyClicks(EditCell(S().grStates), name);
+        QTest::keyClicks(EditCell(S().grStates), "  " + name + " ");  // stored without blanks
         leave();
         stored << name;
         stored.sort();
@@ -333,7 +355,8 @@ TEST_F(CountriesPage, TheRefusalOfALinkMadeTwiceShowsWholeAndGoesWithTheRow) {
 
 // Every kind of field of the zone editor, changed through its own control,
 // reaches the zone whole whichever way the user leaves it, with either clock
-// in the hour lists: never the typed names without the rest.
+// in the hour lists: never the typed names without the rest, and the zone's
+// name without the blanks typed around it.
 TEST_F(CountriesPage, AZoneEditedAndLeftByAnyWayIsStoredWhole) {
     const std::string zone =
         "SELECT \"FullName\" || '|' || \"DSTName\" || '|' || \"OffsetHour\" || '|' || "
@@ -384,6 +407,11 @@ TEST_F(CountriesPage, AZoneEditedAndLeftByAnyWayIsStoredWhole) {
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(edit, QString("Edited %1").arg(edit->objectName()));
         }
+        // Its own name again between blanks: stored without them.
+        QTest::keyClick(S().edTZName, Qt::Key_Home);
+        QTest::keyClicks(S().edTZName, " ");
+        QTest::keyClick(S().edTZName, Qt::Key_End);
+        QTest::keyClicks(S().edTZName, "  ");
         QTest::keyClick(S().speOfsHours, Qt::Key_Up);
         QTest::keyClick(S().speOfsMinutes, Qt::Key_Up);
         QTest::keyClick(S().cbDSTWhich, Qt::Key_Down);
@@ -391,6 +419,78 @@ TEST_F(CountriesPage, AZoneEditedAndLeftByAnyWayIsStoredWhole) {
         ASSERT_EQ(S().cbDSTEndHour->currentText().trimmed(), way.Hour24 ? "3" : "3 am");
         way.Leave();
         EXPECT_EQ(Stored(zone), "Edited edTZFullName|Edited edDST|10|40|1|3");
+    }
+}
+
+// Zones are found by their names: a zone left without one, or with another
+// zone's (in another case, between blanks), is refused whichever way the
+// user leaves it, and stays as stored; the page, the sub-page and the window
+// stay, and Esc, wherever the focus was, drops the change and shows the zone
+// as stored. The session's end, which is never refused, stores nothing of it.
+TEST_F(CountriesPage, AZoneWithoutANameOrWithAnothersIsRefusedByAnyWayOfLeaving) {
+    const std::string zones =
+        "SELECT \"Name\" || '|' || \"FullName\" || '|' || \"OffsetHour\" FROM "
+        "\"tblTZ\" WHERE \"Name\" LIKE '%ST' OR \"Name\" = ''";
+    const std::string stored = Stored(zones);
+    ASSERT_THAT(stored, ::testing::HasSubstr("CST|Central Standard Time|6, "));
+    struct TWay {
+        const char* Name;
+        std::function<void()> Leave;
+        bool Stays;  // the page, sub-page and window stay shown
+    };
+    const TWay ways[] = {
+        {"a main tab", [this] { ClickTab(TfrmQuorvane6::pgLocations); }, true},
+        {"the task band", [this] { ClickItem(kCountries); }, true},
+        {"another zone", [this] { ClickZoneRow("EST"); }, true},
+        {"the navigator", [this] { Click(S().navEditTZ, NavButton::Next); }, true},
+        {"closing",
+         [this] {
+             dialogs_.script(DialogAnswer::Yes);
+             Window().close();
+         },
+         true},
+        {"the session's end", [this] { EndSession(); }, false},
+    };
+    const char* const names[] = {"", " est "};
+    int n = 0;
+    for (const TWay& way : ways) {
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(way.Name) + ", name '" + name + "'");
+            TfrmQuorvane6& w = Open(kTimeZones);
+            ClickZone("CST");
+            QLineEdit* edit = S().edTZName;
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, name);
+            QTest::keyClick(S().speOfsHours, Qt::Key_Up);
+            way.Leave();
+            EXPECT_EQ(Stored(zones), stored);
+            if (!way.Stays) {
+                continue;
+            }
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(pgMain().currentIndex(), TfrmQuorvane6::pgSystem);
+            EXPECT_EQ(S().pgSystem->currentIndex(), kTimeZones);
+            EXPECT_EQ(Status(), *name == '\0' ? "Not saved: A time zone needs a name. Correct it, "
+                                                "or press Esc to drop it."
+                                              : "Not saved: A time zone named EST is already "
+                                                "stored. Correct it, or press Esc to drop it.");
+            if (++n <= 2) {
+                SavePicture(w.grab().toImage(),
+                            QString("countries_page_zone_refused_%1_780x580").arg(n));
+            }
+
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Escape);
+            EXPECT_EQ(dm().tblTZ.State(), qv::DataSetState::Browse);
+            EXPECT_EQ(Status(), "Idle.");
+            EXPECT_EQ(edit->text(), "CST");
+            EXPECT_EQ(S().speOfsHours->value(), 6);
+            way.Leave();  // now without a change to refuse
+            EXPECT_EQ(Stored(zones), stored);
+        }
     }
 }
 
@@ -402,6 +502,7 @@ TEST_F(CountriesPage, EveryRefusalSaysWhyAndStandsWholeInTheStatusBar) {
     ASSERT_EQ(kingdom.size(), 50);
     StoreCountry(kingdom.toStdString());
     StoreLink(kingdom.toStdString(), "AEST");
+    StoreCountry("Testland");
     const auto newCountry = [this](const QString& Name) {
         Click(S().navCountries, NavButton::Insert);
         QTest::keyClicks(CellEditor(S().grStates), Name);
@@ -419,6 +520,12 @@ TEST_F(CountriesPage, EveryRefusalSaysWhyAndStandsWholeInTheStatusBar) {
              ClickItem(kTimeZones);
          },
          "Not saved: A country or state named Georgia is already stored\\."},
+        {"a stored name in another case between blanks", kCountries,
+         [&] {
+             newCountry(" TESTLAND ");
+             ClickItem(kCountryTimeZones);
+         },
+         "Not saved: A country or state named Testland is already stored\\."},
         {"a long name again, another row clicked", kCountries,
          [&] {
              newCountry(kingdom);

@@ -2,8 +2,10 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -13,11 +15,13 @@
 #include "app/frame/quorvane_application.h"
 #include "earthview/ge_install.h"
 #include "frame_fixture.h"
+#include "platform/sqlite_db.h"
 #include "services/app_info.h"
 #include "tests/support/file_io.h"
 #include "tests/support/loopback_http_server.h"
 #include "web/site_config.h"
 #include "widgets/control_helpers.h"
+#include "widgets/db_grid.h"
 #include "widgets/task_band.h"
 #include "widgets/tree_utils.h"
 
@@ -115,8 +119,8 @@ TEST_F(FrameTest, FirstStartAsksBothQuestionsAndASecondStartNeither) {
 // nothing (the proxy of the stored connection settings, which every request
 // would pass, sees none); the status bar and the log say what is missing.
 // Without a site the upgrade check cannot run: its switch on the
-// preferences page says so and cannot be changed, and the close stores the
-// user's choice as it was.
+// preferences page is shown unticked, says so and cannot be changed, and the
+// close stores the user's choice as it was, for a build with a site.
 TEST_F(FrameTest, WithoutAnUpgradeSiteTheSwitchSaysWhyAndKeepsItsValue) {
     dm().SetOptBool("ConfirmExit", false);
     dm().SetOptBool("HasRun", true);
@@ -127,13 +131,13 @@ TEST_F(FrameTest, WithoutAnUpgradeSiteTheSwitchSaysWhyAndKeepsItsValue) {
         pgMain().setCurrentIndex(TfrmQuorvane6::pgOptions);
         const Ui::TOptionsPage& page = w.OptionsPage().Form();
         EXPECT_FALSE(page.chkUpgrade->isEnabled());
-        EXPECT_EQ(page.chkUpgrade->isChecked(), stored);
+        EXPECT_FALSE(page.chkUpgrade->isChecked()) << "no check runs";
         EXPECT_EQ(page.chkUpgrade->toolTip().toStdString(), kUpgradeNotConfiguredText);
         EXPECT_TRUE(page.labUpgradeNotConfigured->isVisible());
         EXPECT_EQ(page.labUpgradeNotConfigured->text().toStdString(), kUpgradeNotConfiguredText);
         QTest::mouseClick(page.chkUpgrade, Qt::LeftButton, {},
                           QPoint(8, page.chkUpgrade->height() / 2));
-        EXPECT_EQ(page.chkUpgrade->isChecked(), stored);
+        EXPECT_FALSE(page.chkUpgrade->isChecked());
         if (stored) {
             QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
             EXPECT_TRUE(
@@ -182,8 +186,8 @@ TEST_F(FrameTest, FirstStartWithoutSitesAsksNothingOfTheWebAndSaysWhatIsMissing)
     EXPECT_EQ(w.ui().labProgress->text().toStdString(), told);
     EXPECT_EQ(Only(LogLines(), {kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}),
               (std::vector<std::string>{kUpgradeNotConfiguredText, kGEDownloadNotConfiguredText}));
-    EXPECT_TRUE(w.OptionsPage().Form().chkUpgrade->isChecked())
-        << "not asked: the stored choice stays";
+    EXPECT_FALSE(w.OptionsPage().Form().chkUpgrade->isChecked()) << "no check runs";
+    EXPECT_TRUE(w.OptionsPage().UpgradeCheckWanted()) << "not asked: the stored choice stays";
     EXPECT_TRUE(dm().GetOptBool("HasRun", false));
     QApplication::processEvents();
     EXPECT_LE(w.frameGeometry().width(), 1280) << "the whole text, on a 1280 pixel screen";
@@ -276,6 +280,76 @@ TEST_F(FrameTest, ADatabaseOfAnEarlierBuildIsCarriedOverAndSaidOnce) {
     EXPECT_EQ(Started().ui().labProgress->text().toStdString(), kGEDownloadNotConfiguredText);
     EXPECT_TRUE(dialogs_.shown().empty()) << "said once";
     EXPECT_EQ(Only(LogLines(), {logged}), std::vector<std::string>{logged}) << "said once";
+}
+
+// Closed on the countries page, the program shows that page behind the box
+// of a start that carries the database over, as it does once entered: each
+// sheet lists only the user's own countries and their links, and the zone
+// editor shows the zone its list marks.
+TEST_F(FrameTest, TheCountriesPageShowsAsEnteredBehindTheStartsBox) {
+    const auto column = [](qv::DBGrid* Grid) {
+        QStringList rows;
+        for (int r = 0; r < Grid->model()->rowCount(); ++r) {
+            rows << Grid->model()->index(r, 0).data().toString() + "/" +
+                        Grid->model()->index(r, 1).data().toString();
+        }
+        return rows.join(", ").toStdString();
+    };
+    const auto zoneShown = [this] {
+        Ui::TSystemPage& s = Window().System().Form();
+        return s.edTZName->text().toStdString() + " " + std::to_string(s.speOfsHours->value());
+    };
+    const auto zoneMarked = [this] {
+        qv::DBGrid* zones = Window().System().Form().grTZ;
+        const std::string name =
+            zones->model()->index(zones->Model()->CurrentRow(), 0).data().toString().toStdString();
+        qv::Statement s(*dm().Database(),
+                        "SELECT \"OffsetHour\" FROM \"tblTZ\" WHERE \"Name\" = ?1");
+        s.Bind(1, qv::Value{name});
+        return name + " " + (s.Step() ? s.ColumnText(0) : "?");
+    };
+    for (const int sheet : {0, 1, 2}) {
+        SCOPED_TRACE(sheet);
+        TempFolder build;
+        {
+            qvtest::CopyDeliveredDatabase(build.Path());
+            TdmQuorvane earlier(build.Path().string());
+            earlier.DataModuleCreate();
+            earlier.SetOptBool("HasRun", true);
+            earlier.SetOptBool("Upgrade", false);
+            earlier.SetOptInt("pgMain", TfrmQuorvane6::pgSystem);
+            earlier.SetOptInt("pgSystem", sheet);
+            earlier.tblStates.Append();
+            earlier.tblStates.FieldByName("Name").SetAsString("Atlantis");
+            earlier.tblStates.Post();
+            earlier.tblStateTZ.Append();
+            earlier.tblStateTZ.FieldByName("loState").SetAsString("Atlantis");
+            earlier.tblStateTZ.FieldByName("loTZ").SetAsString("PST");
+            earlier.tblStateTZ.Post();
+        }
+        program_.reset();
+        std::filesystem::remove(folder_.DatabaseFile());
+        Parts().EarlierProgramDir = build.Path().string();
+        std::string shown, expected;
+        dialogs_.onShow = [&](const qv::Message&) {
+            Ui::TSystemPage& s = Window().System().Form();
+            EXPECT_TRUE(s.pgSystem->isVisible());
+            EXPECT_EQ(s.pgSystem->currentIndex(), sheet);
+            shown = sheet == 0   ? column(s.grStates)
+                    : sheet == 1 ? column(s.grStateTZ)
+                                 : zoneShown();
+            expected = sheet == 0 ? "Atlantis/" : sheet == 1 ? "Atlantis/PST" : zoneMarked();
+            QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+            EXPECT_TRUE(Window().grab().save(
+                QString(QUORVANE_ARTIFACTS_DIR "/start_carried_over_countries_sheet_%1.png")
+                    .arg(sheet)));
+        };
+        Started();
+        dialogs_.onShow = nullptr;
+        ASSERT_EQ(dialogs_.shown().size(), 1u) << "the carry-over's box";
+        EXPECT_EQ(shown, expected);
+        dialogs_.clear();
+    }
 }
 
 TEST_F(FrameTest, AConfiguredViewerDownloadIsStillOffered) {

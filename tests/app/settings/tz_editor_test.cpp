@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTest>
 
 #include "system_fixture.h"
 #include "tests/support/file_io.h"
@@ -97,6 +98,24 @@ TEST_F(TZEditorTest, AnEditorChangeIsWrittenWhenTheSubPageOrThePageIsLeft) {
     Choose(ui().cbDSTWhich, 4);
     EXPECT_TRUE(page_->CanLeavePage());
     EXPECT_EQ(ZoneField(est_, "DSTStartWhich"), 4);
+}
+
+// Esc, in the editor or in the zone list, drops an editor change that is
+// not in the row yet: the editor shows the zone as stored, and the next move
+// writes nothing.
+TEST_F(TZEditorTest, EscInTheEditorOrTheZoneListDropsTheChange) {
+    for (QWidget* where :
+         {static_cast<QWidget*>(ui().speOfsHours), static_cast<QWidget*>(ui().grTZ)}) {
+        SCOPED_TRACE(where->objectName().toStdString());
+        PickZone("EST");
+        QTest::keyClick(ui().speOfsHours, Qt::Key_Up);
+        ASSERT_EQ(dm_->tblTZ.Tag, 1);
+        QTest::keyClick(where, Qt::Key_Escape);
+        EXPECT_EQ(ui().speOfsHours->value(), 5);
+        EXPECT_EQ(dm_->tblTZ.Tag, 0);
+        PickZone("GMT");
+        EXPECT_EQ(ZoneField(est_, "OffsetHour"), 5);
+    }
 }
 
 TEST_F(TZEditorTest, TypingANameAfterAnEditorChangeKeepsBoth) {
