@@ -590,7 +590,7 @@ bool THTTP::GetToStrings(const std::string& URL, std::vector<std::string>& List,
 
 std::string NetworkMessageText(const std::string& applicationTitle) {
     return applicationTitle +
-           " has enountered a problem connecting to the Internet.\r\n"
+           " has encountered a problem connecting to the Internet.\r\n"
            "This may be temporary, so you can try again in ten minutes or so.\r\n"
            "If the problem persists, please contact:\r\n\r\n " +
            std::string(kSupportAddress) + "\r\n\r\nfor assistance.";

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HttpTest, NetworkMessageTextNamesTheProgram) {
     EXPECT_EQ(NetworkMessageText("Quorvane 6"),
-              "Quorvane 6 has enountered a problem connecting to the Internet.\r\n"
+              "Quorvane 6 has encountered a problem connecting to the Internet.\r\n"
               "This may be temporary, so you can try again in ten minutes or so.\r\n"
               "If the problem persists, please contact:\r\n\r\n support@velmora.example\r\n\r\n"
               "for assistance.");
