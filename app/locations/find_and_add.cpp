@@ -146,12 +146,13 @@ void TLocationsPage::btnFindClick() {
         const TButtonsBusy busy(*ui_->btnFind, *ui_->btnLocationAdd);
         answer = Search_.Search(query);
     }
-    // An answer that names no place (a sign-in page, a KML without a
-    // placemark or with coordinates out of range) found nothing: the view
-    // and the last place found stay as they are.
+    // An answer that names no place (a page that is no KML, even one that
+    // holds coordinates, a KML without a placemark or with coordinates out
+    // of range) found nothing: the view and the last place found stay as
+    // they are.
     TKML place;
     ParsePlacemark(answer, place);
-    if (answer.empty() || !KMLHasPlace(place)) {
+    if (!KMLHoldsPlacemark(answer) || !KMLHasPlace(place)) {
         Host_.Dialogs().messageDialog(qv::MessageKind::Information, kNotFound);
         return;
     }

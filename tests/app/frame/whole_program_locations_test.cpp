@@ -157,11 +157,12 @@ TEST_F(WholeProgram, WithoutASearchSiteEachClickOfFindItSaysWhy) {
 
 // ------------------------------------------------------------ answers without a place
 
-// The map search answers, but with no place in it: a Wi-Fi sign-in page,
-// random bytes, a KML without a placemark, a KML whose coordinates are out
-// of range. Each is "could not find", and the view stays where it was, not
-// zoomed in at its old centre. "Add to Locations" then shows in its dialog
-// the place it takes, the centre of the view, which the dialog covers.
+// The map search answers, but with no place in it: a Wi-Fi sign-in page
+// (one of them holding a coordinates element), random bytes, a KML without
+// a placemark, a KML whose coordinates are out of range. Each is "could not
+// find", and the view stays where it was, not zoomed in at its old centre.
+// "Add to Locations" then shows in its dialog the place it takes, the
+// centre of the view, which the dialog covers.
 TEST_F(WholeProgram, AnAnswerWithoutAPlaceIsNotFoundAndTheViewStays) {
     const std::string noise = qv::test::RandomBytes(200000);
     struct Case {
@@ -171,6 +172,7 @@ TEST_F(WholeProgram, AnAnswerWithoutAPlaceIsNotFoundAndTheViewStays) {
     };
     const Case cases[] = {
         {"a sign-in page", qv::test::kSignInPage, "text/html"},
+        {"a sign-in page holding coordinates", qv::test::kSignInPageWithCoordinates, "text/html"},
         {"random bytes", noise, "application/octet-stream"},
         {"a KML without a placemark",
          "<?xml version=\"1.0\"?><kml><Document><name>Bergen, Norway</name></Document></kml>",
