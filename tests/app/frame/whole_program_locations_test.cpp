@@ -1,9 +1,12 @@
 // The locations page as a user meets it in the whole program: what the
 // panel and the map show after a place is deleted, the weather line without
-// a weather source, the words of "Find it" without a search site, the
-// "Connected to Google Earth" switch during the start and across a
-// disconnect, and the width of the page's left column.
+// a weather source, the words of "Find it" without a search site, a search
+// that waits and is stopped, the "Connected to Google Earth" switch during
+// the start and across a disconnect, and the width of the page's left
+// column.
 #include <gtest/gtest.h>
+
+#include <QToolButton>
 
 #include "tests/support/unreadable_answers.h"
 #include "web/coordinate_texts.h"
@@ -227,6 +230,51 @@ TEST_F(WholeProgram, AnAnswerWithoutAPlaceIsNotFoundAndTheViewStays) {
     ASSERT_GT(id, 0);
     EXPECT_NEAR(Stored(id, "Lat"), before.Latitude, 1e-9);
     EXPECT_NEAR(Stored(id, "Lon"), before.Longitude, 1e-9);
+}
+
+// ------------------------------------------------------------ a search that waits
+
+// A map search that accepts and stalls: while "Find it" waits, the status
+// bar says what for, beside the button that stops the wait, and Esc stops it
+// at once: nothing found and nothing failed (no message), the view stays,
+// and the next search finds the place.
+TEST_F(WholeProgram, FindItSaysThatItWaitsAndEscStopsTheWait) {
+    server_.route("/maps", qv::test::CannedResponse::stall(kFoundKML, 10));
+    ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
+    TfrmQuorvane6& w = W();
+    auto* stop = w.findChild<QToolButton*>("btnStopSearch");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_FALSE(stop->isVisible());
+    const QString idle = w.ui().labProgress->text();
+    const auto view = [this] { return W().GE().GEServer->App().CurrentView(0); };
+    const TViewerView before = view();
+    QString waiting;
+    auto* poll = new QTimer(&w);  // presses Esc once the wait shows
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (stop->isVisible()) {
+            poll->stop();
+            waiting = w.ui().labProgress->text();
+            SavePicture(w.grab().toImage(), "whole_program_search_wait");
+            w.activateWindow();
+            QTest::keyClick(&w, Qt::Key_Escape);
+        }
+    });
+    poll->start(5);
+    const std::size_t messagesBefore = dialogs_.shown().size();
+    L().btnFind->click();
+    EXPECT_EQ(waiting.toStdString(), "Searching for Vermilion, Minnesota...");
+    EXPECT_EQ(dialogs_.shown().size(), messagesBefore)
+        << "neither the network message nor \"could not find\"";
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_EQ(w.ui().labProgress->text(), idle);
+    EXPECT_TRUE(L().btnFind->isEnabled());
+    QTest::qWait(300);  // a flight the search started would be under way
+    EXPECT_DOUBLE_EQ(view().Latitude, before.Latitude);
+    EXPECT_DOUBLE_EQ(view().Longitude, before.Longitude);
+
+    server_.route("/maps", qv::test::CannedResponse::ok(kFoundKML, "text/xml"));
+    L().btnFind->click();
+    EXPECT_TRUE(WaitForCentre(kFoundLat, kFoundLon));
 }
 
 // ------------------------------------------------------------ the earth-view switch
