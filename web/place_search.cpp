@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/ascii_text.h"
@@ -12,6 +14,32 @@
 namespace {
 
 constexpr std::string_view kQueryMarker = "{query}";
+
+// The waiting text from the start of a request to its end, also after an
+// error.
+class TWaitShown {
+  public:
+    TWaitShown(const std::function<void(const std::string&)>& OnWaiting, bool& Waiting,
+               const std::string& Text)
+        : OnWaiting_(OnWaiting), Waiting_(Waiting) {
+        Waiting_ = true;
+        if (OnWaiting_) {
+            OnWaiting_(Text);
+        }
+    }
+    ~TWaitShown() {
+        Waiting_ = false;
+        if (OnWaiting_) {
+            OnWaiting_("");
+        }
+    }
+    TWaitShown(const TWaitShown&) = delete;
+    TWaitShown& operator=(const TWaitShown&) = delete;
+
+  private:
+    const std::function<void(const std::string&)>& OnWaiting_;
+    bool& Waiting_;
+};
 
 }  // namespace
 
@@ -47,36 +75,6 @@ std::string TdmGESearch::NotConfiguredNotice(bool ViewShown) {
     }
     return Notice_.Repeat(ViewShown ? kPlaceSearchNotConfiguredViewText : nullptr);
 }
-
-namespace {
-
-// The waiting text from the start of a request to its end, also after an
-// error.
-class TWaitShown {
-  public:
-    TWaitShown(const std::function<void(const std::string&)>& OnWaiting, bool& Waiting,
-               const std::string& Text)
-        : OnWaiting_(OnWaiting), Waiting_(Waiting) {
-        Waiting_ = true;
-        if (OnWaiting_) {
-            OnWaiting_(Text);
-        }
-    }
-    ~TWaitShown() {
-        Waiting_ = false;
-        if (OnWaiting_) {
-            OnWaiting_("");
-        }
-    }
-    TWaitShown(const TWaitShown&) = delete;
-    TWaitShown& operator=(const TWaitShown&) = delete;
-
-  private:
-    const std::function<void(const std::string&)>& OnWaiting_;
-    bool& Waiting_;
-};
-
-}  // namespace
 
 void TdmGESearch::Search(const std::string& Query, std::string& KML, const std::string& Place) {
     KML.clear();
