@@ -46,8 +46,12 @@ class TPlaceSearch {
     // every time it is asked; empty while it has one.
     virtual std::string NotConfiguredNotice(bool ViewShown) = 0;
     // The KML answer for a query ("Springfield,Illinois"); empty when nothing
-    // was found (a failed request has shown its own message).
-    virtual std::string Search(const std::string& Query) = 0;
+    // was found (a failed request has shown its own message) or the user
+    // stopped the wait (Stopped). Place names the place while the search
+    // waits ("Springfield, Illinois").
+    virtual std::string Search(const std::string& Query, const std::string& Place) = 0;
+    // Whether the user stopped the last search's wait before its answer.
+    virtual bool Stopped() const = 0;
 };
 
 // The weather pages: whether they know a location's place, and its forecast.

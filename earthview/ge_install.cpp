@@ -77,14 +77,33 @@ bool DownloadGoogleEarth(const TGEInstallContext& Context, THTTP::TProgressEvent
         Log("DownloadGoogleEarth: the download is not configured");
         return false;
     }
-    const std::string path = GEInstallerPath(Context);
-    // An address that names no plain file gives the bare folder: the
-    // download fails there and reports as any failure does.
-    if (!Context.HTTP.DownloadToFile(Context.RemoteOpt.GetRemoteOption("GEDownload"), path, false,
-                                     std::move(OnProgress))) {
+    const std::string address = Context.RemoteOpt.GetRemoteOption("GEDownload");
+    // An address that names no plain file gives the bare folder, where
+    // nothing can be stored: it fails as any download does.
+    if (SafeURLFileName(address).empty()) {
+        Log("DownloadGoogleEarth: the address names no plain file");
+        Context.HTTP.ShowNetworkMessage();
         return false;
     }
-    return InstallerChecks(Context, path);
+    // Nothing is fetched that could not be checked.
+    const std::string checksum = SHA256ChecksumOf(Context.RemoteOpt.GetRemoteOption("GESHA256"));
+    if (checksum.empty()) {
+        Context.Dialogs.messageDialog(qv::MessageKind::Warning, kGENoChecksumText);
+        return false;
+    }
+    // The setup delivered with the program lies under the same name: it
+    // gives way only to a download that arrived whole and matches.
+    switch (DownloadChecked(Context.HTTP, address, GEInstallerPath(Context), checksum, false,
+                            std::move(OnProgress))) {
+        case TCheckedDownload::Stored:
+            return true;
+        case TCheckedDownload::Mismatch:
+            Context.Dialogs.messageDialog(qv::MessageKind::Error, kGEChecksumMismatchText);
+            return false;
+        case TCheckedDownload::Failed:
+            break;
+    }
+    return false;
 }
 
 void InstallGoogleEarth(const TGEInstallContext& Context) {

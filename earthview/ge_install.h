@@ -61,9 +61,11 @@ std::string GEInstallerPath(const TGEInstallContext& Context);
 // one the setup is neither offered nor fetched.
 bool GEDownloadConfigured(const TdmRemoteOpt& RemoteOpt);
 // Fetches the setup program into its local path, not silently; nothing is
-// requested when the download is not configured. True when it arrived and
-// matches the remote option "GESHA256"; a file that does not match is
-// deleted and the user told.
+// requested when the download is not configured or the remote option
+// "GESHA256" gives no checksum to check it against (the user is told). True
+// when it arrived and matches "GESHA256"; only then does it take the place
+// of a setup program already there (the one delivered with the program).
+// A download that does not match is deleted and the user told.
 bool DownloadGoogleEarth(const TGEInstallContext& Context, THTTP::TProgressEvent OnProgress);
 // Runs the setup program at its local path and waits for it, when it is
 // there and matches its checksum; every failure is swallowed.

@@ -1,5 +1,8 @@
 #include "kml.h"
 
+#include <QByteArray>
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -122,6 +125,42 @@ void ParsePlacemark(const std::string& Text, TKML& Placemark) {
 
 bool KMLHasPlace(const TKML& Placemark) {
     return Placemark.Latitude != kKMLNotGiven && Placemark.Longitude != kKMLNotGiven;
+}
+
+bool KMLHoldsPlacemark(const std::string& Text) {
+    QXmlStreamReader xml(QByteArray::fromStdString(Text));
+    int depth = 0;
+    int placemarkDepth = 0;  // depth of the placemark being read; 0 outside one
+    bool coordinates = false;
+    bool latitude = false;
+    bool longitude = false;
+    bool found = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++depth;
+            const QStringView name = xml.name();
+            if (depth == 1 && name != u"kml") {
+                return false;
+            }
+            if (placemarkDepth == 0 && name == u"Placemark") {
+                placemarkDepth = depth;
+                coordinates = latitude = longitude = false;
+            } else if (placemarkDepth != 0) {
+                coordinates = coordinates || name == u"coordinates";
+                latitude = latitude || name == u"latitude";
+                longitude = longitude || name == u"longitude";
+            }
+        } else if (xml.isEndElement()) {
+            if (depth == placemarkDepth) {
+                found = found || coordinates || (latitude && longitude);
+                placemarkDepth = 0;
+            }
+            --depth;
+        }
+    }
+    // A document cut short or not XML at all is no answer.
+    return !xml.hasError() && found;
 }
 
 std::string GetKMLName(const std::string& Text) {

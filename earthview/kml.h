@@ -42,5 +42,11 @@ void ParsePlacemark(const std::string& Text, TKML& Placemark);
 // sign-in page, a KML without a placemark or with coordinates out of range)
 // found nothing.
 bool KMLHasPlace(const TKML& Placemark);
+// Whether Text is a KML answer that holds a place: well-formed XML whose root
+// element is "kml", with a "Placemark" element that holds its point (a
+// "coordinates" element, or "latitude" and "longitude"). A page of another
+// kind, such as a sign-in page that happens to hold a "coordinates" element,
+// found nothing, whatever the element functions above read from it.
+bool KMLHoldsPlacemark(const std::string& Text);
 // The first name element's text, in its own case.
 std::string GetKMLName(const std::string& Text);

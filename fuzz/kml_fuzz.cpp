@@ -1,5 +1,5 @@
-// KML answers of the place search: the placemark a view is flown to and the
-// name a new location takes.
+// KML answers of the place search: whether one holds a placemark at all, the
+// placemark a view is flown to and the name a new location takes.
 #include <cmath>
 #include <string>
 
@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double longitude = 0;
     ParseKMLCoordinates(answer, latitude, longitude);
     qvfuzz::Require(AngleOrNotGiven(latitude, 90) && AngleOrNotGiven(longitude, 180));
+
+    // Only a document that holds a placemark counts as a place found.
+    qvfuzz::Require(!KMLHoldsPlacemark(answer) || answer.find("Placemark") != std::string::npos);
 
     // The name is a trimmed piece of the answer.
     const std::string name = GetKMLName(answer);

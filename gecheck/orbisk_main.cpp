@@ -33,7 +33,11 @@ int main(int argc, char** argv) {
     if (!lock.Acquire()) {
         return 0;
     }
+    // A display found above that Qt cannot use after all ends it in the
+    // same plain words.
+    qv::PlatformStartGuard platform("Orbisk");
     QApplication app(argc, argv);
+    platform.Started();
     QApplication::setApplicationName("Orbisk");
     const std::string appDir =
         AddSlash(EnvironmentFolder("QUORVANE_PROGRAM_FOLDER", TAppInfo().GetAppDir(true)));

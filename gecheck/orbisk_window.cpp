@@ -2,13 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -32,23 +30,23 @@ bool IsFile(const std::string& path) {
     return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
 }
 
-// The expected SHA-256 digest (32 bytes) named by Text as 64 hexadecimal
-// digits, blanks around them allowed; empty when Text is not one.
-QByteArray ExpectedSHA256(const std::string& Text) {
-    const QByteArray hex = QByteArray::fromStdString(Text).trimmed();
-    const bool valid = hex.size() == 64 && std::all_of(hex.begin(), hex.end(), [](char c) {
-                           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-                       });
-    return valid ? QByteArray::fromHex(hex) : QByteArray();
-}
-
-bool FileMatches(const QString& fileName, const QByteArray& digest) {
-    QFile file(fileName);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return file.open(QIODevice::ReadOnly) && hash.addData(&file) && hash.result() == digest;
-}
-
 }  // namespace
+
+std::string GEDownloadFailedText(long Status, bool Options) {
+    if (Status < 400) {
+        return kGEConnectionFailedText;
+    }
+    // The site answered: the file is not there (gone for good, too), or
+    // the site failed in another way.
+    if (Status == 404 || Status == 410) {
+        return Options ? kGEOptionsNotOnSiteText : kGENotOnSiteText;
+    }
+    return std::string(Options ? "The Google Earth installer cannot be checked: the maker's"
+                               : "The Google Earth installer could not be downloaded: the "
+                                 "download") +
+           " site answered with error " + std::to_string(Status) +
+           ".\r\nPlease try again later. Nothing was installed.";
+}
 
 TfrmOrbisk::TfrmOrbisk(TOrbiskContext Context, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TfrmOrbisk>()), Context_(std::move(Context)) {
@@ -145,6 +143,7 @@ bool TfrmOrbisk::LoadRemoteOptions(bool FromFile) {
                                             TSchemes::HttpsOnly) &&
                  RemoteOptionValue(web, "FileID") == kRemoteOptionsFileID;
         WebOptionsFailed_ = !result;
+        WebOptionsStatus_ = Context_.HTTP.LastStatus();
         if (result) {
             FRemoteOpts = std::move(web);
         }
@@ -190,19 +189,26 @@ bool TfrmOrbisk::DownloadGE() {
     if (path.empty() || !SiteConfigured(RemoteOption("GEDownload"))) {
         return false;
     }
-    if (ExpectedSHA256(RemoteOption("GESHA256")).isEmpty()) {
+    const std::string checksum = SHA256ChecksumOf(RemoteOption("GESHA256"));
+    if (checksum.empty()) {
         // What could not be checked is not fetched.
-        Context_.Dialogs.messageDialog(qv::MessageKind::Warning, WebOptionsFailed_
-                                                                     ? kGEConnectionFailedText
-                                                                     : kGENoChecksumText);
+        Context_.Dialogs.messageDialog(qv::MessageKind::Warning,
+                                       WebOptionsFailed_
+                                           ? GEDownloadFailedText(WebOptionsStatus_, true)
+                                           : std::string(kGENoChecksumText));
         return false;
     }
-    const bool done = Context_.HTTP.DownloadToFile(RemoteOption("GEDownload"), path, true,
-                                                   [this](THTTP& Sender) { HTTPProgress(Sender); });
-    if (!done && !Closing_) {
-        Context_.Dialogs.messageDialog(qv::MessageKind::Warning, kGEConnectionFailedText);
+    // It lands in the program folder only once it arrived whole and matches.
+    const TCheckedDownload got =
+        DownloadChecked(Context_.HTTP, RemoteOption("GEDownload"), path, checksum, true,
+                        [this](THTTP& Sender) { HTTPProgress(Sender); });
+    if (got == TCheckedDownload::Mismatch) {
+        Context_.Dialogs.messageDialog(qv::MessageKind::Error, kGEChecksumMismatchText);
+    } else if (got == TCheckedDownload::Failed && !Closing_) {
+        Context_.Dialogs.messageDialog(qv::MessageKind::Warning,
+                                       GEDownloadFailedText(Context_.HTTP.LastStatus(), false));
     }
-    return done;
+    return got == TCheckedDownload::Stored;
 }
 
 void TfrmOrbisk::HTTPProgress(THTTP& Sender) {
@@ -218,13 +224,13 @@ void TfrmOrbisk::InstallGE() {
     if (!IsFile(path)) {
         return;
     }
-    const QByteArray digest = ExpectedSHA256(RemoteOption("GESHA256"));
-    if (digest.isEmpty()) {
+    const std::string checksum = SHA256ChecksumOf(RemoteOption("GESHA256"));
+    if (checksum.empty()) {
         Context_.Dialogs.messageDialog(qv::MessageKind::Warning, kGENoChecksumText);
         return;
     }
     const QString file = QString::fromStdString(path);
-    if (!FileMatches(file, digest)) {
+    if (FileSHA256(path) != checksum) {
         QFile::remove(file);
         Context_.Dialogs.messageDialog(qv::MessageKind::Error, kGEChecksumMismatchText);
         return;

@@ -30,15 +30,33 @@ inline constexpr const char* kInstallGEQuestion =
 inline constexpr const char* kGENoChecksumText =
     "The Google Earth installer cannot be checked: the upgrade information gives no checksum "
     "for it.\r\nNothing was installed.";
-// Told when the installer could not be fetched (the remote options from the
-// web site neither, when they were needed for its checksum).
+// Told when the installer could not be fetched because no answer came (nor
+// the remote options from the web site, when they were needed for its
+// checksum).
 inline constexpr const char* kGEConnectionFailedText =
     "The Google Earth installer could not be downloaded: the connection failed.\r\nCheck the "
     "internet connection, then try again. Nothing was installed.";
-// Told when the installer does not match its checksum.
+// Told when the download site answered that it has no such installer (404).
+inline constexpr const char* kGENotOnSiteText =
+    "The Google Earth installer could not be downloaded: the download site answered that it "
+    "has no such file.\r\nInstall Quorvane's program folder again, which brings the installer "
+    "with it, then run this check again. Nothing was installed.";
+// Told when the maker's site answered that it has no remote options (404)
+// and the local ones give no checksum for the installer.
+inline constexpr const char* kGEOptionsNotOnSiteText =
+    "The Google Earth installer cannot be checked: the maker's site answered that it has no "
+    "upgrade information.\r\nInstall Quorvane's program folder again, which brings the "
+    "installer with it, then run this check again. Nothing was installed.";
+// Told when the installer does not match its checksum: it was deleted, and
+// the program folder brings an intact one.
 inline constexpr const char* kGEChecksumMismatchText =
     "The Google Earth installer does not match its checksum. It may be damaged or altered, so "
-    "it was deleted and not started.\r\nPlease try again later.";
+    "it was deleted and not started.\r\nInstall Quorvane's program folder again, which brings "
+    "an intact installer, then run this check again.";
+// What is told when a request of the installer (Options false) or of the
+// remote options that give its checksum (Options true) failed, by the status
+// of the site's answer (THTTP::LastStatus, 0 when none came).
+std::string GEDownloadFailedText(long Status, bool Options);
 
 // The size the installer is taken to have, for the progress bar.
 inline constexpr std::int64_t kGEInstallerBytes = 15000000;
@@ -130,6 +148,8 @@ class TfrmOrbisk : public QWidget {
     std::vector<std::string> FRemoteOpts;
     bool Ran_ = false;
     bool Closing_ = false;
-    // The last web copy of the remote options failed.
+    // The last web copy of the remote options failed, and the status of the
+    // site's answer to it (0 when none came).
     bool WebOptionsFailed_ = false;
+    long WebOptionsStatus_ = 0;
 };

@@ -30,7 +30,11 @@ int main(int argc, char** argv) {
     if (!lock.Acquire()) {
         return 0;  // another copy runs
     }
+    // A display found above that Qt cannot use after all ends it in the
+    // same plain words.
+    qv::PlatformStartGuard platform("Lintera");
     QApplication app(argc, argv);
+    platform.Started();
     QApplication::setApplicationName("Lintera");
     qv::QtDialogService dialogs;
     THTTP http(dialogs, "Lintera");

@@ -351,6 +351,7 @@ struct THTTP::Request {
 };
 
 bool THTTP::Get(const std::string& URL, const Sink& sink, TSchemes schemes, TKind kind) {
+    LastStatus_ = 0;
     if (!SettingsUsable(URL, schemes)) {
         return false;
     }
@@ -485,11 +486,12 @@ bool THTTP::Perform(Request& request, TKind kind) {
     Running_ = &transfer;
     const CURLcode result = transfer.run();
     Running_ = nullptr;
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    LastStatus_ = status;
     if (result != CURLE_OK) {
         return false;
     }
-    long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t announced = -1;
     curl_off_t received = 0;
     curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
@@ -590,7 +592,7 @@ bool THTTP::GetToStrings(const std::string& URL, std::vector<std::string>& List,
 
 std::string NetworkMessageText(const std::string& applicationTitle) {
     return applicationTitle +
-           " has enountered a problem connecting to the Internet.\r\n"
+           " has encountered a problem connecting to the Internet.\r\n"
            "This may be temporary, so you can try again in ten minutes or so.\r\n"
            "If the problem persists, please contact:\r\n\r\n " +
            std::string(kSupportAddress) + "\r\n\r\nfor assistance.";

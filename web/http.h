@@ -88,6 +88,12 @@ class THTTP {
     // asked its requests for silence and decides itself.
     void ShowNetworkMessage() const;
 
+    // The status of the server's answer to the current (or last) request,
+    // after its redirects: 404 when the server has no such file; 0 when no
+    // answer came (the connection failed, the request was refused or
+    // aborted before one).
+    long LastStatus() const { return LastStatus_; }
+
     // Bytes of response body received in the current (or last) request.
     std::int64_t Total() const { return Total_; }
     const TProgressEvent& OnProgress() const { return OnProgress_; }
@@ -159,6 +165,7 @@ class THTTP {
     std::string CAFile_;
     TProgressEvent OnProgress_;
     std::int64_t Total_ = 0;
+    long LastStatus_ = 0;
     bool Busy_ = false;
     Transfer* Running_ = nullptr;  // the transfer under way, for Abort
 

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/ascii_text.h"
@@ -12,6 +14,32 @@
 namespace {
 
 constexpr std::string_view kQueryMarker = "{query}";
+
+// The waiting text from the start of a request to its end, also after an
+// error.
+class TWaitShown {
+  public:
+    TWaitShown(const std::function<void(const std::string&)>& OnWaiting, bool& Waiting,
+               const std::string& Text)
+        : OnWaiting_(OnWaiting), Waiting_(Waiting) {
+        Waiting_ = true;
+        if (OnWaiting_) {
+            OnWaiting_(Text);
+        }
+    }
+    ~TWaitShown() {
+        Waiting_ = false;
+        if (OnWaiting_) {
+            OnWaiting_("");
+        }
+    }
+    TWaitShown(const TWaitShown&) = delete;
+    TWaitShown& operator=(const TWaitShown&) = delete;
+
+  private:
+    const std::function<void(const std::string&)>& OnWaiting_;
+    bool& Waiting_;
+};
 
 }  // namespace
 
@@ -48,11 +76,29 @@ std::string TdmGESearch::NotConfiguredNotice(bool ViewShown) {
     return Notice_.Repeat(ViewShown ? kPlaceSearchNotConfiguredViewText : nullptr);
 }
 
-void TdmGESearch::Search(const std::string& Query, std::string& KML) {
+void TdmGESearch::Search(const std::string& Query, std::string& KML, const std::string& Place) {
     KML.clear();
+    Stopped_ = false;
     std::string url;
     BuildSearchURL(Query, url);
-    if (SiteConfigured(url)) {
-        HTTP_.GetToString(EncodeURLChars(url), KML, false);
+    if (!SiteConfigured(url)) {
+        return;
+    }
+    bool answered = false;
+    {
+        const TWaitShown wait(OnWaiting, Waiting_,
+                              "Searching for " + (Place.empty() ? Query : Place) + "...");
+        // Silent: a wait the user stopped is no failure to report.
+        answered = HTTP_.GetToString(EncodeURLChars(url), KML, true);
+    }
+    if (!answered && !Stopped_) {
+        HTTP_.ShowNetworkMessage();
+    }
+}
+
+void TdmGESearch::Stop() {
+    if (Waiting_) {
+        Stopped_ = true;
+        HTTP_.Abort();
     }
 }

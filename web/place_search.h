@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "web/site_config.h"
@@ -28,9 +29,21 @@ class TdmGESearch {
     std::string NotConfiguredNotice(bool ViewShown);
 
     // KML receives the answer, or an empty text when the request failed
-    // (the network message has then been shown) or the search is not
-    // configured (nothing was requested).
-    void Search(const std::string& Query, std::string& KML);
+    // (the network message has then been shown), the user stopped the wait
+    // (Stopped) or the search is not configured (nothing was requested).
+    // Place names the place as the waiting text says it ("Springfield,
+    // Illinois"); the query when empty.
+    void Search(const std::string& Query, std::string& KML, const std::string& Place = {});
+
+    // Told what a search waits for when it asks the site ("Searching for
+    // Springfield, Illinois..."), and an empty text when the wait is over;
+    // the window shows it in its status bar with the way to stop it.
+    std::function<void(const std::string& Text)> OnWaiting;
+    // While a search waits: ends its request at once. The search answers
+    // empty, without the network message: the user chose to stop it.
+    void Stop();
+    // Whether the last search was stopped by the user before its answer came.
+    bool Stopped() const { return Stopped_; }
     // The search address: the template with its first "{query}" (found
     // without regard to case) replaced by the query, percent-encoded as
     // UTF-8 (all but letters, digits and "-._~"). Before EncodeURLChars.
@@ -42,4 +55,6 @@ class TdmGESearch {
     const TdmRemoteOpt& RemoteOpt_;
     THTTP& HTTP_;
     TNotConfiguredNotice Notice_{kPlaceSearchNotConfiguredText};
+    bool Waiting_ = false;
+    bool Stopped_ = false;
 };

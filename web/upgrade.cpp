@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -51,6 +52,29 @@ std::string FileSHA256(const std::string& FileName) {
         return {};
     }
     return hash.result().toHex().toStdString();
+}
+
+TCheckedDownload DownloadChecked(THTTP& HTTP, const std::string& URL, const std::string& Target,
+                                 const std::string& Checksum, bool Silent,
+                                 THTTP::TProgressEvent OnProgress) {
+    const std::string partial = Target + ".download";
+    if (!HTTP.DownloadToFile(URL, partial, Silent, std::move(OnProgress)) ||
+        !QFileInfo(QString::fromStdString(partial)).isFile()) {
+        return TCheckedDownload::Failed;
+    }
+    if (Checksum.empty() || FileSHA256(partial) != Checksum) {
+        QFile::remove(QString::fromStdString(partial));
+        return TCheckedDownload::Mismatch;
+    }
+    // rename() puts it in place at once: there is no moment without Target.
+    std::error_code error;
+    std::filesystem::rename(partial, Target, error);
+    if (error) {
+        QFile::remove(QString::fromStdString(partial));
+        Log("The download could not be put in place of " + Target + ": " + error.message());
+        return TCheckedDownload::Failed;
+    }
+    return TCheckedDownload::Stored;
 }
 
 bool IsProgramFileName(const std::string& Name, const std::string& AppDir) {
@@ -112,25 +136,14 @@ bool ExecuteUpgrade(const TUpgradeContext& Context, THTTP::TProgressEvent OnProg
         Context.Dialogs.messageDialog(qv::MessageKind::Warning, kUpgradeNoChecksumText);
     } else {
         const QString target = QString::fromStdString(Context.AppDir + fileName);
-        // The download goes to a name of its own and replaces an older
-        // installer only once it arrived whole and matches its checksum.
-        const QString partial = target + QStringLiteral(".download");
-        result = Context.HTTP.DownloadToFile(download, partial.toStdString(), false,
-                                             std::move(OnProgress)) &&
-                 QFileInfo(partial).isFile();
-        if (result && FileSHA256(partial.toStdString()) != *checksum) {
-            QFile::remove(partial);
+        // An older installer is replaced only by one that arrived whole and
+        // matches its checksum.
+        const TCheckedDownload got = DownloadChecked(Context.HTTP, download, target.toStdString(),
+                                                     *checksum, false, std::move(OnProgress));
+        if (got == TCheckedDownload::Mismatch) {
             Context.Dialogs.messageDialog(qv::MessageKind::Error, kUpgradeChecksumMismatchText);
-            result = false;
         }
-        if (result) {
-            QFile::remove(target);
-            result = QFile::rename(partial, target);
-            if (!result) {
-                QFile::remove(partial);
-                Log("ExecuteUpgrade: the installer could not be put in place");
-            }
-        }
+        result = got == TCheckedDownload::Stored;
         if (result) {
             result = Context.Dialogs.messageDialog(qv::MessageKind::Confirmation,
                                                    kUpgradeQuestion) == qv::DialogAnswer::Yes;

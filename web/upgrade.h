@@ -24,6 +24,21 @@ std::string SafeURLFileName(const std::string& URL);
 std::string SHA256ChecksumOf(const std::string& Text);
 // The file's SHA-256 in lower-case hexadecimal; empty when it cannot be read.
 std::string FileSHA256(const std::string& FileName);
+// How a checked download ended.
+enum class TCheckedDownload {
+    Stored,    // it arrived whole, matches its checksum and is in its place
+    Failed,    // the request failed (the network message unless silent)
+    Mismatch,  // it arrived but does not match its checksum: deleted
+};
+// Downloads URL under a name of its own beside Target ("<Target>.download")
+// and puts it in Target's place only once it arrived whole and its SHA-256
+// is Checksum (as SHA256ChecksumOf gives it). Whatever fails, Target stays
+// as it was (an installer delivered with the program among them), and no
+// partial or mismatching download is left.
+TCheckedDownload DownloadChecked(THTTP& HTTP, const std::string& URL, const std::string& Target,
+                                 const std::string& Checksum, bool Silent,
+                                 THTTP::TProgressEvent OnProgress);
+
 // Whether Name (a plain file name) is one of the program's own files in
 // AppDir: the programs, the database folder "Data", "quorvane.txt", the log
 // files, the help, or any folder there. Compared without regard to case.

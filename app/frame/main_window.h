@@ -174,7 +174,12 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     void closeEvent(QCloseEvent* Event) override;
 
   private:
-    void ComposeWeatherWait(TdmWeather& Weather);
+    // A button in the status bar (object name Name) that is shown while a
+    // web request waits and ends the wait with Stop, also at Esc; gives the
+    // function that the waiting module tells its waiting text (empty once
+    // the wait is over), which the status bar shows meanwhile.
+    std::function<void(const std::string&)> ComposeWait(const char* Name, const char* Caption,
+                                                        std::function<void()> Stop);
     void ComposePages();
     void pgMainCurrentChanged(int Index);
     void StoreWindowState();

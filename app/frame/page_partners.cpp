@@ -42,12 +42,16 @@ std::string TModulePlaceSearch::NotConfiguredNotice(bool ViewShown) {
     return Search_ == nullptr ? std::string() : Search_->NotConfiguredNotice(ViewShown);
 }
 
-std::string TModulePlaceSearch::Search(const std::string& Query) {
+std::string TModulePlaceSearch::Search(const std::string& Query, const std::string& Place) {
     std::string kml;
     if (Search_ != nullptr) {
-        Search_->Search(Query, kml);
+        Search_->Search(Query, kml, Place);
     }
     return kml;
+}
+
+bool TModulePlaceSearch::Stopped() const {
+    return Search_ != nullptr && Search_->Stopped();
 }
 
 bool TModuleWeatherCheck::Configured() const {

@@ -34,7 +34,8 @@ class TModulePlaceSearch final : public TPlaceSearch {
 
     bool Configured() const override;
     std::string NotConfiguredNotice(bool ViewShown) override;
-    std::string Search(const std::string& Query) override;
+    std::string Search(const std::string& Query, const std::string& Place) override;
+    bool Stopped() const override;
 
   private:
     TdmGESearch* Search_;

@@ -79,18 +79,23 @@ int RunMainProgram(int argc, char** argv) {
     if (!lock.Acquire()) {
         return 0;
     }
-    OpenLog(settings.ProgramDir);
-    if (const std::string stops = Environment("QUORVANE_STOP_AT_LOG_LINES"); !stops.empty()) {
-        StopAtLogLines(Lines(stops));
-    }
-    if (!settings.RegistryFile.empty()) {
-        SetCurrentUserRegistryFile(settings.RegistryFile);
-    }
-    SilenceViewerWarnings();
-
     int code = 0;
     {
+        // A display found above that Qt cannot use after all ends the
+        // program in the same plain words, before the log or the registry is
+        // touched.
+        qv::PlatformStartGuard platform("Quorvane6");
         TQuorvaneApplication app(argc, argv);
+        platform.Started();
+        OpenLog(settings.ProgramDir);
+        if (const std::string stops = Environment("QUORVANE_STOP_AT_LOG_LINES"); !stops.empty()) {
+            StopAtLogLines(Lines(stops));
+        }
+        if (!settings.RegistryFile.empty()) {
+            SetCurrentUserRegistryFile(settings.RegistryFile);
+        }
+        SilenceViewerWarnings();
+
         QApplication::setApplicationName("Quorvane 6");
         QApplication::setQuitOnLastWindowClosed(true);
 

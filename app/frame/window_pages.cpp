@@ -22,24 +22,27 @@
 #include "platform/dialogs.h"
 #include "services/log.h"
 #include "ui_main_window.h"
+#include "web/place_search.h"
 #include "web/weather.h"
 #include "widgets/help.h"
 #include "widgets/task_band.h"
 
-void TfrmQuorvane6::ComposeWeatherWait(TdmWeather& Weather) {
-    // While a weather check waits for the pages, the status bar says for
-    // what, and a button there (or Esc) lets the user go on without it.
-    auto* goOn = new QToolButton(this);  // owned by the window
-    goOn->setObjectName("btnWithoutWeather");
-    goOn->setText("Go on without weather (Esc)");
-    goOn->setShortcut(Qt::Key_Escape);
-    goOn->hide();
-    Ui_->layStatus->insertWidget(Ui_->layStatus->indexOf(Ui_->labProgress) + 1, goOn);
-    connect(goOn, &QToolButton::clicked, this, [&Weather] { Weather.GoOnWithout(); });
-    // The module outlives the window: a wait reported after it is gone
-    // reaches nothing.
-    Weather.OnWaiting = [window = QPointer<TfrmQuorvane6>(this), goOn,
-                         before = QString()](const std::string& Text) mutable {
+std::function<void(const std::string&)> TfrmQuorvane6::ComposeWait(const char* Name,
+                                                                   const char* Caption,
+                                                                   std::function<void()> Stop) {
+    // While a web request waits, the status bar says for what, and a button
+    // there (or Esc) ends the wait.
+    auto* button = new QToolButton(this);  // owned by the window
+    button->setObjectName(Name);
+    button->setText(Caption);
+    button->setShortcut(Qt::Key_Escape);
+    button->hide();
+    Ui_->layStatus->insertWidget(Ui_->layStatus->indexOf(Ui_->labProgress) + 1, button);
+    connect(button, &QToolButton::clicked, this, std::move(Stop));
+    // The module that waits outlives the window: a wait reported after it
+    // is gone reaches nothing.
+    return [window = QPointer<TfrmQuorvane6>(this), button,
+            before = QString()](const std::string& Text) mutable {
         if (window == nullptr) {
             return;
         }
@@ -50,13 +53,18 @@ void TfrmQuorvane6::ComposeWeatherWait(TdmWeather& Weather) {
         } else {
             status.setText(before);
         }
-        goOn->setVisible(!Text.empty());
+        button->setVisible(!Text.empty());
     };
 }
 
 void TfrmQuorvane6::ComposePages() {
-    if (S.Weather != nullptr) {
-        ComposeWeatherWait(*S.Weather);
+    if (TdmWeather* weather = S.Weather) {
+        weather->OnWaiting = ComposeWait("btnWithoutWeather", "Go on without weather (Esc)",
+                                         [weather] { weather->GoOnWithout(); });
+    }
+    if (TdmGESearch* search = S.Search) {
+        search->OnWaiting =
+            ComposeWait("btnStopSearch", "Stop searching (Esc)", [search] { search->Stop(); });
     }
     // ---- results page
     Results_ = new TResultsPage(*this, Weather_);

@@ -141,17 +141,24 @@ void TLocationsPage::btnFindClick() {
     // Joined exactly as typed and chosen: "Springfield,Illinois".
     const std::string query =
         (ui_->edCity->text() + "," + ui_->cbStates->currentText()).toStdString();
+    const std::string named =
+        (ui_->edCity->text().trimmed() + ", " + ui_->cbStates->currentText()).toStdString();
     std::string answer;
     {
         const TButtonsBusy busy(*ui_->btnFind, *ui_->btnLocationAdd);
-        answer = Search_.Search(query);
+        answer = Search_.Search(query, named);
     }
-    // An answer that names no place (a sign-in page, a KML without a
-    // placemark or with coordinates out of range) found nothing: the view
-    // and the last place found stay as they are.
+    // The user stopped the wait: nothing was found, nor failed to be.
+    if (Search_.Stopped()) {
+        return;
+    }
+    // An answer that names no place (a page that is no KML, even one that
+    // holds coordinates, a KML without a placemark or with coordinates out
+    // of range) found nothing: the view and the last place found stay as
+    // they are.
     TKML place;
     ParsePlacemark(answer, place);
-    if (answer.empty() || !KMLHasPlace(place)) {
+    if (!KMLHoldsPlacemark(answer) || !KMLHasPlace(place)) {
         Host_.Dialogs().messageDialog(qv::MessageKind::Information, kNotFound);
         return;
     }

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unreadable_answers.h"
 #include "web/http.h"
 #include "web/remote_options.h"
 #include "web/site_config.h"
@@ -185,6 +187,34 @@ TEST_F(Install, ASetupThatDoesNotMatchIsDeletedAndNothingRuns) {
     InstallGoogleEarth(Context());
     EXPECT_TRUE(launcher.runs.empty());
     EXPECT_FALSE(std::filesystem::exists(installerPath()));
+}
+
+// The setup delivered with the program lies under the name a download
+// takes: a download site that answers garbage, or nothing to check a
+// download against, leaves it as it was.
+TEST_F(Install, AFailedDownloadLeavesTheDeliveredSetupAsItWas) {
+    qv::test::writeFile(installerPath(), kSetup);
+    server.route("/earth/QuorvaneEarthSetup",
+                 CannedResponse::ok(qv::test::RandomBytes(80 * 1024), "text/html"));
+    Offer(Sha256Hex(kSetup));
+    EXPECT_FALSE(DownloadGoogleEarth(Context(), nullptr));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0],
+              qv::standardMessage(qv::MessageKind::Error, kGEChecksumMismatchText));
+
+    dialogs.clear();
+    Offer("");  // no checksum: nothing is fetched
+    EXPECT_FALSE(DownloadGoogleEarth(Context(), nullptr));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0], qv::standardMessage(qv::MessageKind::Warning, kGENoChecksumText));
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    EXPECT_EQ(qv::test::readFile(installerPath()), kSetup);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(programDir()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "the options and the setup, no partial download";
+    EXPECT_TRUE(launcher.runs.empty());
 }
 
 TEST_F(Install, StartUpOffersTheViewerAndRunsItsSetup) {

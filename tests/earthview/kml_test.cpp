@@ -101,6 +101,45 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Only a KML document with a placemark that holds its point is an answer
+// that found a place; a page of another kind is none, whatever it holds.
+TEST(KMLHoldsPlacemark, OnlyAKMLDocumentWithAPlacemarkAndItsPoint) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool holds;
+    } cases[] = {
+        {"a search answer",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml "
+         "xmlns=\"http://www.opengis.net/kml/2.2\">"
+         "<Document><Placemark><name>Springfield</name><Point><coordinates>-89.65,39.78,0"
+         "</coordinates></Point></Placemark></Document></kml>",
+         true},
+        {"a placemark with a look-at",
+         "<kml><Placemark><LookAt><longitude>8.5</longitude><latitude>47.25</latitude></LookAt>"
+         "</Placemark></kml>",
+         true},
+        {"a sign-in page holding coordinates",
+         "<html><body><div><coordinates>10.75,59.91,0</coordinates></div></body></html>", false},
+        {"a page that is not XML holding coordinates",
+         "<html><body><p>Sign in<br><coordinates>10.75,59.91</coordinates></body></html>", false},
+        {"coordinates outside the placemark",
+         "<kml><Document><Placemark><name>X</name></Placemark><LookAt><coordinates>1,2"
+         "</coordinates></LookAt></Document></kml>",
+         false},
+        {"a latitude without a longitude",
+         "<kml><Placemark><latitude>45.5</latitude></Placemark></kml>", false},
+        {"a placemark without the kml root",
+         "<Placemark><Point><coordinates>1,2</coordinates></Point></Placemark>", false},
+        {"an answer cut short",
+         "<kml><Placemark><Point><coordinates>1,2</coordinates></Point></Placemark>", false},
+        {"nothing", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KMLHoldsPlacemark(c.text), c.holds) << c.what;
+    }
+}
+
 TEST(KMLNumbers, AreReadWithAPointWhateverTheLocale) {
     const char* saved = std::setlocale(LC_NUMERIC, nullptr);
     const std::string restore = saved != nullptr ? saved : "C";

@@ -31,6 +31,7 @@
 #include "tests/support/program_copies.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unreadable_answers.h"
 #include "web/site_config.h"
 
 namespace {
@@ -306,18 +307,66 @@ TEST_F(Orbisk, AMissingInstallerIsDownloadedWithTheWebOptionsCheckedAndRun) {
                                         "Downloading GE", "GEExists entered", "Installing GE"}));
 }
 
+// The download site answers garbage: what arrived is deleted, nothing is
+// left in the folder, and the message says what the user can do about it.
 TEST_F(Orbisk, ADownloadThatDoesNotMatchIsDeletedAndNotRun) {
-    maker.route("/quorvane.txt",
-                CannedResponse::ok(remoteFile(installerOptions(sha256Hex("other"))), "text/plain"));
+    maker.route(
+        "/quorvane.txt",
+        CannedResponse::ok(remoteFile(installerOptions(sha256Hex(kInstaller))), "text/plain"));
+    installers.route("/earth/GoogleEarthWin.exe",
+                     CannedResponse::ok(qv::test::RandomBytes(300 * 1024), "text/html"));
     answer(DialogAnswer::Yes);
     form().tmStartTimer();
     EXPECT_EQ(installers.requestCount(), 1u);
     EXPECT_TRUE(launcher.runs.empty());
-    EXPECT_EQ(readFile(installerPath()), "<missing>");
+    EXPECT_TRUE(QDir(QString::fromStdString(folder())).entryList(QDir::Files).isEmpty());
     ASSERT_EQ(dialogs.shown().size(), 2u);
-    EXPECT_EQ(dialogs.shown()[1].text, kGEChecksumMismatchText);
+    const std::string said = dialogs.shown()[1].text;
+    EXPECT_EQ(said, kGEChecksumMismatchText);
+    EXPECT_NE(said.find("Install Quorvane's program folder again"), std::string::npos) << said;
+    EXPECT_EQ(said.find("try again later"), std::string::npos) << said;
+    EXPECT_EQ(terminated, 1);
 }
 
+// A download that the site refuses says what happened: an answer of 404 is
+// the site's word that it has no such file, not a failed connection (which
+// the Offline cases below tell).
+struct DownloadFailure {
+    const char* name;
+    int status;  // the download site's answer
+    std::string said;
+};
+
+class FailedDownload : public Orbisk, public ::testing::WithParamInterface<DownloadFailure> {};
+
+TEST_P(FailedDownload, SaysWhatHappened) {
+    localOptions(installerOptions(sha256Hex(kInstaller)));
+    installers.route("/earth/GoogleEarthWin.exe", CannedResponse::withStatus(GetParam().status));
+    maker.route("/quorvane.txt", CannedResponse::withStatus(404));
+    answer(DialogAnswer::Yes);
+    form().tmStartTimer();
+    EXPECT_TRUE(launcher.runs.empty());
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].text, GetParam().said);
+    EXPECT_EQ(dialogs.shown()[1].kind, qv::MessageKind::Warning);
+    EXPECT_TRUE(QDir(QString::fromStdString(folder()))
+                    .entryList(QDir::Files)
+                    .filter("GoogleEarthWin")
+                    .isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FailedDownload,
+    ::testing::Values(DownloadFailure{"NotThere", 404, kGENotOnSiteText},
+                      DownloadFailure{"ServerError", 503,
+                                      "The Google Earth installer could not be downloaded: the "
+                                      "download site answered with error 503.\r\nPlease try "
+                                      "again later. Nothing was installed."}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// The maker's site answers that it has no remote options: their defaults
+// serve, without a checksum, so nothing is fetched; the message says what
+// the site answered.
 TEST_F(Orbisk, WithoutTheWebOptionsTheDefaultsServeAndNothingUncheckedIsFetched) {
     maker.route("/quorvane.txt", CannedResponse::withStatus(404));
     answer(DialogAnswer::Yes);
@@ -329,7 +378,7 @@ TEST_F(Orbisk, WithoutTheWebOptionsTheDefaultsServeAndNothingUncheckedIsFetched)
     EXPECT_EQ(form().InstallerPath(), folder() + "GoogleEarthWin.exe");
     EXPECT_TRUE(launcher.runs.empty());
     ASSERT_EQ(dialogs.shown().size(), 2u);
-    EXPECT_EQ(dialogs.shown()[1].text, kGEConnectionFailedText);
+    EXPECT_EQ(dialogs.shown()[1].text, kGEOptionsNotOnSiteText);
     EXPECT_EQ(terminated, 1);
 }
 

@@ -44,17 +44,21 @@ class FakePlaceSearch final : public TPlaceSearch {
     std::string NotConfiguredNotice(bool ViewShown) override {
         return Through == nullptr ? std::string() : Through->NotConfiguredNotice(ViewShown);
     }
-    std::string Search(const std::string& Query) override {
+    std::string Search(const std::string& Query, const std::string& Place) override {
         queries.push_back(Query);
+        places.push_back(Place);
         if (OnAsk) {
             OnAsk();
         }
-        return Through == nullptr ? answer : Through->Search(Query);
+        return Through == nullptr ? answer : Through->Search(Query, Place);
     }
+    bool Stopped() const override { return Through == nullptr ? stopped : Through->Stopped(); }
 
     TPlaceSearch* Through = nullptr;
     std::string answer;
+    bool stopped = false;
     std::vector<std::string> queries;
+    std::vector<std::string> places;  // as the waiting text names them
     std::function<void()> OnAsk;
 };
 

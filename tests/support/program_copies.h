@@ -5,10 +5,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/instance_lock.h"
 
@@ -44,26 +46,47 @@ inline void ExpectASecondCopyEndsAtOnce(const QString& program, const QProcessEn
     first.waitForFinished();
 }
 
-// Starts a real program of this system in a session without a desktop, once
-// with a display that cannot be opened and once with none: each time it
-// must say so in one plain sentence and end with code 1, not in Qt's abort.
+// Starts a real program of this system in sessions without a desktop: a
+// display that cannot be opened, none at all, a Wayland display without a
+// compositor and no X display, and a platform that Qt cannot start. Each
+// time it must say so in one plain sentence and end with code 1, not in
+// Qt's abort.
 inline void ExpectWithoutADesktopItSaysSo(const QString& program, QProcessEnvironment env,
                                           const std::string& name) {
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("WAYLAND_DISPLAY");
-    for (const char* display : {":987654", ""}) {
-        env.insert("DISPLAY", display);
+    const QTemporaryDir runtime;  // the user's runtime folder: no compositor listens there
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    const struct {
+        const char* platform;  // QT_QPA_PLATFORM; empty: unset
+        const char* wayland;   // WAYLAND_DISPLAY; empty: unset
+        const char* display;   // DISPLAY
+        std::string problem;
+    } sessions[] = {
+        {"", "", ":987654", "the display \":987654\" cannot be opened"},
+        {"", "", "", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"", "wayland-0", "",
+         "the Wayland display \"wayland-0\" cannot be opened and DISPLAY is not set"},
+        {"nosuchplatform", "", "", "the platform \"nosuchplatform\" cannot be started"},
+    };
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session.problem);
+        for (const auto& [variable, value] : {std::pair{"QT_QPA_PLATFORM", session.platform},
+                                              std::pair{"WAYLAND_DISPLAY", session.wayland}}) {
+            if (*value != '\0') {
+                env.insert(variable, value);
+            } else {
+                env.remove(variable);
+            }
+        }
+        env.insert("DISPLAY", session.display);
         QProcess started;
         started.setProcessEnvironment(env);
         started.start(program, {});
-        ASSERT_TRUE(started.waitForFinished(20000)) << display;
-        EXPECT_EQ(started.exitStatus(), QProcess::NormalExit) << display;
-        EXPECT_EQ(started.exitCode(), 1) << display;
+        ASSERT_TRUE(started.waitForFinished(20000));
+        EXPECT_EQ(started.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(started.exitCode(), 1);
         EXPECT_EQ(started.readAllStandardError().toStdString(),
                   name + " has no desktop to show its window on in this session (" +
-                      std::string(*display != '\0' ? "the display \":987654\" cannot be opened"
-                                                   : "neither DISPLAY nor WAYLAND_DISPLAY is set") +
-                      "). Start it from a desktop session.\n");
+                      session.problem + "). Start it from a desktop session.\n");
     }
 }
 

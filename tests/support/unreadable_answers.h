@@ -14,6 +14,13 @@ inline constexpr const char* kSignInPage =
     "<form action=\"/login\" method=\"post\"><p>Please sign in to use the Internet.</p>"
     "<input name=\"user\"><input type=\"password\" name=\"pass\"></form></body></html>";
 
+// A sign-in page whose map of the hotspot holds a KML-like coordinates
+// element: a page all the same, no place found.
+inline constexpr const char* kSignInPageWithCoordinates =
+    "<html><head><title>CityWiFi - Sign in</title></head><body><h1>Welcome to CityWiFi</h1>"
+    "<div class=\"map\"><name>Central Station</name><coordinates>10.75,59.91,0</coordinates>"
+    "</div><form action=\"/login\" method=\"post\"><p>Please sign in.</p></form></body></html>";
+
 // Size bytes from a xorshift generator started at Seed (not 0).
 inline std::string RandomBytes(std::size_t Size, std::uint32_t Seed = 2463534242u) {
     std::string bytes(Size, '\0');

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HttpTest, NetworkMessageTextNamesTheProgram) {
     EXPECT_EQ(NetworkMessageText("Quorvane 6"),
-              "Quorvane 6 has enountered a problem connecting to the Internet.\r\n"
+              "Quorvane 6 has encountered a problem connecting to the Internet.\r\n"
               "This may be temporary, so you can try again in ten minutes or so.\r\n"
               "If the problem persists, please contact:\r\n\r\n support@velmora.example\r\n\r\n"
               "for assistance.");
@@ -160,6 +160,7 @@ TEST_P(FailingStatus, GetToStringReturnsNothingOfTheErrorPageAndSilentShowsNoMes
     EXPECT_FALSE(http.GetToStrings(server.url("/page"), lines, true));
     EXPECT_TRUE(lines.empty());
     EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(http.LastStatus(), GetParam()) << "the server's answer, for the caller to tell";
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, FailingStatus, ::testing::Values(404, 500, 401, 407));
@@ -169,6 +170,7 @@ TEST_F(HttpTest, GetToStringsSplitsAtEveryKindOfLineBreak) {
     std::vector<std::string> lines;
     ASSERT_TRUE(http.GetToStrings(server.url("/quorvane.txt"), lines, true));
     EXPECT_EQ(lines, (std::vector<std::string>{"FileID=x", "A=1", "B=2", "C=3"}));
+    EXPECT_EQ(http.LastStatus(), 200);
 }
 
 TEST_F(HttpTest, FiveRedirectsAreFollowedTheSixthFails) {
@@ -224,6 +226,7 @@ TEST_F(HttpTest, UnreachableServerFails) {
     std::string s;
     EXPECT_FALSE(http.GetToString(qv::test::closedLoopbackOrigin() + "/", s, false));
     EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(http.LastStatus(), 0) << "no answer came";
 }
 
 TEST_F(HttpTest, TextLongerThanSixteenMebibytesFails) {

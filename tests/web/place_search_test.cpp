@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/registry_store.h"
 #include "tests/support/file_io.h"
@@ -198,6 +200,35 @@ TEST_F(PlaceSearch, AFailedRequestLeavesTheKMLEmpty) {
     search->Search("Moab,Utah", kml);
     EXPECT_EQ(kml, "");
     EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_FALSE(search->Stopped());
+}
+
+// A site that accepts and stalls: the search says what it waits for, and
+// Stop ends the wait at once, without the network message.
+TEST_F(PlaceSearch, StopEndsTheWaitWithoutTheNetworkMessage) {
+    withRemoteOptionsFile();
+    server.route("/maps", CannedResponse::stall(kKML, 10));
+    std::vector<std::string> told;
+    search->OnWaiting = [&](const std::string& Text) {
+        told.push_back(Text);
+        if (told.size() == 1) {  // the user stops the first wait
+            QTimer::singleShot(50, [this] { search->Stop(); });
+        }
+    };
+    std::string kml = "left over";
+    search->Search("Moab,Utah", kml, "Moab, Utah");
+    EXPECT_EQ(kml, "");
+    EXPECT_TRUE(search->Stopped());
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(told, (std::vector<std::string>{"Searching for Moab, Utah...", ""}));
+
+    // The next search is not stopped; Stop between searches does nothing.
+    search->Stop();
+    server.route("/maps", CannedResponse::ok(kKML));
+    search->Search("Moab,Utah", kml);
+    EXPECT_EQ(kml, kKML);
+    EXPECT_FALSE(search->Stopped());
+    EXPECT_EQ(told.at(2), "Searching for Moab,Utah...");
 }
 
 }  // namespace

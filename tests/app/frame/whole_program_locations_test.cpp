@@ -1,9 +1,12 @@
 // The locations page as a user meets it in the whole program: what the
 // panel and the map show after a place is deleted, the weather line without
-// a weather source, the words of "Find it" without a search site, the
-// "Connected to Google Earth" switch during the start and across a
-// disconnect, and the width of the page's left column.
+// a weather source, the words of "Find it" without a search site, a search
+// that waits and is stopped, the "Connected to Google Earth" switch during
+// the start and across a disconnect, and the width of the page's left
+// column.
 #include <gtest/gtest.h>
+
+#include <QToolButton>
 
 #include "tests/support/unreadable_answers.h"
 #include "web/coordinate_texts.h"
@@ -157,11 +160,12 @@ TEST_F(WholeProgram, WithoutASearchSiteEachClickOfFindItSaysWhy) {
 
 // ------------------------------------------------------------ answers without a place
 
-// The map search answers, but with no place in it: a Wi-Fi sign-in page,
-// random bytes, a KML without a placemark, a KML whose coordinates are out
-// of range. Each is "could not find", and the view stays where it was, not
-// zoomed in at its old centre. "Add to Locations" then shows in its dialog
-// the place it takes, the centre of the view, which the dialog covers.
+// The map search answers, but with no place in it: a Wi-Fi sign-in page
+// (one of them holding a coordinates element), random bytes, a KML without
+// a placemark, a KML whose coordinates are out of range. Each is "could not
+// find", and the view stays where it was, not zoomed in at its old centre.
+// "Add to Locations" then shows in its dialog the place it takes, the
+// centre of the view, which the dialog covers.
 TEST_F(WholeProgram, AnAnswerWithoutAPlaceIsNotFoundAndTheViewStays) {
     const std::string noise = qv::test::RandomBytes(200000);
     struct Case {
@@ -171,6 +175,7 @@ TEST_F(WholeProgram, AnAnswerWithoutAPlaceIsNotFoundAndTheViewStays) {
     };
     const Case cases[] = {
         {"a sign-in page", qv::test::kSignInPage, "text/html"},
+        {"a sign-in page holding coordinates", qv::test::kSignInPageWithCoordinates, "text/html"},
         {"random bytes", noise, "application/octet-stream"},
         {"a KML without a placemark",
          "<?xml version=\"1.0\"?><kml><Document><name>Bergen, Norway</name></Document></kml>",
@@ -225,6 +230,51 @@ TEST_F(WholeProgram, AnAnswerWithoutAPlaceIsNotFoundAndTheViewStays) {
     ASSERT_GT(id, 0);
     EXPECT_NEAR(Stored(id, "Lat"), before.Latitude, 1e-9);
     EXPECT_NEAR(Stored(id, "Lon"), before.Longitude, 1e-9);
+}
+
+// ------------------------------------------------------------ a search that waits
+
+// A map search that accepts and stalls: while "Find it" waits, the status
+// bar says what for, beside the button that stops the wait, and Esc stops it
+// at once: nothing found and nothing failed (no message), the view stays,
+// and the next search finds the place.
+TEST_F(WholeProgram, FindItSaysThatItWaitsAndEscStopsTheWait) {
+    server_.route("/maps", qv::test::CannedResponse::stall(kFoundKML, 10));
+    ASSERT_NO_FATAL_FAILURE(StartReadyToFind());
+    TfrmQuorvane6& w = W();
+    auto* stop = w.findChild<QToolButton*>("btnStopSearch");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_FALSE(stop->isVisible());
+    const QString idle = w.ui().labProgress->text();
+    const auto view = [this] { return W().GE().GEServer->App().CurrentView(0); };
+    const TViewerView before = view();
+    QString waiting;
+    auto* poll = new QTimer(&w);  // presses Esc once the wait shows
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (stop->isVisible()) {
+            poll->stop();
+            waiting = w.ui().labProgress->text();
+            SavePicture(w.grab().toImage(), "whole_program_search_wait");
+            w.activateWindow();
+            QTest::keyClick(&w, Qt::Key_Escape);
+        }
+    });
+    poll->start(5);
+    const std::size_t messagesBefore = dialogs_.shown().size();
+    L().btnFind->click();
+    EXPECT_EQ(waiting.toStdString(), "Searching for Vermilion, Minnesota...");
+    EXPECT_EQ(dialogs_.shown().size(), messagesBefore)
+        << "neither the network message nor \"could not find\"";
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_EQ(w.ui().labProgress->text(), idle);
+    EXPECT_TRUE(L().btnFind->isEnabled());
+    QTest::qWait(300);  // a flight the search started would be under way
+    EXPECT_DOUBLE_EQ(view().Latitude, before.Latitude);
+    EXPECT_DOUBLE_EQ(view().Longitude, before.Longitude);
+
+    server_.route("/maps", qv::test::CannedResponse::ok(kFoundKML, "text/xml"));
+    L().btnFind->click();
+    EXPECT_TRUE(WaitForCentre(kFoundLat, kFoundLon));
 }
 
 // ------------------------------------------------------------ the earth-view switch

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "tests/support/unreadable_answers.h"
 #include "whole_program_fixture.h"
 
 namespace qvtest {
@@ -151,6 +152,34 @@ TEST_F(WholeProgram, AViewerInstalledDuringTheStartConnectsAtOnce) {
     EXPECT_TRUE(L().chkGE->isEnabled());
     EXPECT_TRUE(WaitForView()) << "the viewer installed at the start did not connect";
     EXPECT_FALSE(W().GE().Layers.isEmpty()) << "its layers are known";
+}
+
+// A user without the viewer, whose download site answers garbage: what
+// arrived is deleted and nothing runs, while the setup delivered with the
+// program stays in the program folder as it was, for Orbisk to install.
+TEST_F(WholeProgram, AGarbledDownloadOfTheViewerLeavesTheDeliveredSetup) {
+    TempFolder home;
+    SetCurrentUserRegistryFile(RegistryOf(home.Path()));
+    const fs::path delivered = folder_.Path() / "QuorvaneEarthSetup";
+    ASSERT_TRUE(fs::copy_file(kSetupProgram.toStdString(), delivered));
+    const std::string intact = qv::test::readFile(delivered.string());
+    server_.route("/earth/QuorvaneEarthSetup",
+                  qv::test::CannedResponse::ok(qv::test::RandomBytes(300000), "text/html"));
+    dialogs_.script(DialogAnswer::No);   // no upgrade check
+    dialogs_.script(DialogAnswer::Yes);  // install the viewer
+    Make();
+    Run();
+    std::vector<std::string> said;
+    for (const qv::Message& m : dialogs_.shown()) {
+        said.push_back(m.text);
+    }
+    ASSERT_GE(said.size(), 3u);
+    EXPECT_EQ(said[1], kGEInstallQuestion);
+    EXPECT_EQ(said[2], kGEChecksumMismatchText);
+    EXPECT_EQ(qv::test::readFile(delivered.string()), intact) << "the delivered setup was lost";
+    EXPECT_FALSE(fs::exists(delivered.string() + ".download"));
+    EXPECT_TRUE(launcher_.waited.empty()) << "something was run";
+    EXPECT_FALSE(L().chkGE->isEnabled()) << "no viewer";
 }
 
 // ------------------------------------------------------------ places

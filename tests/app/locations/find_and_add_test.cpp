@@ -295,6 +295,7 @@ TEST_F(FindAndAddTest, AnAnswerWithoutAPlaceIsNotFound) {
     };
     const Case cases[] = {
         {"a sign-in page", qv::test::kSignInPage},
+        {"a sign-in page holding coordinates", qv::test::kSignInPageWithCoordinates},
         {"random bytes", qv::test::RandomBytes(4096)},
         {"a KML without a placemark",
          "<kml><Document><name>Bergen, Norway</name></Document></kml>"},
