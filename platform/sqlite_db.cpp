@@ -304,6 +304,11 @@ std::unique_ptr<Database> Database::Create(const std::string& path) {
 void Database::Configure(Access access, std::optional<int> newestVersion, const Upgrade& upgrade,
                          const std::vector<std::string>& requiredTables) {
     const bool exclusive = access != Access::Create;
+    sqlite3_update_hook(
+        db_,
+        [](void* self, int operation, const char* database, const char* table,
+           sqlite3_int64 rowid) { RowWritten(self, operation, database, table, rowid); },
+        this);
     // Another holder of the file makes the open fail at once instead of waiting.
     sqlite3_busy_timeout(db_, 0);
     sqlite3_extended_result_codes(db_, 1);
@@ -465,12 +470,17 @@ void Database::Check(int rc, std::string_view what) const {
 void Database::ExecuteScript(const std::string& sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+    // What the script changed may be any table's, or the schema: every
+    // cursor reads again, and the tables whose rows it wrote are announced.
+    TouchAll();
+    if (holds_ == 0) {
+        Announce();
+    }
     if (rc != SQLITE_OK) {
         const std::string why = message != nullptr ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
         throw DatabaseError("Database script failed: " + why);
     }
-    TouchAll();
 }
 
 Statement& Database::Cached(const std::string& sql) {
@@ -506,6 +516,28 @@ std::int64_t Database::LastInsertRowId() const {
     return sqlite3_last_insert_rowid(db_);
 }
 
+void Database::RowWritten(void* self, int, const char*, const char* table, std::int64_t rowid) {
+    auto& db = *static_cast<Database*>(self);
+    ++db.rowsWritten_;
+    db.lastWrittenRow_ = rowid;
+    // A statement writes one table row after row: its counter is looked up
+    // once.
+    if (db.lastWrittenGeneration_ == nullptr || db.lastWrittenTable_ != table) {
+        db.lastWrittenTable_ = table;
+        db.lastWrittenGeneration_ = &db.generations_[db.lastWrittenTable_];
+        db.lastWrittenPending_ = false;
+    }
+    ++*db.lastWrittenGeneration_;
+    if (!db.lastWrittenPending_) {
+        db.pending_.insert(db.lastWrittenTable_);
+        db.lastWrittenPending_ = true;
+    }
+}
+
+std::int64_t Database::LastRowWritten(std::string_view table) const {
+    return lastWrittenGeneration_ != nullptr && lastWrittenTable_ == table ? lastWrittenRow_ : 0;
+}
+
 void Database::Touch(const std::string& table) {
     ++generations_[table];
     pending_.insert(table);
@@ -528,6 +560,7 @@ void Database::Announce() noexcept {
     while (!pending_.empty()) {
         const std::set<std::string> tables = std::move(pending_);
         pending_.clear();
+        lastWrittenPending_ = false;  // the next row written names its table again
         for (const std::string& table : tables) {
             // Those subscribed now; one that leaves meanwhile is not called.
             std::vector<int> ids;

@@ -167,7 +167,9 @@ class Database {
     int UserVersion();
 
     // Runs a script of statements (schema, seed data). Not for values that
-    // come from outside: those go through Statement binds.
+    // come from outside: those go through Statement binds. Every cursor
+    // reads its rows again afterwards; the tables whose rows the script
+    // wrote are announced.
     void ExecuteScript(const std::string& sql);
 
     // A statement kept prepared for the connection's lifetime, reset before
@@ -177,13 +179,24 @@ class Database {
     bool TableExists(const std::string& table);
 
     // Change counters: a cursor that read a table at one generation knows its
-    // rows are still valid while the generation stays.
+    // rows are still valid while the generation stays. Every row that a
+    // statement, or a trigger it fired, inserts, changes or deletes moves
+    // its table's generation on and has the table announced with the next
+    // announcement; a statement that empties a table without a WHERE and
+    // without triggers is seen by the Touch that must follow it.
     std::uint64_t Generation(const std::string& table) const;
     // A write changed the rows of `table`: its generation moves on, and the
     // table is announced (below).
     void Touch(const std::string& table);
-    // Every generation moves on (a script or a rollback changed what is
-    // stored); announces nothing.
+    // The rows written since the connection opened, by statements and by
+    // the triggers they fired: a write that moved this on by one and whose
+    // last row is LastRowWritten changed that row and nothing else.
+    std::uint64_t RowsWritten() const { return rowsWritten_; }
+    // The row id of the last row written when it belongs to `table`; 0 when
+    // the last row written was another table's (or none was).
+    std::int64_t LastRowWritten(std::string_view table) const;
+    // Every generation moves on (a rollback changed what is stored);
+    // announces nothing.
     void TouchAll();
 
     // The change announcement. Every write through the table layer (a post,
@@ -224,6 +237,9 @@ class Database {
                                                   const std::vector<std::string>& requiredTables);
     void Configure(Access access, std::optional<int> newestVersion, const Upgrade& upgrade,
                    const std::vector<std::string>& requiredTables);
+    // The update hook: one row of `table` was inserted, changed or deleted.
+    static void RowWritten(void* self, int operation, const char* database, const char* table,
+                           std::int64_t rowid);
 
     sqlite3* db_ = nullptr;
     std::string path_;
@@ -239,6 +255,13 @@ class Database {
     bool announcing_ = false;
     std::uint64_t statementsRun_ = 0;
     std::uint64_t rowsRead_ = 0;
+    std::uint64_t rowsWritten_ = 0;
+    // The table of the last row written, its generation counter (a node of
+    // generations_), the row, and whether the table waits to be announced.
+    std::string lastWrittenTable_;
+    std::uint64_t* lastWrittenGeneration_ = nullptr;
+    std::int64_t lastWrittenRow_ = 0;
+    bool lastWrittenPending_ = false;
 
     friend class Statement;
     friend class Savepoint;
