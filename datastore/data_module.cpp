@@ -182,13 +182,18 @@ void TdmQuorvane::DeleteDependants(qv::Table& Table, const char* Field, std::int
 
 void TdmQuorvane::DeleteLocationDependants(const std::string& Locations,
                                            const std::vector<qv::Value>& Values) {
-    // A map goes with its links (a trigger of the schema deletes the links
-    // of a deleted map), then the links without a stored map.
+    // The places' maps go, but not one that a place which stays links too
+    // (databases of earlier versions hold maps shared by places): deleting
+    // a map would take that place's link with it (a trigger of the schema
+    // deletes the links of a deleted map). Then the places' links.
     tblLocationMaps.SetFiltered(false);
     tblMaps.SetFiltered(false);
     WriteRows(tblMaps,
               "DELETE FROM \"tblMaps\" WHERE \"ID\" IN (SELECT \"IDMap\" FROM "
               "\"tblLocationMaps\" WHERE \"IDLocation\" IN (" +
+                  Locations +
+                  ")) AND NOT EXISTS (SELECT 1 FROM \"tblLocationMaps\" AS \"other\" WHERE "
+                  "\"other\".\"IDMap\" = \"tblMaps\".\"ID\" AND \"other\".\"IDLocation\" NOT IN (" +
                   Locations + "))",
               Values);
     WriteRows(tblLocationMaps,
@@ -244,5 +249,12 @@ void TdmQuorvane::tblLocationsBeforeDelete(qv::Table& DataSet) {
 }
 
 void TdmQuorvane::tblLocationMapsBeforeDelete(qv::Table& DataSet) {
-    DeleteDependants(tblMaps, "ID", DataSet.FieldByName("IDMap").AsInteger());
+    // The link's map goes unless another link names it too: a map that
+    // places share stays with the others.
+    tblMaps.SetFiltered(false);
+    WriteRows(tblMaps,
+              "DELETE FROM \"tblMaps\" WHERE \"ID\" = ?1 AND NOT EXISTS (SELECT 1 FROM "
+              "\"tblLocationMaps\" WHERE \"IDMap\" = ?1 AND rowid <> ?2)",
+              {qv::Value{std::int64_t{DataSet.FieldByName("IDMap").AsInteger()}},
+               qv::Value{DataSet.CurrentRowId()}});
 }

@@ -270,10 +270,11 @@ class TdmQuorvane {
     int WriteRows(qv::Table& Table, const std::string& Sql, const std::vector<qv::Value>& Values);
     // Deletes every row of Table whose Field equals ID, with the table's
     // filter switched off. Table's own dependants are not deleted: the
-    // tables it is used for (links and maps) have none but by the schema.
+    // table it is used for (the links of states and zones) has none.
     void DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID);
     // Deletes the maps, map links, results and weather rows of the locations
-    // whose IDs the SQL selection Locations (with Values bound) gives.
+    // whose IDs the SQL selection Locations (with Values bound) gives; a map
+    // that a location outside the selection links too stays.
     void DeleteLocationDependants(const std::string& Locations,
                                   const std::vector<qv::Value>& Values);
     // The locations whose Field equals ID, with their dependants; their IDs
