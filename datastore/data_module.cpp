@@ -85,6 +85,20 @@ void TdmQuorvane::CloseAll() noexcept {
     DB.reset();
 }
 
+qv::Database::OpenChecks TdmQuorvane::ChecksFor(std::vector<std::string>& UpgradeNotes) {
+    qv::Database::OpenChecks checks;
+    checks.newestVersion = kSchemaVersion;
+    checks.upgrade = [&UpgradeNotes](qv::Database& db) { UpgradeNotes = UpgradeSchema(db); };
+    for (const qv::Table* table : TablesInComponentOrder()) {
+        checks.requiredTables.push_back(table->TableName());
+    }
+    checks.verify = [](qv::Database& db) {
+        CheckSchema(db);
+        CheckReferences(db);
+    };
+    return checks;
+}
+
 void TdmQuorvane::DataModuleCreate() {
     Log("Opening database");
     CloseAll();
@@ -95,12 +109,14 @@ void TdmQuorvane::DataModuleCreate() {
             throw qv::DatabaseError("The database folder \"" + AliasPath_ + "\" does not exist.",
                                     qv::DatabaseProblem::Missing);
         }
-        std::vector<std::string> tables;
-        for (const qv::Table* table : TablesInComponentOrder()) {
-            tables.push_back(table->TableName());
+        const std::string file = AddSlash(AliasPath_) + kDatabaseFileName;
+        std::vector<std::string> upgraded;
+        const qv::Database::OpenChecks checks = ChecksFor(upgraded);
+        DB = qv::Database::Open(file, checks);
+        // Told once it is kept: the open has committed it.
+        for (const std::string& line : upgraded) {
+            Log(line);
         }
-        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName, kSchemaVersion,
-                                &UpgradeSchema, tables);
         for (qv::Table* table : TablesInComponentOrder()) {
             table->SetDatabase(DB.get());
             table->Open();

@@ -58,6 +58,8 @@ class TdmQuorvane {
     // Opens the database folder exclusively, upgrades a database of an older
     // version in place (UpgradeSchema, program_database.h), opens the ten
     // tables in component order and deletes the weather rows of past days.
+    // Before it writes anything it checks the file: its pages, its schema
+    // (CheckSchema) and the rows that name others (CheckReferences).
     // On failure (folder, file or table missing, file damaged, made by a
     // newer version, folder held by another program, an upgrade that fails)
     // it raises a qv::DatabaseError whose text names the cause, and leaves
@@ -259,6 +261,9 @@ class TdmQuorvane {
     std::vector<qv::Table*> TablesInComponentOrder();
     void DefineResultOrders();
     void CloseAll() noexcept;
+    // What the open checks: every page, the schema and the rows that name
+    // others. UpgradeNotes receives the upgrade's lines for the log.
+    qv::Database::OpenChecks ChecksFor(std::vector<std::string>& UpgradeNotes);
     void Announce(const std::string& Name);
     void PurgeWeather();
     // A pending edit of Table is posted when modified, else given up.

@@ -53,6 +53,20 @@ void DamageSeveralPages(const std::string& File) {
     }
 }
 
+// Runs Sql on File with the trigger Trigger dropped for it and made again
+// afterwards: rows that the database would refuse, as a tool that ignores
+// its references writes them.
+void WithoutTrigger(const std::string& File, const std::string& Trigger, const std::string& Sql) {
+    auto db = qv::Database::Open(File);
+    qv::Statement made(*db, "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?1");
+    made.Bind(1, qv::Value{Trigger});
+    ASSERT_TRUE(made.Step()) << Trigger;
+    const std::string definition = made.ColumnText(0);
+    made.Reset();
+    db->ExecuteScript("DROP TRIGGER " + qv::QuoteIdentifier(Trigger) + ";\n" + Sql + ";\n" +
+                      definition + ";");
+}
+
 // The program as its entry composes it, over a program folder whose
 // database a case has spoiled; logging is off, as a user has it.
 class SpoiledDatabase : public ::testing::Test {
@@ -110,8 +124,8 @@ TEST_P(DatabaseFailure, GivesOneShortMessageSayingWhatToDoAndLeavesTheFileAlone)
     EXPECT_THAT(message.text, ::testing::StartsWith("Quorvane cannot open its database"));
     EXPECT_THAT(message.text, ::testing::HasSubstr(GetParam().problem));
     EXPECT_THAT(message.text, ::testing::HasSubstr(GetParam().advice));
-    // The cause, the file's fate and the advice: a few lines, whole on a
-    // 1280 x 900 screen.
+    // The cause, the file's fate and the advice: a few lines, whole within
+    // the window's 780 x 580.
     EXPECT_LE(std::count(message.text.begin(), message.text.end(), '\n'), 4) << message.text;
     const QImage box = qvtest::BoxPicture(message);
     std::string name = GetParam().name;
@@ -119,8 +133,8 @@ TEST_P(DatabaseFailure, GivesOneShortMessageSayingWhatToDoAndLeavesTheFileAlone)
     QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
     EXPECT_TRUE(
         box.save(QString::fromStdString(QUORVANE_ARTIFACTS_DIR "/database_" + name + ".png")));
-    EXPECT_LE(box.width(), 1280);
-    EXPECT_LE(box.height(), 900 / 2);
+    EXPECT_LE(box.width(), 780) << "wider than the window";
+    EXPECT_LE(box.height(), 580 / 2);
 
     EXPECT_EQ(std::filesystem::is_directory(file_), folder);
     EXPECT_TRUE(Bytes(file_) == before) << "the file was changed";
@@ -162,6 +176,57 @@ INSTANTIATE_TEST_SUITE_P(
                         qv::Database::Open(File)->ExecuteScript("DROP TABLE tblMaps");
                     },
                     "has no table \"tblMaps\"", "Put Quorvane's own database"},
+        FailureCase{"an index missing",
+                    [](const std::string& File, std::string&) {
+                        qv::Database::Open(File)->ExecuteScript("DROP INDEX \"tblResults.IdxDLC\"");
+                    },
+                    "is damaged: its schema lacks the index \"tblResults.IdxDLC\".",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"a trigger missing",
+                    [](const std::string& File, std::string&) {
+                        qv::Database::Open(File)->ExecuteScript(
+                            "DROP TRIGGER \"tblLocations.delete references\"");
+                    },
+                    "is damaged: its schema lacks the trigger \"tblLocations.delete references\".",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"a column missing",
+                    [](const std::string& File, std::string&) {
+                        qv::Database::Open(File)->ExecuteScript(
+                            "ALTER TABLE \"tblLocations\" DROP COLUMN \"Offset\"");
+                    },
+                    "is damaged: its schema lacks the column \"Offset\" of \"tblLocations\".",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"several parts missing",
+                    [](const std::string& File, std::string&) {
+                        qv::Database::Open(File)->ExecuteScript(
+                            "DROP INDEX \"tblResults.IdxDLC\"; DROP INDEX \"tblResults.IdxCLD\"; "
+                            "DROP INDEX \"tblWeather.IdxLocDate\"; "
+                            "DROP TRIGGER \"tblMaps.delete references\"");
+                    },
+                    "is damaged: its schema lacks the index \"tblResults.IdxCLD\", the index "
+                    "\"tblResults.IdxDLC\", the index \"tblWeather.IdxLocDate\" and 1 more. They "
+                    "are listed in",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"a result of no place",
+                    [](const std::string& File, std::string&) {
+                        WithoutTrigger(File, "tblResults.insert references",
+                                       "INSERT INTO \"tblResults\" (\"IDLocation\", \"Date\") "
+                                       "VALUES (4242, 45000)");
+                    },
+                    "is damaged: 1 stored day names a location that is not stored.",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"rows of two kinds naming nothing",
+                    [](const std::string& File, std::string&) {
+                        WithoutTrigger(File, "tblLocations.insert references",
+                                       "INSERT INTO \"tblLocations\" (\"Name\", \"IDState\") "
+                                       "VALUES ('Lost Lake', 9999), ('Gone Pond', 9998)");
+                        WithoutTrigger(File, "tblResults.insert references",
+                                       "INSERT INTO \"tblResults\" (\"IDLocation\", \"Date\") "
+                                       "VALUES (4242, 45000)");
+                    },
+                    "is damaged: 3 of its rows name rows that are not stored: 2 locations (a "
+                    "state or country) and 1 stored day (a location).",
+                    "Quorvane has not changed the file. Restore it from a backup"},
         FailureCase{"another programs database",
                     [](const std::string& File, std::string&) {
                         std::filesystem::remove(File);
