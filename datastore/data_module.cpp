@@ -82,19 +82,48 @@ void TdmQuorvane::CloseAll() noexcept {
         }
         table->SetDatabase(nullptr);
     }
+    // A session that opened the file and met no damaged page in it leaves
+    // it closed cleanly, once the connection has let go of it.
+    const bool clean = DB && Opened_ && !DB->DamageMet();
+    const std::string file = DB ? DB->Path() : std::string();
     DB.reset();
+    Opened_ = false;
+    if (clean) {
+        RecordCleanClose(file);
+    }
 }
 
-qv::Database::OpenChecks TdmQuorvane::ChecksFor(std::vector<std::string>& UpgradeNotes) {
+qv::Database::OpenChecks TdmQuorvane::ChecksFor(const std::string& File,
+                                                std::vector<std::string>& UpgradeNotes) {
     qv::Database::OpenChecks checks;
     checks.newestVersion = kSchemaVersion;
     checks.upgrade = [&UpgradeNotes](qv::Database& db) { UpgradeNotes = UpgradeSchema(db); };
     for (const qv::Table* table : TablesInComponentOrder()) {
         checks.requiredTables.push_back(table->TableName());
     }
-    checks.verify = [](qv::Database& db) {
+    // A file as the program closed it last is checked where the start
+    // writes and reads it whole (the tables whose size grows with stored
+    // days and map pictures are not); any other has every page and row
+    // checked, at a cost that grows with all it holds.
+    const TCleanClose closed = CleanCloseOf(File);
+    const bool whole = closed != TCleanClose::Recorded;
+    if (closed == TCleanClose::Missing) {
+        Log("Checking the whole database: it was not closed cleanly");
+    } else if (closed == TCleanClose::Changed) {
+        Log("Checking the whole database: it was changed since Quorvane closed it");
+    } else {
+        checks.checkedTables = std::vector<std::string>{};
+        for (const qv::Table* table : TablesInComponentOrder()) {
+            if (table != &tblResults && table != &tblMaps) {
+                checks.checkedTables->push_back(table->TableName());
+            }
+        }
+    }
+    checks.verify = [whole](qv::Database& db) {
         CheckSchema(db);
-        CheckReferences(db);
+        if (whole) {
+            CheckReferences(db);
+        }
     };
     return checks;
 }
@@ -111,7 +140,10 @@ void TdmQuorvane::DataModuleCreate() {
         }
         const std::string file = AddSlash(AliasPath_) + kDatabaseFileName;
         std::vector<std::string> upgraded;
-        const qv::Database::OpenChecks checks = ChecksFor(upgraded);
+        const qv::Database::OpenChecks checks = ChecksFor(file, upgraded);
+        // Until this session closes it cleanly the file counts as open: a
+        // session that ends otherwise has the next open check it whole.
+        ForgetCleanClose(file);
         DB = qv::Database::Open(file, checks);
         // Told once it is kept: the open has committed it.
         for (const std::string& line : upgraded) {
@@ -130,6 +162,7 @@ void TdmQuorvane::DataModuleCreate() {
         CloseAll();  // never a half-open module
         throw;
     }
+    Opened_ = true;
     Log("Database is open");
 }
 

@@ -58,8 +58,11 @@ class TdmQuorvane {
     // Opens the database folder exclusively, upgrades a database of an older
     // version in place (UpgradeSchema, program_database.h), opens the ten
     // tables in component order and deletes the weather rows of past days.
-    // Before it writes anything it checks the file: its pages, its schema
-    // (CheckSchema) and the rows that name others (CheckReferences).
+    // Before it writes anything it checks the file: its schema always
+    // (CheckSchema); the pages of every table, and the rows that name
+    // others (CheckReferences), unless the file is as the program closed it
+    // last (clean_close.h), when the pages of the tables that stay small
+    // are checked and a damaged page of the others is met when it is read.
     // On failure (folder, file or table missing, file damaged, made by a
     // newer version, folder held by another program, an upgrade that fails)
     // it raises a qv::DatabaseError whose text names the cause, and leaves
@@ -237,6 +240,7 @@ class TdmQuorvane {
     TClock Now_;
     std::unique_ptr<TTableChanges> Changes_;
     std::unique_ptr<qv::Database> DB;
+    bool Opened_ = false;             // DataModuleCreate succeeded
     qv::Subscription Announcements_;  // of DB, while it is open
 
   public:
@@ -260,10 +264,16 @@ class TdmQuorvane {
     // In component order, which is also TTableId's.
     std::vector<qv::Table*> TablesInComponentOrder();
     void DefineResultOrders();
+    // Closes the tables and the database; a database opened by
+    // DataModuleCreate in which no damaged page was met is closed cleanly
+    // (clean_close.h).
     void CloseAll() noexcept;
-    // What the open checks: every page, the schema and the rows that name
-    // others. UpgradeNotes receives the upgrade's lines for the log.
-    qv::Database::OpenChecks ChecksFor(std::vector<std::string>& UpgradeNotes);
+    // What the open of File checks: a file as the last clean close left it
+    // the pages of the tables that do not grow with stored days and maps
+    // and its schema; any other every page, the schema and the rows that
+    // name others. UpgradeNotes receives the upgrade's lines for the log.
+    qv::Database::OpenChecks ChecksFor(const std::string& File,
+                                       std::vector<std::string>& UpgradeNotes);
     void Announce(const std::string& Name);
     void PurgeWeather();
     // A pending edit of Table is posted when modified, else given up.

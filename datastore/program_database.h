@@ -82,3 +82,36 @@ inline constexpr const char* kCarriedOverSuffix = ".carried-over";
 // with the problem of the earlier file, when Earlier cannot be carried over
 // (in use, damaged, newer, unreadable); both files are then left as they were.
 TCarriedOver CarryOverProgramDatabase(const std::string& File, const std::string& Earlier);
+
+// The record of a clean close: when the program has closed its database
+// (the session ended, nothing went wrong with the file), it writes beside
+// it, in File + kCleanCloseSuffix, the file as it left it: its size, the
+// time of its last change, SQLite's change counter and a digest of the
+// header page, the last page and pages spread between. An open that finds
+// the record and the file as recorded knows that nothing wrote to the file
+// since, and its check need not read every page again; an open that finds
+// no record (the first start, a session that ended without closing the
+// file, a file refused or found damaged) or another file checks it whole.
+// The record goes when the program opens the file and comes back at its
+// clean close, so that it never speaks for a session that did not end.
+
+inline constexpr const char* kCleanCloseSuffix = ".closed";
+
+enum class TCleanClose {
+    Recorded,  // the file is as the last clean close left it
+    Missing,   // no record: not closed cleanly, or never closed by the program
+    Changed,   // the file is not the one the record describes
+};
+
+// What the record beside File says of it. Reads the file's header and a
+// few of its pages; writes nothing.
+TCleanClose CleanCloseOf(const std::string& File);
+
+// Removes the record: from now until the next clean close the file counts
+// as open. True when there is none afterwards.
+bool ForgetCleanClose(const std::string& File);
+
+// Records File as it is now, closed by the program. Never raises: a record
+// that cannot be written is not there, which only costs the next open the
+// whole check.
+void RecordCleanClose(const std::string& File) noexcept;

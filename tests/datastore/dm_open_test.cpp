@@ -261,11 +261,14 @@ TEST_P(FileAlreadyThere, IsLeftByteForByte) {
             << (kind == "damaged" ? "this is not a database file" : "");
     }
     const std::string before = Bytes(file);
+    const auto files = [&folder] {
+        return std::distance(std::filesystem::directory_iterator(folder.Path() / "Data"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto there = files();
     EXPECT_FALSE(MakeProgramDatabase(file, QUORVANE_DELIVERED_DATABASE));
     EXPECT_EQ(Bytes(file), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() / "Data"),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(files(), there);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FileAlreadyThere, ::testing::Values("used", "damaged", "empty"));

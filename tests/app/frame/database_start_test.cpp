@@ -274,6 +274,159 @@ TEST_F(SpoiledDatabase, EveryFaultOfADamagedFileIsInTheLogWhereTheMessageSendsTh
     EXPECT_EQ(log.find("Creating"), std::string::npos) << "the other lines stay off";
 }
 
+// ------------------------------------------------------ the start's check
+
+// How the file was left after its last session, and whether the start
+// then opens it. A page of the stored days is damaged in each, the file's
+// size and time of change kept.
+struct DamagedDaysCase {
+    const char* name;
+    // Leaves the file: as the program closed it, changed since, or
+    // without a record of a clean close.
+    std::function<void(const std::string& File)> leave;
+    bool starts;
+};
+
+void PrintTo(const DamagedDaysCase& Case, std::ostream* Out) {
+    *Out << Case.name;
+}
+
+// The program as its entry composes it over a place with 3,000 stored days
+// (their rows fill many pages), closed cleanly.
+class DamagedDays : public qvtest::FrameTest,
+                    public ::testing::WithParamInterface<DamagedDaysCase> {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        {
+            qv::Database& db = *dm().Database();
+            qv::Savepoint all(db);
+            db.Cached("INSERT INTO \"tblLocations\" (\"ID\", \"Name\") VALUES (1, 'Lake Harriet')")
+                .Run();
+            qv::Statement& day = db.Cached(
+                "INSERT INTO \"tblResults\" (\"IDLocation\", \"Date\", \"LocationName\", "
+                "\"Chance\", \"031\") VALUES (1, ?1, 'Lake Harriet', 2, 2)");
+            for (int i = 0; i < 3000; ++i) {
+                day.Bind(1, qv::Value{EncodeDate(2020, 1, 1) + i});
+                day.Run();
+                day.Reset();
+            }
+            all.Release();
+        }
+        program_.reset();
+        file_ = folder_.DatabaseFile();
+        ASSERT_EQ(CleanCloseOf(file_), TCleanClose::Recorded);
+    }
+
+    // Damages the cells of a page of the days' rows that the record of the
+    // clean close does not read, and gives the file back its time of change.
+    void DamageADayPage() {
+        std::vector<std::int64_t> leaves;
+        std::int64_t pageSize = 0;
+        {
+            const auto held = qv::Database::Hold(file_);
+            qv::Statement pages(*held,
+                                "SELECT pageno FROM dbstat WHERE name = 'tblResults' AND "
+                                "pagetype = 'leaf' ORDER BY pageno");
+            while (pages.Step()) {
+                leaves.push_back(pages.ColumnInt(0));
+            }
+            qv::Statement size(*held, "PRAGMA page_size");
+            pageSize = size.Step() ? size.ColumnInt(0) : 0;
+        }
+        ASSERT_GT(leaves.size(), 10u);
+        // From the middle on: the first days are those the start shows.
+        std::rotate(leaves.begin(), leaves.begin() + static_cast<long>(leaves.size() / 2),
+                    leaves.end());
+        const auto changed = std::filesystem::last_write_time(file_);
+        for (const std::int64_t page : leaves) {
+            std::fstream io(file_, std::ios::binary | std::ios::in | std::ios::out);
+            const std::streamoff cells = (page - 1) * pageSize + 8;
+            std::string kept(40, '\0');
+            io.seekg(cells);
+            io.read(kept.data(), 40);
+            io.seekp(cells);
+            io.write(std::string(40, '\xFF').data(), 40);
+            io.close();
+            std::filesystem::last_write_time(file_, changed);
+            if (CleanCloseOf(file_) == TCleanClose::Recorded) {
+                return;
+            }
+            io.open(file_, std::ios::binary | std::ios::in | std::ios::out);
+            io.seekp(cells);
+            io.write(kept.data(), 40);
+            io.close();
+            std::filesystem::last_write_time(file_, changed);
+        }
+        FAIL() << "the record reads every page of the days";
+    }
+
+    // The start as the program's entry makes it; the file is refused with
+    // one message, written to nothing.
+    void ExpectRefused() {
+        const std::string before = Bytes(file_);
+        dialogs_.clear();
+        EXPECT_FALSE(Program().Created());
+        ASSERT_EQ(dialogs_.shown().size(), 1u);
+        EXPECT_THAT(dialogs_.shown()[0].text, ::testing::HasSubstr(file_ + "\" is damaged: "));
+        EXPECT_THAT(dialogs_.shown()[0].text, ::testing::HasSubstr("Restore it from a backup"));
+        EXPECT_TRUE(Bytes(file_) == before) << "the file was written";
+        EXPECT_FALSE(std::filesystem::exists(file_ + "-journal"));
+        program_.reset();
+    }
+
+    std::string file_;
+};
+
+TEST_P(DamagedDays, AreFoundBeforeTheFileIsWrittenUnlessItIsAsTheProgramClosedIt) {
+    DamageADayPage();
+    GetParam().leave(file_);
+    if (!GetParam().starts) {
+        ExpectRefused();
+        return;
+    }
+    // The start checks the pages of the tables that stay small, opens the
+    // file and meets the damaged page when it reads every stored day (the
+    // rating put back at the start): it goes on, and it does not close the
+    // file as sound.
+    ASSERT_TRUE(Program().Created()) << dialogs_.shown().front().text;
+    StartedAgain();
+    std::vector<std::string> log = LogLines();
+    // This start's lines.
+    log.erase(log.begin(), std::find(log.rbegin(), log.rend(), "Opening database").base());
+    EXPECT_THAT(log, ::testing::Contains("Database is open"));
+    EXPECT_THAT(log,
+                ::testing::Not(::testing::Contains(::testing::StartsWith("Checking the whole"))));
+    EXPECT_THAT(log, ::testing::Contains(::testing::HasSubstr(
+                         "Restoring the rating of the stored days failed: The database file \"" +
+                         file_ + "\" is damaged")));
+    EXPECT_TRUE(dm().Database()->DamageMet());
+    program_.reset();
+    EXPECT_NE(CleanCloseOf(file_), TCleanClose::Recorded);
+    // The next start checks every page.
+    ExpectRefused();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, DamagedDays,
+    ::testing::Values(DamagedDaysCase{"closed cleanly", [](const std::string&) {}, true},
+                      DamagedDaysCase{"changed since",
+                                      [](const std::string& File) {
+                                          std::filesystem::last_write_time(
+                                              File, std::filesystem::file_time_type::clock::now());
+                                      },
+                                      false},
+                      DamagedDaysCase{"not closed cleanly",
+                                      [](const std::string& File) {
+                                          std::filesystem::remove(File + kCleanCloseSuffix);
+                                      },
+                                      false}),
+    [](const ::testing::TestParamInfo<DamagedDaysCase>& Case) {
+        std::string name = Case.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
 TEST(DatabaseStart, AnEarlierDatabaseThatCannotBeCarriedOverStopsTheStartWithOneMessage) {
     qvtest::TempFolder folder;
     const std::string earlier = qvtest::CopyDeliveredDatabase(folder.Path() / "build");
