@@ -276,25 +276,26 @@ TEST_F(SpoiledDatabase, EveryFaultOfADamagedFileIsInTheLogWhereTheMessageSendsTh
 
 // ------------------------------------------------------ the start's check
 
-// How the file was left after its last session, and whether the start
-// then opens it. A page of the stored days is damaged in each, the file's
-// size and time of change kept.
-struct DamagedDaysCase {
+// A page of a table damaged while the program was closed, the file's size
+// and time of change kept; how the file was left after its last session,
+// and whether the start then opens it.
+struct DamagedPageCase {
     const char* name;
+    const char* table;  // whose page is damaged
     // Leaves the file: as the program closed it, changed since, or
     // without a record of a clean close.
     std::function<void(const std::string& File)> leave;
     bool starts;
 };
 
-void PrintTo(const DamagedDaysCase& Case, std::ostream* Out) {
+void PrintTo(const DamagedPageCase& Case, std::ostream* Out) {
     *Out << Case.name;
 }
 
 // The program as its entry composes it over a place with 3,000 stored days
 // (their rows fill many pages), closed cleanly.
-class DamagedDays : public qvtest::FrameTest,
-                    public ::testing::WithParamInterface<DamagedDaysCase> {
+class DamagedPage : public qvtest::FrameTest,
+                    public ::testing::WithParamInterface<DamagedPageCase> {
   protected:
     void SetUp() override {
         FrameTest::SetUp();
@@ -318,23 +319,24 @@ class DamagedDays : public qvtest::FrameTest,
         ASSERT_EQ(CleanCloseOf(file_), TCleanClose::Recorded);
     }
 
-    // Damages the cells of a page of the days' rows that the record of the
+    // Damages the cells of a page of Table's rows that the record of the
     // clean close does not read, and gives the file back its time of change.
-    void DamageADayPage() {
+    void DamageAPageOf(const char* Table) {
         std::vector<std::int64_t> leaves;
         std::int64_t pageSize = 0;
         {
             const auto held = qv::Database::Hold(file_);
             qv::Statement pages(*held,
-                                "SELECT pageno FROM dbstat WHERE name = 'tblResults' AND "
-                                "pagetype = 'leaf' ORDER BY pageno");
+                                "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' "
+                                "ORDER BY pageno");
+            pages.Bind(1, qv::Value{std::string(Table)});
             while (pages.Step()) {
                 leaves.push_back(pages.ColumnInt(0));
             }
             qv::Statement size(*held, "PRAGMA page_size");
             pageSize = size.Step() ? size.ColumnInt(0) : 0;
         }
-        ASSERT_GT(leaves.size(), 10u);
+        ASSERT_FALSE(leaves.empty());
         // From the middle on: the first days are those the start shows.
         std::rotate(leaves.begin(), leaves.begin() + static_cast<long>(leaves.size() / 2),
                     leaves.end());
@@ -358,7 +360,7 @@ class DamagedDays : public qvtest::FrameTest,
             io.close();
             std::filesystem::last_write_time(file_, changed);
         }
-        FAIL() << "the record reads every page of the days";
+        FAIL() << "the record reads every page of " << Table;
     }
 
     // The start as the program's entry makes it; the file is refused with
@@ -378,8 +380,8 @@ class DamagedDays : public qvtest::FrameTest,
     std::string file_;
 };
 
-TEST_P(DamagedDays, AreFoundBeforeTheFileIsWrittenUnlessItIsAsTheProgramClosedIt) {
-    DamageADayPage();
+TEST_P(DamagedPage, IsFoundBeforeTheFileIsWrittenUnlessItHoldsDaysOfAFileAsTheProgramClosedIt) {
+    DamageAPageOf(GetParam().table);
     GetParam().leave(file_);
     if (!GetParam().starts) {
         ExpectRefused();
@@ -407,21 +409,23 @@ TEST_P(DamagedDays, AreFoundBeforeTheFileIsWrittenUnlessItIsAsTheProgramClosedIt
     ExpectRefused();
 }
 
+void ClosedCleanly(const std::string&) {}
+void ChangedSince(const std::string& File) {
+    std::filesystem::last_write_time(File, std::filesystem::file_time_type::clock::now());
+}
+void NotClosedCleanly(const std::string& File) {
+    std::filesystem::remove(File + kCleanCloseSuffix);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Ends, DamagedDays,
-    ::testing::Values(DamagedDaysCase{"closed cleanly", [](const std::string&) {}, true},
-                      DamagedDaysCase{"changed since",
-                                      [](const std::string& File) {
-                                          std::filesystem::last_write_time(
-                                              File, std::filesystem::file_time_type::clock::now());
-                                      },
-                                      false},
-                      DamagedDaysCase{"not closed cleanly",
-                                      [](const std::string& File) {
-                                          std::filesystem::remove(File + kCleanCloseSuffix);
-                                      },
-                                      false}),
-    [](const ::testing::TestParamInfo<DamagedDaysCase>& Case) {
+    Ends, DamagedPage,
+    ::testing::Values(
+        DamagedPageCase{"days closed cleanly", "tblResults", ClosedCleanly, true},
+        DamagedPageCase{"days changed since", "tblResults", ChangedSince, false},
+        DamagedPageCase{"days not closed cleanly", "tblResults", NotClosedCleanly, false},
+        // The start checks the pages of the tables that stay small.
+        DamagedPageCase{"places closed cleanly", "tblLocations", ClosedCleanly, false}),
+    [](const ::testing::TestParamInfo<DamagedPageCase>& Case) {
         std::string name = Case.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
