@@ -298,12 +298,13 @@ void TdmQuorvane::tblLocationsBeforeDelete(qv::Table& DataSet) {
 }
 
 void TdmQuorvane::tblLocationMapsBeforeDelete(qv::Table& DataSet) {
-    // The link's map goes unless another link names it too: a map that
-    // places share stays with the others.
+    // The link's map goes unless another place's link names it too: a map
+    // that places share stays with the others.
     tblMaps.SetFiltered(false);
     WriteRows(tblMaps,
               "DELETE FROM \"tblMaps\" WHERE \"ID\" = ?1 AND NOT EXISTS (SELECT 1 FROM "
-              "\"tblLocationMaps\" WHERE \"IDMap\" = ?1 AND rowid <> ?2)",
+              "\"tblLocationMaps\" WHERE \"IDMap\" = ?1 AND rowid <> ?2 AND \"IDLocation\" IS NOT "
+              "NULL)",
               {qv::Value{std::int64_t{DataSet.FieldByName("IDMap").AsInteger()}},
                qv::Value{DataSet.CurrentRowId()}});
 }

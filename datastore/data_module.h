@@ -61,8 +61,9 @@ class TdmQuorvane {
     // Before it writes anything it checks the file: its schema always
     // (CheckSchema); the pages of every table, and the rows that name
     // others (CheckReferences), unless the file is as the program closed it
-    // last (clean_close.h), when the pages of the tables that stay small
-    // are checked and a damaged page of the others is met when it is read.
+    // last (the record of a clean close, program_database.h), when the
+    // pages of the tables that stay small are checked and a damaged page
+    // of the others is met when it is read.
     // On failure (folder, file or table missing, file damaged, made by a
     // newer version, folder held by another program, an upgrade that fails)
     // it raises a qv::DatabaseError whose text names the cause, and leaves
@@ -265,12 +266,12 @@ class TdmQuorvane {
     std::vector<qv::Table*> TablesInComponentOrder();
     void DefineResultOrders();
     // Closes the tables and the database; a database opened by
-    // DataModuleCreate in which no damaged page was met is closed cleanly
-    // (clean_close.h).
+    // DataModuleCreate in which no damaged page was met is recorded as
+    // closed cleanly (program_database.h).
     void CloseAll() noexcept;
-    // What the open of File checks: a file as the last clean close left it
-    // the pages of the tables that do not grow with stored days and maps
-    // and its schema; any other every page, the schema and the rows that
+    // What the open of File checks: the schema always; of a file as the
+    // last clean close left it, the pages of the tables that do not grow
+    // with stored days and maps; of any other, every page and the rows that
     // name others. UpgradeNotes receives the upgrade's lines for the log.
     qv::Database::OpenChecks ChecksFor(const std::string& File,
                                        std::vector<std::string>& UpgradeNotes);
