@@ -540,6 +540,19 @@ TEST_F(VersionOne, ADatabaseWithRowsThatNameNothingOpensUpgradedAndKeepsEveryRow
                  qv::DatabaseError);
 }
 
+// The first databases of version 1 kept state names unique with regard to
+// case: a schema of theirs is whole, and the upgrade keeps working.
+TEST_F(VersionOne, AnEarlyDatabaseWithStateNamesUniqueByCaseOpensUpgraded) {
+    Make(R"sql(
+        DROP INDEX "tblStates.IdxName";
+        CREATE UNIQUE INDEX "tblStates.IdxName" ON "tblStates" ("Name");
+        INSERT INTO "tblStates" ("ID", "Name", "CountryCode") VALUES (1, 'Ohio', 0);
+    )sql");
+    TdmQuorvane dm(folder_.Path().string());
+    EXPECT_EQ(OpenError(dm), "");
+    EXPECT_EQ(dm.GetStateIDByName("Ohio"), 1);
+}
+
 TEST_F(VersionOne, AFailedUpgradeLeavesTheFileAsItWas) {
     // Something of the user's (or of a broken tool) stands where the upgrade
     // puts a reference of its own.
