@@ -82,7 +82,50 @@ void TdmQuorvane::CloseAll() noexcept {
         }
         table->SetDatabase(nullptr);
     }
+    // A session that opened the file and met no damaged page in it leaves
+    // it closed cleanly, once the connection has let go of it.
+    const bool clean = DB && Opened_ && !DB->DamageMet();
+    const std::string file = DB ? DB->Path() : std::string();
     DB.reset();
+    Opened_ = false;
+    if (clean) {
+        RecordCleanClose(file);
+    }
+}
+
+qv::Database::OpenChecks TdmQuorvane::ChecksFor(const std::string& File,
+                                                std::vector<std::string>& UpgradeNotes) {
+    qv::Database::OpenChecks checks;
+    checks.newestVersion = kSchemaVersion;
+    checks.upgrade = [&UpgradeNotes](qv::Database& db) { UpgradeNotes = UpgradeSchema(db); };
+    for (const qv::Table* table : TablesInComponentOrder()) {
+        checks.requiredTables.push_back(table->TableName());
+    }
+    // A file as the program closed it last is checked where the start
+    // writes and reads it whole (the tables whose size grows with stored
+    // days and map pictures are not); any other has every page and row
+    // checked, at a cost that grows with all it holds.
+    const TCleanClose closed = CleanCloseOf(File);
+    const bool whole = closed != TCleanClose::Recorded;
+    if (closed == TCleanClose::Missing) {
+        Log("Checking the whole database: it was not closed cleanly");
+    } else if (closed == TCleanClose::Changed) {
+        Log("Checking the whole database: it was changed since Quorvane closed it");
+    } else {
+        checks.checkedTables = std::vector<std::string>{};
+        for (const qv::Table* table : TablesInComponentOrder()) {
+            if (table != &tblResults && table != &tblMaps) {
+                checks.checkedTables->push_back(table->TableName());
+            }
+        }
+    }
+    checks.verify = [whole](qv::Database& db) {
+        CheckSchema(db);
+        if (whole) {
+            CheckReferences(db);
+        }
+    };
+    return checks;
 }
 
 void TdmQuorvane::DataModuleCreate() {
@@ -95,12 +138,17 @@ void TdmQuorvane::DataModuleCreate() {
             throw qv::DatabaseError("The database folder \"" + AliasPath_ + "\" does not exist.",
                                     qv::DatabaseProblem::Missing);
         }
-        std::vector<std::string> tables;
-        for (const qv::Table* table : TablesInComponentOrder()) {
-            tables.push_back(table->TableName());
+        const std::string file = AddSlash(AliasPath_) + kDatabaseFileName;
+        std::vector<std::string> upgraded;
+        const qv::Database::OpenChecks checks = ChecksFor(file, upgraded);
+        // Until this session closes it cleanly the file counts as open: a
+        // session that ends otherwise has the next open check it whole.
+        ForgetCleanClose(file);
+        DB = qv::Database::Open(file, checks);
+        // Told once it is kept: the open has committed it.
+        for (const std::string& line : upgraded) {
+            Log(line);
         }
-        DB = qv::Database::Open(AddSlash(AliasPath_) + kDatabaseFileName, kSchemaVersion,
-                                &UpgradeSchema, tables);
         for (qv::Table* table : TablesInComponentOrder()) {
             table->SetDatabase(DB.get());
             table->Open();
@@ -114,6 +162,7 @@ void TdmQuorvane::DataModuleCreate() {
         CloseAll();  // never a half-open module
         throw;
     }
+    Opened_ = true;
     Log("Database is open");
 }
 
@@ -182,13 +231,18 @@ void TdmQuorvane::DeleteDependants(qv::Table& Table, const char* Field, std::int
 
 void TdmQuorvane::DeleteLocationDependants(const std::string& Locations,
                                            const std::vector<qv::Value>& Values) {
-    // A map goes with its links (a trigger of the schema deletes the links
-    // of a deleted map), then the links without a stored map.
+    // The places' maps go, but not one that a place which stays links too
+    // (databases of earlier versions hold maps shared by places): deleting
+    // a map would take that place's link with it (a trigger of the schema
+    // deletes the links of a deleted map). Then the places' links.
     tblLocationMaps.SetFiltered(false);
     tblMaps.SetFiltered(false);
     WriteRows(tblMaps,
               "DELETE FROM \"tblMaps\" WHERE \"ID\" IN (SELECT \"IDMap\" FROM "
               "\"tblLocationMaps\" WHERE \"IDLocation\" IN (" +
+                  Locations +
+                  ")) AND NOT EXISTS (SELECT 1 FROM \"tblLocationMaps\" AS \"other\" WHERE "
+                  "\"other\".\"IDMap\" = \"tblMaps\".\"ID\" AND \"other\".\"IDLocation\" NOT IN (" +
                   Locations + "))",
               Values);
     WriteRows(tblLocationMaps,
@@ -244,5 +298,13 @@ void TdmQuorvane::tblLocationsBeforeDelete(qv::Table& DataSet) {
 }
 
 void TdmQuorvane::tblLocationMapsBeforeDelete(qv::Table& DataSet) {
-    DeleteDependants(tblMaps, "ID", DataSet.FieldByName("IDMap").AsInteger());
+    // The link's map goes unless another place's link names it too: a map
+    // that places share stays with the others.
+    tblMaps.SetFiltered(false);
+    WriteRows(tblMaps,
+              "DELETE FROM \"tblMaps\" WHERE \"ID\" = ?1 AND NOT EXISTS (SELECT 1 FROM "
+              "\"tblLocationMaps\" WHERE \"IDMap\" = ?1 AND rowid <> ?2 AND \"IDLocation\" IS NOT "
+              "NULL)",
+              {qv::Value{std::int64_t{DataSet.FieldByName("IDMap").AsInteger()}},
+               qv::Value{DataSet.CurrentRowId()}});
 }

@@ -58,6 +58,12 @@ class TdmQuorvane {
     // Opens the database folder exclusively, upgrades a database of an older
     // version in place (UpgradeSchema, program_database.h), opens the ten
     // tables in component order and deletes the weather rows of past days.
+    // Before it writes anything it checks the file: its schema always
+    // (CheckSchema); the pages of every table, and the rows that name
+    // others (CheckReferences), unless the file is as the program closed it
+    // last (the record of a clean close, program_database.h), when the
+    // pages of the tables that stay small are checked and a damaged page
+    // of the others is met when it is read.
     // On failure (folder, file or table missing, file damaged, made by a
     // newer version, folder held by another program, an upgrade that fails)
     // it raises a qv::DatabaseError whose text names the cause, and leaves
@@ -240,6 +246,7 @@ class TdmQuorvane {
     TClock Now_;
     std::unique_ptr<TTableChanges> Changes_;
     std::unique_ptr<qv::Database> DB;
+    bool Opened_ = false;             // DataModuleCreate succeeded
     qv::Subscription Announcements_;  // of DB, while it is open
 
   public:
@@ -263,7 +270,16 @@ class TdmQuorvane {
     // In component order, which is also TTableId's.
     std::vector<qv::Table*> TablesInComponentOrder();
     void DefineResultOrders();
+    // Closes the tables and the database; a database opened by
+    // DataModuleCreate in which no damaged page was met is recorded as
+    // closed cleanly (program_database.h).
     void CloseAll() noexcept;
+    // What the open of File checks: the schema always; of a file as the
+    // last clean close left it, the pages of the tables that do not grow
+    // with stored days and maps; of any other, every page and the rows that
+    // name others. UpgradeNotes receives the upgrade's lines for the log.
+    qv::Database::OpenChecks ChecksFor(const std::string& File,
+                                       std::vector<std::string>& UpgradeNotes);
     void Announce(const std::string& Name);
     void PurgeWeather();
     // A pending edit of Table is posted when modified, else given up.
@@ -275,10 +291,11 @@ class TdmQuorvane {
     int WriteRows(qv::Table& Table, const std::string& Sql, const std::vector<qv::Value>& Values);
     // Deletes every row of Table whose Field equals ID, with the table's
     // filter switched off. Table's own dependants are not deleted: the
-    // tables it is used for (links and maps) have none but by the schema.
+    // table it is used for (the links of states and zones) has none.
     void DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID);
     // Deletes the maps, map links, results and weather rows of the locations
-    // whose IDs the SQL selection Locations (with Values bound) gives.
+    // whose IDs the SQL selection Locations (with Values bound) gives; a map
+    // that a location outside the selection links too stays.
     void DeleteLocationDependants(const std::string& Locations,
                                   const std::vector<qv::Value>& Values);
     // The locations whose Field equals ID, with their dependants; their IDs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qv {
 class Database;
@@ -20,11 +21,28 @@ inline constexpr int kSchemaVersion = 3;
 // Brings a database of an older version up to kSchemaVersion in place, in
 // one transaction: every row is kept; a row that names a row that is not
 // stored (a state or country, time zone, location or map) gets its field's
-// "none" (no value; -1 for a location's time zone) and the log says how
-// many. A database of this version is left alone. A failure raises
-// qv::DatabaseError; given to qv::Database::Open, which runs it before the
-// open writes anything, it then leaves the file as it was.
-void UpgradeSchema(qv::Database& DB);
+// "none" (no value; -1 for a location's time zone). Returns the lines for
+// the log once the upgrade is kept (how many rows got "none", then
+// "Database upgraded"); none for a database of this version, which is left
+// alone. A failure raises qv::DatabaseError; run by qv::Database::Open
+// before the open writes anything, it then leaves the file as it was.
+std::vector<std::string> UpgradeSchema(qv::Database& DB);
+
+// Refuses a database whose schema is not the one this version uses, as a
+// damaged file (qv::DatabaseError, DatabaseProblem::Damaged): the message
+// names what the file lacks of the tables' columns, the indexes and the
+// triggers of kSchemaVersion (or holds under their names in another form),
+// and the error's details list each. What a file holds besides is its own.
+// Reads the schema only.
+void CheckSchema(qv::Database& DB);
+
+// Refuses, as a damaged file, a database holding rows that name a row
+// that is not stored (a location's state or time zone, a link's state or
+// zone, a result's, weather row's or map link's location, a link's map):
+// the message says how many of which table, the details list each kind.
+// Reads every row that names another, so its cost grows with the stored
+// days.
+void CheckReferences(qv::Database& DB);
 
 // The delivered database (schema and the fixed states, zones and links) lies
 // beside the programs in a folder of its own. The build writes only this
@@ -64,3 +82,36 @@ inline constexpr const char* kCarriedOverSuffix = ".carried-over";
 // with the problem of the earlier file, when Earlier cannot be carried over
 // (in use, damaged, newer, unreadable); both files are then left as they were.
 TCarriedOver CarryOverProgramDatabase(const std::string& File, const std::string& Earlier);
+
+// The record of a clean close: when the program has closed its database
+// (the session ended, nothing went wrong with the file), it writes beside
+// it, in File + kCleanCloseSuffix, the file as it left it: its size, the
+// time of its last change, SQLite's change counter and a digest of the
+// header page, the last page and pages spread between. An open that finds
+// the record and the file as recorded knows that nothing wrote to the file
+// since, and its check need not read every page again; an open that finds
+// no record (the first start, a session that ended without closing the
+// file, a file refused or found damaged) or another file checks it whole.
+// The record goes when the program opens the file and comes back at its
+// clean close, so that it never speaks for a session that did not end.
+
+inline constexpr const char* kCleanCloseSuffix = ".closed";
+
+enum class TCleanClose {
+    Recorded,  // the file is as the last clean close left it
+    Missing,   // no record: not closed cleanly, or never closed by the program
+    Changed,   // the file is not the one the record describes
+};
+
+// What the record beside File says of it. Reads the file's header and a
+// few of its pages; writes nothing.
+TCleanClose CleanCloseOf(const std::string& File);
+
+// Removes the record: from now until the next clean close the file counts
+// as open. True when there is none afterwards.
+bool ForgetCleanClose(const std::string& File);
+
+// Records File as it is now, closed by the program. Never raises: a record
+// that cannot be written is not there, which only costs the next open the
+// whole check.
+void RecordCleanClose(const std::string& File) noexcept;

@@ -1,54 +1,26 @@
 // The upgrade of a database of an older schema version, in place.
 
 #include <string>
+#include <vector>
 
 #include "datastore/program_database.h"
 #include "platform/sqlite_db.h"
+#include "references.h"
 #include "references_sql.h"
 #include "services/log.h"
 
 namespace {
 
-// A field that names a row of another table, and what it holds when it
-// names none.
-struct TReference {
-    const char* Table;
-    const char* Field;
-    const char* Named;     // the table of the rows it names (by "ID")
-    const char* Kind;      // what it names, for the log
-    const char* None;      // the value a row that names nothing gets
-    const char* Accepted;  // values besides no value that stand for none ("" none)
-};
-
-// Links keep no value rather than -1: two links of one zone whose states
-// are gone would meet as the same pair in the link table's unique index.
-constexpr TReference kReferences[] = {
-    {"tblStateTZ", "IDState", "tblStates", "state or country", "NULL", "-1"},
-    {"tblStateTZ", "IDTZ", "tblTZ", "time zone", "NULL", "-1"},
-    {"tblLocations", "IDState", "tblStates", "state or country", "NULL", ""},
-    {"tblLocations", "TZ", "tblTZ", "time zone", "-1", "-1, 0"},
-    {"tblResults", "IDLocation", "tblLocations", "location", "NULL", ""},
-    {"tblWeather", "IDLocation", "tblLocations", "location", "NULL", ""},
-    {"tblLocationMaps", "IDLocation", "tblLocations", "location", "NULL", ""},
-    {"tblLocationMaps", "IDMap", "tblMaps", "map", "NULL", ""},
-};
-
-std::string Quoted(const char* Name) {
-    return qv::QuoteIdentifier(Name);
-}
+using datastore_references::kReferences;
+using datastore_references::NamesNothing;
+using datastore_references::TReference;
 
 // Gives every row whose field names no stored row the field's "none";
 // returns how many rows it changed.
 int ClearDangling(qv::Database& DB, const TReference& R) {
-    const std::string table = Quoted(R.Table);
-    const std::string field = table + "." + Quoted(R.Field);
-    std::string sql = "UPDATE " + table + " SET " + Quoted(R.Field) + " = " + R.None + " WHERE " +
-                      field + " IS NOT NULL";
-    if (*R.Accepted != '\0') {
-        sql += " AND " + field + " NOT IN (" + R.Accepted + ")";
-    }
-    sql += " AND NOT EXISTS (SELECT 1 FROM " + Quoted(R.Named) + " WHERE \"ID\" = " + field + ")";
-    DB.Cached(sql).Run();
+    DB.Cached("UPDATE " + qv::QuoteIdentifier(R.Table) + " SET " + qv::QuoteIdentifier(R.Field) +
+              " = " + R.None + " WHERE " + NamesNothing(R))
+        .Run();
     qv::Statement& changes = DB.Cached("SELECT changes()");
     changes.Step();
     const int changed = static_cast<int>(changes.ColumnInt(0));
@@ -56,14 +28,14 @@ int ClearDangling(qv::Database& DB, const TReference& R) {
     return changed;
 }
 
-// Version 1 to 2: the references.
-void AddReferences(qv::Database& DB) {
+// Version 1 to 2: the references. Notes what it changed.
+void AddReferences(qv::Database& DB, std::vector<std::string>& Notes) {
     for (const TReference& r : kReferences) {
         const int changed = ClearDangling(DB, r);
         if (changed > 0) {
-            Log("Database upgrade: " + std::to_string(changed) + " rows of " + r.Table +
-                " named a " + r.Kind + " that is not stored; their " + r.Field + " is now " +
-                (std::string(r.None) == "NULL" ? "empty" : r.None) + ".");
+            Notes.push_back("Database upgrade: " + std::to_string(changed) + " rows of " + r.Table +
+                            " named a " + r.Kind + " that is not stored; their " + r.Field +
+                            " is now " + (std::string(r.None) == "NULL" ? "empty" : r.None) + ".");
         }
     }
     DB.ExecuteScript(kReferencesSql);
@@ -82,22 +54,38 @@ void DropUnneededIndexes(qv::Database& DB) {
 
 }  // namespace
 
-void UpgradeSchema(qv::Database& DB) {
+namespace datastore_references {
+
+std::string NamesNothing(const TReference& R) {
+    const std::string field = qv::QuoteIdentifier(R.Table) + "." + qv::QuoteIdentifier(R.Field);
+    std::string sql = field + " IS NOT NULL";
+    if (*R.Accepted != '\0') {
+        sql += " AND " + field + " NOT IN (" + R.Accepted + ")";
+    }
+    return sql + " AND NOT EXISTS (SELECT 1 FROM " + qv::QuoteIdentifier(R.Named) +
+           " WHERE \"ID\" = " + field + ")";
+}
+
+}  // namespace datastore_references
+
+std::vector<std::string> UpgradeSchema(qv::Database& DB) {
     const int version = DB.UserVersion();
     // Version 0 is no database of this program's: opening its tables says so.
     if (version < 1 || version >= kSchemaVersion) {
-        return;
+        return {};
     }
     Log("Upgrading the database from version " + std::to_string(version) + " to " +
         std::to_string(kSchemaVersion));
+    std::vector<std::string> notes;
     qv::Savepoint upgrade(DB);
     if (version < 2) {
-        AddReferences(DB);
+        AddReferences(DB, notes);
     }
     if (version < 3) {
         DropUnneededIndexes(DB);
     }
     DB.ExecuteScript("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     upgrade.Release();
-    Log("Database upgraded");
+    notes.emplace_back("Database upgraded");
+    return notes;
 }

@@ -251,18 +251,26 @@ Database::~Database() {
 std::unique_ptr<Database> Database::Open(const std::string& path, std::optional<int> newestVersion,
                                          const Upgrade& upgrade,
                                          const std::vector<std::string>& requiredTables) {
-    return OpenExisting(path, Access::Write, newestVersion, upgrade, requiredTables);
+    OpenChecks checks;
+    checks.newestVersion = newestVersion;
+    checks.upgrade = upgrade;
+    checks.requiredTables = requiredTables;
+    return OpenExisting(path, Access::Write, checks);
+}
+
+std::unique_ptr<Database> Database::Open(const std::string& path, const OpenChecks& checks) {
+    return OpenExisting(path, Access::Write, checks);
 }
 
 std::unique_ptr<Database> Database::Hold(const std::string& path,
                                          std::optional<int> newestVersion) {
-    return OpenExisting(path, Access::Hold, newestVersion, {}, {});
+    OpenChecks checks;
+    checks.newestVersion = newestVersion;
+    return OpenExisting(path, Access::Hold, checks);
 }
 
 std::unique_ptr<Database> Database::OpenExisting(const std::string& path, Access access,
-                                                 std::optional<int> newestVersion,
-                                                 const Upgrade& upgrade,
-                                                 const std::vector<std::string>& requiredTables) {
+                                                 const OpenChecks& checks) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) {
@@ -282,7 +290,7 @@ std::unique_ptr<Database> Database::OpenExisting(const std::string& path, Access
                             DatabaseProblem::Damaged);
     }
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(access, newestVersion, upgrade, requiredTables);
+    db->Configure(access, checks);
     return db;
 }
 
@@ -297,13 +305,33 @@ std::unique_ptr<Database> Database::Create(const std::string& path) {
     ::fchmod(fd, 0600);  // whatever the umask
     ::close(fd);
     std::unique_ptr<Database> db(new Database(OpenHandle(path), path));
-    db->Configure(Access::Create, std::nullopt, {}, {});
+    db->Configure(Access::Create, {});
     return db;
 }
 
-void Database::Configure(Access access, std::optional<int> newestVersion, const Upgrade& upgrade,
-                         const std::vector<std::string>& requiredTables) {
+std::unique_ptr<Database> Database::CreateInMemory() {
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(
+        ":memory:", &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
+        nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string why = ErrorText(handle, rc);
+        sqlite3_close_v2(handle);
+        throw DatabaseError("A database in memory cannot be made: " + why);
+    }
+    std::unique_ptr<Database> db(new Database(handle, ":memory:"));
+    db->Configure(Access::Create, {});
+    return db;
+}
+
+void Database::Configure(Access access, const OpenChecks& checks) {
     const bool exclusive = access != Access::Create;
+    const std::optional<int>& newestVersion = checks.newestVersion;
+    sqlite3_update_hook(
+        db_,
+        [](void* self, int operation, const char* database, const char* table,
+           sqlite3_int64 rowid) { RowWritten(self, operation, database, table, rowid); },
+        this);
     // Another holder of the file makes the open fail at once instead of waiting.
     sqlite3_busy_timeout(db_, 0);
     sqlite3_extended_result_codes(db_, 1);
@@ -377,9 +405,31 @@ void Database::Configure(Access access, std::optional<int> newestVersion, const 
     // The header alone does not prove the pages are sound; a file that is
     // refused must not have been written to, so this comes first.
     constexpr std::size_t kFaultsCounted = 100;  // the check stops there
-    const std::vector<std::string> verdict =
-        values(("PRAGMA quick_check(" + std::to_string(kFaultsCounted) + ")").c_str(),
-               "checking the file");
+    std::vector<std::string> verdict;
+    if (!checks.checkedTables) {
+        verdict = values(("PRAGMA quick_check(" + std::to_string(kFaultsCounted) + ")").c_str(),
+                         "checking the file");
+    } else {
+        // The schema first: the check of a table reads its definition.
+        std::vector<std::string> checked{"sqlite_schema"};
+        checked.insert(checked.end(), checks.checkedTables->begin(), checks.checkedTables->end());
+        for (const std::string& table : checked) {
+            // A table that is not there is no damage (required tables are
+            // asked for below); checking it would end in an error.
+            if (table != "sqlite_schema" && !TableExists(table)) {
+                continue;
+            }
+            const std::string sql = "PRAGMA quick_check(" + QuoteIdentifier(table) + ")";
+            for (std::string& row : values(sql.c_str(), "checking the file")) {
+                if (row != "ok" && verdict.size() < kFaultsCounted) {
+                    verdict.push_back(std::move(row));
+                }
+            }
+        }
+        if (verdict.empty()) {
+            verdict.emplace_back("ok");
+        }
+    }
     if (verdict != std::vector<std::string>{"ok"}) {
         // The message says how many faults there are, the details name them.
         const std::vector<std::string> faults = FaultLines(verdict);
@@ -403,7 +453,7 @@ void Database::Configure(Access access, std::optional<int> newestVersion, const 
     }
     // Another program's database (or one missing a table) is not ours to
     // write either.
-    for (const std::string& table : requiredTables) {
+    for (const std::string& table : checks.requiredTables) {
         if (!TableExists(table)) {
             throw DatabaseError("The file \"" + path_ +
                                     "\" is not a Quorvane database, or not a whole one: it has "
@@ -422,9 +472,9 @@ void Database::Configure(Access access, std::optional<int> newestVersion, const 
         // An older schema is brought up to date first, in the transaction
         // that locks the file: a failure leaves nothing written (closing the
         // connection rolls the transaction back).
-        if (upgrade && newestVersion && std::stoll(userVersion) < *newestVersion) {
+        if (checks.upgrade && newestVersion && std::stoll(userVersion) < *newestVersion) {
             try {
-                upgrade(*this);
+                checks.upgrade(*this);
             } catch (const DatabaseError& e) {
                 if (e.Problem() == DatabaseProblem::InUse ||
                     e.Problem() == DatabaseProblem::Damaged) {
@@ -437,6 +487,11 @@ void Database::Configure(Access access, std::optional<int> newestVersion, const 
                                         (e.Message().ends_with('.') ? "" : "."),
                                     DatabaseProblem::Upgrade, e.Details());
             }
+        }
+        // What the caller finds wrong with the file (as upgraded) refuses it
+        // before anything is kept: closing the connection rolls back.
+        if (checks.verify) {
+            checks.verify(*this);
         }
         // A real write takes the exclusive lock, which the connection then
         // keeps until it closes: no other process can open the file meanwhile.
@@ -456,6 +511,7 @@ void Database::Check(int rc, std::string_view what) const {
         throw DatabaseError("Key violation: " + why);
     }
     if (IsDamaged(rc)) {
+        damageMet_ = true;
         throw DatabaseError("The database file \"" + path_ + "\" is damaged: " + why,
                             DatabaseProblem::Damaged);
     }
@@ -465,12 +521,17 @@ void Database::Check(int rc, std::string_view what) const {
 void Database::ExecuteScript(const std::string& sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+    // What the script changed may be any table's, or the schema: every
+    // cursor reads again, and the tables whose rows it wrote are announced.
+    TouchAll();
+    if (holds_ == 0) {
+        Announce();
+    }
     if (rc != SQLITE_OK) {
         const std::string why = message != nullptr ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
         throw DatabaseError("Database script failed: " + why);
     }
-    TouchAll();
 }
 
 Statement& Database::Cached(const std::string& sql) {
@@ -506,6 +567,28 @@ std::int64_t Database::LastInsertRowId() const {
     return sqlite3_last_insert_rowid(db_);
 }
 
+void Database::RowWritten(void* self, int, const char*, const char* table, std::int64_t rowid) {
+    auto& db = *static_cast<Database*>(self);
+    ++db.rowsWritten_;
+    db.lastWrittenRow_ = rowid;
+    // A statement writes one table row after row: its counter is looked up
+    // once.
+    if (db.lastWrittenGeneration_ == nullptr || db.lastWrittenTable_ != table) {
+        db.lastWrittenTable_ = table;
+        db.lastWrittenGeneration_ = &db.generations_[db.lastWrittenTable_];
+        db.lastWrittenPending_ = false;
+    }
+    ++*db.lastWrittenGeneration_;
+    if (!db.lastWrittenPending_) {
+        db.pending_.insert(db.lastWrittenTable_);
+        db.lastWrittenPending_ = true;
+    }
+}
+
+std::int64_t Database::LastRowWritten(std::string_view table) const {
+    return lastWrittenGeneration_ != nullptr && lastWrittenTable_ == table ? lastWrittenRow_ : 0;
+}
+
 void Database::Touch(const std::string& table) {
     ++generations_[table];
     pending_.insert(table);
@@ -528,6 +611,7 @@ void Database::Announce() noexcept {
     while (!pending_.empty()) {
         const std::set<std::string> tables = std::move(pending_);
         pending_.clear();
+        lastWrittenPending_ = false;  // the next row written names its table again
         for (const std::string& table : tables) {
             // Those subscribed now; one that leaves meanwhile is not called.
             std::vector<int> ids;

@@ -131,6 +131,26 @@ class Database {
     // nothing it wrote stays.
     using Upgrade = std::function<void(Database& db)>;
 
+    // What the open of an existing file checks before it writes anything.
+    struct OpenChecks {
+        // A file whose schema version (PRAGMA user_version) is newer is
+        // refused (TooNew).
+        std::optional<int> newestVersion;
+        // Given a file of an older version (see Upgrade).
+        Upgrade upgrade;
+        // A file without one of these tables is refused (Foreign).
+        std::vector<std::string> requiredTables;
+        // Whose pages are checked: without a list, every page of the file
+        // (the cost grows with all it holds); with one, the schema's own
+        // pages and those of the tables named and their indexes, which
+        // cost what those tables hold.
+        std::optional<std::vector<std::string>> checkedTables;
+        // Runs after the upgrade, in the transaction that opens the file:
+        // a DatabaseError it raises refuses the file, which is then left
+        // exactly as it was.
+        std::function<void(Database& db)> verify;
+    };
+
     // Opens an existing file; never creates one. The connection holds an
     // exclusive lock for its whole life, so no other process can read or write
     // the file meanwhile. Raises DatabaseError naming the cause: missing file,
@@ -146,6 +166,8 @@ class Database {
                                           std::optional<int> newestVersion = std::nullopt,
                                           const Upgrade& upgrade = {},
                                           const std::vector<std::string>& requiredTables = {});
+    // The same with every check of OpenChecks.
+    static std::unique_ptr<Database> Open(const std::string& path, const OpenChecks& checks);
     // Opens an existing file as Open does, with the same checks and causes,
     // and holds it exclusively without writing anything to it: the checks
     // run in a transaction that stays open while the connection lives, so
@@ -157,6 +179,9 @@ class Database {
     // Creates a new, empty database file, readable and writable by its owner
     // only. Raises DatabaseError when the file exists or cannot be made.
     static std::unique_ptr<Database> Create(const std::string& path);
+    // A new, empty database in memory, gone with the connection: to read
+    // what a script makes (a schema) beside a file.
+    static std::unique_ptr<Database> CreateInMemory();
 
     ~Database();
     Database(const Database&) = delete;
@@ -167,7 +192,9 @@ class Database {
     int UserVersion();
 
     // Runs a script of statements (schema, seed data). Not for values that
-    // come from outside: those go through Statement binds.
+    // come from outside: those go through Statement binds. Every cursor
+    // reads its rows again afterwards; the tables whose rows the script
+    // wrote are announced.
     void ExecuteScript(const std::string& sql);
 
     // A statement kept prepared for the connection's lifetime, reset before
@@ -177,13 +204,24 @@ class Database {
     bool TableExists(const std::string& table);
 
     // Change counters: a cursor that read a table at one generation knows its
-    // rows are still valid while the generation stays.
+    // rows are still valid while the generation stays. Every row that a
+    // statement, or a trigger it fired, inserts, changes or deletes moves
+    // its table's generation on and has the table announced with the next
+    // announcement; a statement that empties a table without a WHERE and
+    // without triggers is seen by the Touch that must follow it.
     std::uint64_t Generation(const std::string& table) const;
     // A write changed the rows of `table`: its generation moves on, and the
     // table is announced (below).
     void Touch(const std::string& table);
-    // Every generation moves on (a script or a rollback changed what is
-    // stored); announces nothing.
+    // The rows written since the connection opened, by statements and by
+    // the triggers they fired: a write that moved this on by one and whose
+    // last row is LastRowWritten changed that row and nothing else.
+    std::uint64_t RowsWritten() const { return rowsWritten_; }
+    // The row id of the last row written when it belongs to `table`; 0 when
+    // the last row written was another table's (or none was).
+    std::int64_t LastRowWritten(std::string_view table) const;
+    // Every generation moves on (a rollback changed what is stored);
+    // announces nothing.
     void TouchAll();
 
     // The change announcement. Every write through the table layer (a post,
@@ -211,6 +249,10 @@ class Database {
     std::uint64_t RowsRead() const { return rowsRead_; }
     // Raises DatabaseError for an SQLite result code that is not OK/ROW/DONE.
     void Check(int rc, std::string_view what) const;
+    // Whether a statement met a damaged page of the file since it was
+    // opened (the error then raised said so): the file must not count as
+    // sound when it is closed.
+    bool DamageMet() const { return damageMet_; }
 
   private:
     // How a connection holds its file: a new file of its own, a file opened
@@ -219,11 +261,11 @@ class Database {
 
     Database(sqlite3* db, std::string path);
     static std::unique_ptr<Database> OpenExisting(const std::string& path, Access access,
-                                                  std::optional<int> newestVersion,
-                                                  const Upgrade& upgrade,
-                                                  const std::vector<std::string>& requiredTables);
-    void Configure(Access access, std::optional<int> newestVersion, const Upgrade& upgrade,
-                   const std::vector<std::string>& requiredTables);
+                                                  const OpenChecks& checks);
+    void Configure(Access access, const OpenChecks& checks);
+    // The update hook: one row of `table` was inserted, changed or deleted.
+    static void RowWritten(void* self, int operation, const char* database, const char* table,
+                           std::int64_t rowid);
 
     sqlite3* db_ = nullptr;
     std::string path_;
@@ -239,6 +281,14 @@ class Database {
     bool announcing_ = false;
     std::uint64_t statementsRun_ = 0;
     std::uint64_t rowsRead_ = 0;
+    std::uint64_t rowsWritten_ = 0;
+    // The table of the last row written, its generation counter (a node of
+    // generations_), the row, and whether the table waits to be announced.
+    std::string lastWrittenTable_;
+    std::uint64_t* lastWrittenGeneration_ = nullptr;
+    std::int64_t lastWrittenRow_ = 0;
+    bool lastWrittenPending_ = false;
+    mutable bool damageMet_ = false;  // set by Check
 
     friend class Statement;
     friend class Savepoint;

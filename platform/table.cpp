@@ -559,9 +559,21 @@ bool Table::Precedes(std::int64_t a, std::int64_t b) {
     return first;
 }
 
-void Table::FollowWrite(std::int64_t rowid, RowWrite kind, std::uint64_t generation) {
+bool Table::WroteOnly(std::int64_t rowid, std::uint64_t rowsWrittenBefore) const {
+    return db_->RowsWritten() == rowsWrittenBefore + 1 && db_->LastRowWritten(tableName_) == rowid;
+}
+
+void Table::FollowWrite(std::int64_t rowid, RowWrite kind, std::uint64_t generation, bool alone) {
     if (!rowsValid_ || rowsGeneration_ != generation) {
         posKnown_ = false;  // read anew at the next use
+        return;
+    }
+    if (!alone) {
+        // The statement changed more than its row, or not that row (a
+        // trigger or an event took it first): only a read knows the rows.
+        pending_.clear();
+        rowsValid_ = false;
+        posKnown_ = false;
         return;
     }
     if (pending_.size() >= kMaxPendingWrites) {

@@ -233,7 +233,8 @@ class Table {
     void Cancel();
     // Deletes the current row, with everything BeforeDelete deletes, as one
     // unit: a failure anywhere leaves all of it in place. The cursor's rows
-    // follow without being read again, unless BeforeDelete wrote this table.
+    // follow without being read again, unless BeforeDelete or a trigger
+    // wrote this table.
     void Delete();
     // Deletes every row (no events). Identities are not reused afterwards.
     void EmptyTable();
@@ -282,13 +283,17 @@ class Table {
     bool Admits(std::int64_t rowid);
     bool Precedes(std::int64_t a, std::int64_t b);
     // The row list follows a write of one row that this cursor made, when
-    // the list was that of Generation before the write: the write is kept
-    // and applied when the rows are next used (EnsureRows), where a row the
-    // write left in the table and the filter lets in takes its place in
-    // order by a binary search. Past kMaxPendingWrites the rows are read
-    // anew instead.
+    // the list was that of Generation before the write and the write
+    // changed that row alone (WroteOnly; no trigger wrote another row): the
+    // write is kept and applied when the rows are next used (EnsureRows),
+    // where a row the write left in the table and the filter lets in takes
+    // its place in order by a binary search. Otherwise, and past
+    // kMaxPendingWrites, the rows are read anew instead.
     enum class RowWrite { Inserted, Changed, Removed };
-    void FollowWrite(std::int64_t rowid, RowWrite kind, std::uint64_t generation);
+    void FollowWrite(std::int64_t rowid, RowWrite kind, std::uint64_t generation, bool alone);
+    // Whether the statement just run wrote one row, `rowid` of this table,
+    // and nothing else (RowsWritten was rowsWrittenBefore).
+    bool WroteOnly(std::int64_t rowid, std::uint64_t rowsWrittenBefore) const;
     void ApplyPendingWrites();
     void EnsureRows();
     void LoadCurrent();

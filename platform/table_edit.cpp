@@ -170,11 +170,13 @@ void Table::Post() {
             s.Bind(next++, buffer_[i]);
         }
         const std::uint64_t before = db_->Generation(tableName_);
+        const std::uint64_t written = db_->RowsWritten();
         s.Run();
-        db_->Touch(tableName_);
         lastInsert_ = db_->LastInsertRowId();
+        const bool alone = WroteOnly(lastInsert_, written);
+        db_->Touch(tableName_);
         SetCurrentRow(lastInsert_);
-        FollowWrite(lastInsert_, RowWrite::Inserted, before);
+        FollowWrite(lastInsert_, RowWrite::Inserted, before, alone);
     } else if (!columns.empty()) {
         std::string sets;
         for (const std::size_t i : columns) {
@@ -186,16 +188,18 @@ void Table::Post() {
             s.Bind(next++, buffer_[i]);
         }
         s.Bind(next, current_);
-        s.Run();
         const std::uint64_t before = db_->Generation(tableName_);
+        const std::uint64_t written = db_->RowsWritten();
+        s.Run();
+        const bool alone = WroteOnly(current_, written);
         const bool rowsWereCurrent = rowsValid_ && rowsGeneration_ == before;
         db_->Touch(tableName_);
         // A change of no key or filter field leaves order and membership as
         // they were: walking a large table while editing stays linear.
-        if (rowsWereCurrent && !TouchesOrder()) {
+        if (alone && rowsWereCurrent && !TouchesOrder()) {
             rowsGeneration_ = db_->Generation(tableName_);
         } else {
-            FollowWrite(current_, RowWrite::Changed, before);
+            FollowWrite(current_, RowWrite::Changed, before, alone);
         }
         currentLoaded_ = false;
     }
@@ -257,10 +261,12 @@ void Table::Delete() {
             db_->Cached("DELETE FROM " + QuoteIdentifier(tableName_) + " WHERE rowid = ?1");
         s.Bind(1, rowid);
         const std::uint64_t before = db_->Generation(tableName_);
+        const std::uint64_t written = db_->RowsWritten();
         s.Run();
+        const bool alone = WroteOnly(rowid, written);
         db_->Touch(tableName_);
         unit.Release();
-        FollowWrite(rowid, RowWrite::Removed, before);
+        FollowWrite(rowid, RowWrite::Removed, before, alone);
     }
     current_ = 0;
     currentLoaded_ = false;

@@ -261,11 +261,14 @@ TEST_P(FileAlreadyThere, IsLeftByteForByte) {
             << (kind == "damaged" ? "this is not a database file" : "");
     }
     const std::string before = Bytes(file);
+    const auto files = [&folder] {
+        return std::distance(std::filesystem::directory_iterator(folder.Path() / "Data"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto there = files();
     EXPECT_FALSE(MakeProgramDatabase(file, QUORVANE_DELIVERED_DATABASE));
     EXPECT_EQ(Bytes(file), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() / "Data"),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(files(), there);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FileAlreadyThere, ::testing::Values("used", "damaged", "empty"));
@@ -535,6 +538,19 @@ TEST_F(VersionOne, ADatabaseWithRowsThatNameNothingOpensUpgradedAndKeepsEveryRow
     EXPECT_THROW(dm.Database()->ExecuteScript(
                      "INSERT INTO \"tblLocations\" (\"Name\", \"IDState\") VALUES ('X', 55)"),
                  qv::DatabaseError);
+}
+
+// The first databases of version 1 kept state names unique with regard to
+// case: a schema of theirs is whole, and the upgrade keeps working.
+TEST_F(VersionOne, AnEarlyDatabaseWithStateNamesUniqueByCaseOpensUpgraded) {
+    Make(R"sql(
+        DROP INDEX "tblStates.IdxName";
+        CREATE UNIQUE INDEX "tblStates.IdxName" ON "tblStates" ("Name");
+        INSERT INTO "tblStates" ("ID", "Name", "CountryCode") VALUES (1, 'Ohio', 0);
+    )sql");
+    TdmQuorvane dm(folder_.Path().string());
+    EXPECT_EQ(OpenError(dm), "");
+    EXPECT_EQ(dm.GetStateIDByName("Ohio"), 1);
 }
 
 TEST_F(VersionOne, AFailedUpgradeLeavesTheFileAsItWas) {

@@ -417,6 +417,98 @@ TEST_F(TableTest, DeletingMovesToTheNextRowOrSetsEof) {
     EXPECT_THAT(Walk(), ::testing::ElementsAre("b", "e"));
 }
 
+// Triggers that write more than the row a statement names: the rows of
+// group 9 go together, and an item goes with its kind. A cursor that wrote
+// such a row reads what is stored, never a row that is gone.
+class TriggeredWrites : public TableTest {
+  protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        db_->ExecuteScript(R"sql(
+            CREATE TRIGGER "Items.group 9 goes together" AFTER DELETE ON "Items"
+            WHEN OLD."Group" = 9
+            BEGIN DELETE FROM "Items" WHERE "Group" = 9; END;
+            CREATE TRIGGER "Kinds.items go with their kind" AFTER DELETE ON "Kinds"
+            BEGIN DELETE FROM "Items" WHERE "KindID" = OLD."ID"; END;
+        )sql");
+        other_.SetDatabase(db_.get());
+        other_.Open();
+    }
+    // Names in record order as stored.
+    std::vector<std::string> Stored() {
+        std::vector<std::string> names;
+        qv::Statement rows(*db_, "SELECT \"Name\" FROM \"Items\" ORDER BY rowid");
+        while (rows.Step()) {
+            names.push_back(rows.ColumnText(0));
+        }
+        return names;
+    }
+    // Both cursors count, walk and show what is stored.
+    void ExpectAsStored() {
+        const std::vector<std::string> stored = Stored();
+        for (Table* cursor : {&items_, &other_}) {
+            EXPECT_EQ(cursor->RecordCount(), static_cast<int>(stored.size()));
+            if (!stored.empty()) {
+                EXPECT_THAT(stored, ::testing::Contains(cursor->FieldByName("Name").AsString()))
+                    << "the current row is one that is stored";
+            }
+        }
+        EXPECT_EQ(Walk(), stored);
+    }
+    void SetKind(const char* Name, int Kind) {
+        ASSERT_TRUE(items_.Locate("Name", Value{std::string(Name)}));
+        items_.Edit();
+        items_.FieldByName("KindID").SetAsInteger(Kind);
+        items_.Post();
+    }
+
+    Table other_{"Items"};
+};
+
+TEST_F(TriggeredWrites, ADeleteWhoseTriggerTakesOtherRowsOfTheTable) {
+    Add({{"a", 9}, {"b", 1}, {"c", 9}, {"d", 9}});
+    other_.Last();
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("a")}));
+    items_.Delete();
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "b");
+    ExpectAsStored();
+}
+
+TEST_F(TriggeredWrites, ADeleteWhoseCascadeTookTheRowFirst) {
+    Add({{"a", 1}, {"b", 1}, {"c", 1}});
+    SetKind("a", 2);
+    SetKind("b", 2);
+    // As a data module's cascade does: a statement on the other table,
+    // whose trigger deletes this row and its neighbour.
+    items_.BeforeDelete = [this](Table& t) {
+        qv::Statement& kind = db_->Cached("DELETE FROM \"Kinds\" WHERE \"ID\" = ?1");
+        kind.Bind(1, Value{std::int64_t{t.FieldByName("KindID").AsInteger()}});
+        kind.Run();
+        db_->Touch("Kinds");
+    };
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("a")}));
+    items_.Delete();
+    EXPECT_EQ(items_.FieldByName("Name").AsString(), "c");
+    ExpectAsStored();
+}
+
+TEST_F(TriggeredWrites, SeveralWritesBeforeTheNextRead) {
+    Add({{"a", 1}, {"b", 9}, {"c", 9}});
+    items_.First();
+    other_.First();
+    // Each write is kept for the next read; one of them took more rows.
+    Add({{"d", 1}});
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("b")}));
+    items_.Delete();
+    Add({{"e", 9}});
+    ASSERT_TRUE(items_.Locate("Name", Value{std::string("a")}));
+    items_.Edit();
+    items_.FieldByName("Name").SetAsString("a2");
+    items_.Post();
+    ExpectAsStored();
+    EXPECT_THAT(Stored(), ::testing::ElementsAre("a2", "d", "e"));
+}
+
 TEST_F(TableTest, IdentitiesAreNeverReused) {
     Add({{"a", 1}, {"b", 1}});
     items_.Last();

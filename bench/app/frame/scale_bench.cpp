@@ -13,8 +13,9 @@
 // costs an operation the same and lets an earlier build start over 100,000
 // days in a time that allows its other figures to be taken. Each measured
 // operation starts from a fresh copy of that file on the disk (fail-safe
-// commits included) in a program that has started; starting and closing it
-// are not measured, except by BM_Start.
+// commits included), as the program closed it, in a program that has
+// started; starting and closing it are not measured, except by BM_Start
+// (and BM_StartAfterACrash, the start of a file not closed cleanly).
 //
 // The figure that shows the growth is the ratio of the 100,000 to the 10,000
 // days figure: about 10 for work linear in the rows. BM_UpdateChance is one
@@ -48,6 +49,7 @@
 #include "app/results/period_dialog.h"
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
+#include "datastore/program_database.h"
 #include "platform/launcher.h"
 #include "platform/sqlite_db.h"
 #include "services/registry_store.h"
@@ -237,11 +239,21 @@ QApplication& Application() {
 // over it once started.
 class TScaleProgram {
   public:
-    TScaleProgram(int Days, int Places, bool Weather = false) {
+    // ClosedCleanly: the copy comes as the program closed it, with the
+    // record of that close and the file's time of change, so that the start
+    // is an ordinary one; else as after a session that did not end (a
+    // crash), whose start checks the whole file.
+    TScaleProgram(int Days, int Places, bool Weather = false, bool ClosedCleanly = true) {
         Application();
         const fs::path& filled = FilledDatabase(Days, Places, Weather);
         fs::create_directories(folder_.Path() / "Data");
-        fs::copy_file(filled, folder_.Path() / "Data" / "Quorvane.db");
+        const fs::path copy = folder_.Path() / "Data" / "Quorvane.db";
+        fs::copy_file(filled, copy);
+        const fs::path record = filled.string() + kCleanCloseSuffix;
+        if (ClosedCleanly && fs::exists(record)) {
+            fs::copy_file(record, copy.string() + kCleanCloseSuffix);
+            fs::last_write_time(copy, fs::last_write_time(filled));
+        }
         fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "widgets/help/topics", folder_.Path() / "Help");
         SetCurrentUserRegistryFile(registry_ / "registry.ini");
     }
@@ -300,16 +312,23 @@ int Places(const benchmark::State& State) {
 
 // From the creation of the modules to the end of the start sequence (the
 // window's 200 ms start timer included); the same over an empty table and no
-// places is the mark.
-void BM_Start(benchmark::State& state) {
+// places is the mark. The start after a clean close, and the start after a
+// session that did not end, which checks every page and reference.
+void StartOf(benchmark::State& state, bool ClosedCleanly) {
     std::unique_ptr<TScaleProgram> p;
     for (auto _ : state) {
         state.PauseTiming();
         p.reset();  // the last one closed, unmeasured
-        p = std::make_unique<TScaleProgram>(Days(state), Places(state), true);
+        p = std::make_unique<TScaleProgram>(Days(state), Places(state), true, ClosedCleanly);
         state.ResumeTiming();
         p->Start();
     }
+}
+void BM_Start(benchmark::State& state) {
+    StartOf(state, true);
+}
+void BM_StartAfterACrash(benchmark::State& state) {
+    StartOf(state, false);
 }
 
 // A started program over a fresh copy of the scale's database; the one
@@ -499,6 +518,7 @@ void Scales(benchmark::internal::Benchmark* B) {
 }
 
 BENCHMARK(BM_Start)->Apply(Scales);
+BENCHMARK(BM_StartAfterACrash)->Apply(Scales);
 BENCHMARK(BM_RatingChange)->Apply(Scales);
 BENCHMARK(BM_UpdateChance)->Apply(Scales);
 BENCHMARK(BM_DeletePlace)->Apply(Scales);

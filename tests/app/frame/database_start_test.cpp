@@ -53,6 +53,20 @@ void DamageSeveralPages(const std::string& File) {
     }
 }
 
+// Runs Sql on File with the trigger Trigger dropped for it and made again
+// afterwards: rows that the database would refuse, as a tool that ignores
+// its references writes them.
+void WithoutTrigger(const std::string& File, const std::string& Trigger, const std::string& Sql) {
+    auto db = qv::Database::Open(File);
+    qv::Statement made(*db, "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?1");
+    made.Bind(1, qv::Value{Trigger});
+    ASSERT_TRUE(made.Step()) << Trigger;
+    const std::string definition = made.ColumnText(0);
+    made.Reset();
+    db->ExecuteScript("DROP TRIGGER " + qv::QuoteIdentifier(Trigger) + ";\n" + Sql + ";\n" +
+                      definition + ";");
+}
+
 // The program as its entry composes it, over a program folder whose
 // database a case has spoiled; logging is off, as a user has it.
 class SpoiledDatabase : public ::testing::Test {
@@ -110,8 +124,8 @@ TEST_P(DatabaseFailure, GivesOneShortMessageSayingWhatToDoAndLeavesTheFileAlone)
     EXPECT_THAT(message.text, ::testing::StartsWith("Quorvane cannot open its database"));
     EXPECT_THAT(message.text, ::testing::HasSubstr(GetParam().problem));
     EXPECT_THAT(message.text, ::testing::HasSubstr(GetParam().advice));
-    // The cause, the file's fate and the advice: a few lines, whole on a
-    // 1280 x 900 screen.
+    // The cause, the file's fate and the advice: a few lines, whole within
+    // the window's 780 x 580.
     EXPECT_LE(std::count(message.text.begin(), message.text.end(), '\n'), 4) << message.text;
     const QImage box = qvtest::BoxPicture(message);
     std::string name = GetParam().name;
@@ -119,8 +133,8 @@ TEST_P(DatabaseFailure, GivesOneShortMessageSayingWhatToDoAndLeavesTheFileAlone)
     QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
     EXPECT_TRUE(
         box.save(QString::fromStdString(QUORVANE_ARTIFACTS_DIR "/database_" + name + ".png")));
-    EXPECT_LE(box.width(), 1280);
-    EXPECT_LE(box.height(), 900 / 2);
+    EXPECT_LE(box.width(), 780) << "wider than the window";
+    EXPECT_LE(box.height(), 580 / 2);
 
     EXPECT_EQ(std::filesystem::is_directory(file_), folder);
     EXPECT_TRUE(Bytes(file_) == before) << "the file was changed";
@@ -162,6 +176,57 @@ INSTANTIATE_TEST_SUITE_P(
                         qv::Database::Open(File)->ExecuteScript("DROP TABLE tblMaps");
                     },
                     "has no table \"tblMaps\"", "Put Quorvane's own database"},
+        FailureCase{"an index missing",
+                    [](const std::string& File, std::string&) {
+                        qv::Database::Open(File)->ExecuteScript("DROP INDEX \"tblResults.IdxDLC\"");
+                    },
+                    "is damaged: its schema lacks the index \"tblResults.IdxDLC\".",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"a trigger missing",
+                    [](const std::string& File, std::string&) {
+                        qv::Database::Open(File)->ExecuteScript(
+                            "DROP TRIGGER \"tblLocations.delete references\"");
+                    },
+                    "is damaged: its schema lacks the trigger \"tblLocations.delete references\".",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"a column missing",
+                    [](const std::string& File, std::string&) {
+                        qv::Database::Open(File)->ExecuteScript(
+                            "ALTER TABLE \"tblLocations\" DROP COLUMN \"Offset\"");
+                    },
+                    "is damaged: its schema lacks the column \"Offset\" of \"tblLocations\".",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"several parts missing",
+                    [](const std::string& File, std::string&) {
+                        qv::Database::Open(File)->ExecuteScript(
+                            "DROP INDEX \"tblResults.IdxDLC\"; DROP INDEX \"tblResults.IdxCLD\"; "
+                            "DROP INDEX \"tblWeather.IdxLocDate\"; "
+                            "DROP TRIGGER \"tblMaps.delete references\"");
+                    },
+                    "is damaged: its schema lacks the index \"tblResults.IdxCLD\", the index "
+                    "\"tblResults.IdxDLC\", the index \"tblWeather.IdxLocDate\" and 1 more. They "
+                    "are listed in",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"a result of no place",
+                    [](const std::string& File, std::string&) {
+                        WithoutTrigger(File, "tblResults.insert references",
+                                       "INSERT INTO \"tblResults\" (\"IDLocation\", \"Date\") "
+                                       "VALUES (4242, 45000)");
+                    },
+                    "is damaged: 1 stored day names a location that is not stored.",
+                    "Quorvane has not changed the file. Restore it from a backup"},
+        FailureCase{"rows of two kinds naming nothing",
+                    [](const std::string& File, std::string&) {
+                        WithoutTrigger(File, "tblLocations.insert references",
+                                       "INSERT INTO \"tblLocations\" (\"Name\", \"IDState\") "
+                                       "VALUES ('Lost Lake', 9999), ('Gone Pond', 9998)");
+                        WithoutTrigger(File, "tblResults.insert references",
+                                       "INSERT INTO \"tblResults\" (\"IDLocation\", \"Date\") "
+                                       "VALUES (4242, 45000)");
+                    },
+                    "is damaged: 3 of its rows name rows that are not stored: 2 locations (a "
+                    "state or country) and 1 stored day (a location).",
+                    "Quorvane has not changed the file. Restore it from a backup"},
         FailureCase{"another programs database",
                     [](const std::string& File, std::string&) {
                         std::filesystem::remove(File);
@@ -208,6 +273,163 @@ TEST_F(SpoiledDatabase, EveryFaultOfADamagedFileIsInTheLogWhereTheMessageSendsTh
     }
     EXPECT_EQ(log.find("Creating"), std::string::npos) << "the other lines stay off";
 }
+
+// ------------------------------------------------------ the start's check
+
+// A page of a table damaged while the program was closed, the file's size
+// and time of change kept; how the file was left after its last session,
+// and whether the start then opens it.
+struct DamagedPageCase {
+    const char* name;
+    const char* table;  // whose page is damaged
+    // Leaves the file: as the program closed it, changed since, or
+    // without a record of a clean close.
+    std::function<void(const std::string& File)> leave;
+    bool starts;
+};
+
+void PrintTo(const DamagedPageCase& Case, std::ostream* Out) {
+    *Out << Case.name;
+}
+
+// The program as its entry composes it over a place with 3,000 stored days
+// (their rows fill many pages), closed cleanly.
+class DamagedPage : public qvtest::FrameTest,
+                    public ::testing::WithParamInterface<DamagedPageCase> {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        {
+            qv::Database& db = *dm().Database();
+            qv::Savepoint all(db);
+            db.Cached("INSERT INTO \"tblLocations\" (\"ID\", \"Name\") VALUES (1, 'Lake Harriet')")
+                .Run();
+            qv::Statement& day = db.Cached(
+                "INSERT INTO \"tblResults\" (\"IDLocation\", \"Date\", \"LocationName\", "
+                "\"Chance\", \"031\") VALUES (1, ?1, 'Lake Harriet', 2, 2)");
+            for (int i = 0; i < 3000; ++i) {
+                day.Bind(1, qv::Value{EncodeDate(2020, 1, 1) + i});
+                day.Run();
+                day.Reset();
+            }
+            all.Release();
+        }
+        program_.reset();
+        file_ = folder_.DatabaseFile();
+        ASSERT_EQ(CleanCloseOf(file_), TCleanClose::Recorded);
+    }
+
+    // Damages the cells of a page of Table's rows that the record of the
+    // clean close does not read, and gives the file back its time of change.
+    void DamageAPageOf(const char* Table) {
+        std::vector<std::int64_t> leaves;
+        std::int64_t pageSize = 0;
+        {
+            const auto held = qv::Database::Hold(file_);
+            qv::Statement pages(*held,
+                                "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' "
+                                "ORDER BY pageno");
+            pages.Bind(1, qv::Value{std::string(Table)});
+            while (pages.Step()) {
+                leaves.push_back(pages.ColumnInt(0));
+            }
+            qv::Statement size(*held, "PRAGMA page_size");
+            pageSize = size.Step() ? size.ColumnInt(0) : 0;
+        }
+        ASSERT_FALSE(leaves.empty());
+        // From the middle on: the first days are those the start shows.
+        std::rotate(leaves.begin(), leaves.begin() + static_cast<long>(leaves.size() / 2),
+                    leaves.end());
+        const auto changed = std::filesystem::last_write_time(file_);
+        for (const std::int64_t page : leaves) {
+            std::fstream io(file_, std::ios::binary | std::ios::in | std::ios::out);
+            const std::streamoff cells = (page - 1) * pageSize + 8;
+            std::string kept(40, '\0');
+            io.seekg(cells);
+            io.read(kept.data(), 40);
+            io.seekp(cells);
+            io.write(std::string(40, '\xFF').data(), 40);
+            io.close();
+            std::filesystem::last_write_time(file_, changed);
+            if (CleanCloseOf(file_) == TCleanClose::Recorded) {
+                return;
+            }
+            io.open(file_, std::ios::binary | std::ios::in | std::ios::out);
+            io.seekp(cells);
+            io.write(kept.data(), 40);
+            io.close();
+            std::filesystem::last_write_time(file_, changed);
+        }
+        FAIL() << "the record reads every page of " << Table;
+    }
+
+    // The start as the program's entry makes it; the file is refused with
+    // one message, written to nothing.
+    void ExpectRefused() {
+        const std::string before = Bytes(file_);
+        dialogs_.clear();
+        EXPECT_FALSE(Program().Created());
+        ASSERT_EQ(dialogs_.shown().size(), 1u);
+        EXPECT_THAT(dialogs_.shown()[0].text, ::testing::HasSubstr(file_ + "\" is damaged: "));
+        EXPECT_THAT(dialogs_.shown()[0].text, ::testing::HasSubstr("Restore it from a backup"));
+        EXPECT_TRUE(Bytes(file_) == before) << "the file was written";
+        EXPECT_FALSE(std::filesystem::exists(file_ + "-journal"));
+        program_.reset();
+    }
+
+    std::string file_;
+};
+
+TEST_P(DamagedPage, IsFoundBeforeTheFileIsWrittenUnlessItHoldsDaysOfAFileAsTheProgramClosedIt) {
+    DamageAPageOf(GetParam().table);
+    GetParam().leave(file_);
+    if (!GetParam().starts) {
+        ExpectRefused();
+        return;
+    }
+    // The start checks the pages of the tables that stay small, opens the
+    // file and meets the damaged page when it reads every stored day (the
+    // rating put back at the start): it goes on, and it does not close the
+    // file as sound.
+    ASSERT_TRUE(Program().Created()) << dialogs_.shown().front().text;
+    StartedAgain();
+    std::vector<std::string> log = LogLines();
+    // This start's lines.
+    log.erase(log.begin(), std::find(log.rbegin(), log.rend(), "Opening database").base());
+    EXPECT_THAT(log, ::testing::Contains("Database is open"));
+    EXPECT_THAT(log,
+                ::testing::Not(::testing::Contains(::testing::StartsWith("Checking the whole"))));
+    EXPECT_THAT(log, ::testing::Contains(::testing::HasSubstr(
+                         "Restoring the rating of the stored days failed: The database file \"" +
+                         file_ + "\" is damaged")));
+    EXPECT_TRUE(dm().Database()->DamageMet());
+    program_.reset();
+    EXPECT_NE(CleanCloseOf(file_), TCleanClose::Recorded);
+    // The next start checks every page.
+    ExpectRefused();
+}
+
+void ClosedCleanly(const std::string&) {}
+void ChangedSince(const std::string& File) {
+    std::filesystem::last_write_time(File, std::filesystem::file_time_type::clock::now());
+}
+void NotClosedCleanly(const std::string& File) {
+    std::filesystem::remove(File + kCleanCloseSuffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, DamagedPage,
+    ::testing::Values(
+        DamagedPageCase{"days closed cleanly", "tblResults", ClosedCleanly, true},
+        DamagedPageCase{"days changed since", "tblResults", ChangedSince, false},
+        DamagedPageCase{"days not closed cleanly", "tblResults", NotClosedCleanly, false},
+        // The start checks the pages of the tables that stay small.
+        DamagedPageCase{"places closed cleanly", "tblLocations", ClosedCleanly, false}),
+    [](const ::testing::TestParamInfo<DamagedPageCase>& Case) {
+        std::string name = Case.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST(DatabaseStart, AnEarlierDatabaseThatCannotBeCarriedOverStopsTheStartWithOneMessage) {
     qvtest::TempFolder folder;

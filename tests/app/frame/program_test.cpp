@@ -14,7 +14,9 @@
 
 #include "app/frame/program_entry.h"
 #include "datastore/data_module.h"
+#include "datastore/program_database.h"
 #include "platform/instance_lock.h"
+#include "platform/sqlite_db.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/file_io.h"
 #include "tests/support/program_copies.h"
@@ -260,6 +262,21 @@ TEST_F(ProgramTest, ARequestToEndWhileTheStartAsksEndsItCleanly) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(DatabaseFile() + "-journal"));
     EXPECT_EQ(Log().find("pgMainChange"), std::string::npos) << "the start went on: " << Log();
+}
+
+// The log tells of an upgrade once the upgrade is kept: a program killed
+// right after the line leaves the database of the version it upgraded to.
+TEST_F(ProgramTest, AnUpgradeIsLoggedOnceItIsKept) {
+    const std::string file = qvtest::CopyDeliveredDatabase(ProgramFolder());
+    qv::Database::Open(file)->ExecuteScript(std::string(qvtest::kVersionTwoResultIndexes) +
+                                            "PRAGMA user_version = 2;");
+    env_.insert("QUORVANE_STOP_AT_LOG_LINES", "Database upgraded");
+    QProcess program;
+    Start(program);
+    ASSERT_TRUE(WaitUntilStopped(program)) << Log();
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(qv::Database::Open(file)->UserVersion(), kSchemaVersion) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndTest, ::testing::Values(SIGTERM, SIGINT),

@@ -117,6 +117,22 @@ inline double WhiteShare(const QImage& Picture) {
     return static_cast<double>(white) / std::max(1, Picture.width() * Picture.height());
 }
 
+// The share of pixels of a picture within Tolerance of a colour in each channel.
+inline double ShareOf(const QImage& Picture, QColor Colour, int Tolerance = 40) {
+    int near = 0;
+    for (int y = 0; y < Picture.height(); ++y) {
+        for (int x = 0; x < Picture.width(); ++x) {
+            const QColor c = Picture.pixelColor(x, y);
+            near += std::abs(c.red() - Colour.red()) <= Tolerance &&
+                            std::abs(c.green() - Colour.green()) <= Tolerance &&
+                            std::abs(c.blue() - Colour.blue()) <= Tolerance
+                        ? 1
+                        : 0;
+        }
+    }
+    return static_cast<double>(near) / std::max(1, Picture.width() * Picture.height());
+}
+
 // The share of pixels of a picture that are the blue of the sea.
 inline double OceanShare(const QImage& Picture) {
     int sea = 0;

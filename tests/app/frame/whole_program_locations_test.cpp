@@ -61,6 +61,91 @@ TEST_F(WholeProgram, AfterDeleteItemNoPlaceIsSelectedNorShown) {
     }
 }
 
+// A database of an earlier version may hold a map that two places link: it
+// stays with the place that keeps it, whether the other place is deleted or
+// gets a map of its own.
+TEST_F(WholeProgram, AMapThatPlacesShareStaysWithThePlaceThatKeepsIt) {
+    StartAgain(false);
+    const int kinloch = AddTyped("Kinloch Bay", "Michigan", "46.2", "84.6");
+    const int columbia = AddTyped("Columbia River Mouth", "Oregon", "46.25", "124.05");
+    const int sebago = AddTyped("Sebago Lake", "Maine", "43.85", "70.55");
+    ASSERT_GT(std::min({kinloch, columbia, sebago}), 0);
+    const TempFolder files;
+    const QColor green(20, 110, 40), blue(30, 60, 160);
+    for (const auto& [name, colour] :
+         {std::pair{"green.jpg", green}, std::pair{"blue.jpg", blue}}) {
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(colour);
+        TJPEGImage map;
+        map.Assign(picture);
+        map.SaveToFile(files / name);
+    }
+    auto& tree = Named<QTreeWidget>("tvLocations");
+    ClickNode(tree, Node("Kinloch Bay"));
+    dialogs_.scriptFile(files / "green.jpg");
+    ChooseFromMenu(Named<QWidget>("imgGE"), "Load Map for this Location");
+    const int shared = dm().GetLocationMapID(kinloch);
+    ASSERT_GE(shared, 0);
+    // Two more links to the same map, as earlier versions stored them.
+    const auto link = [this, shared](int IDLocation) {
+        qv::Statement& s = dm().Database()->Cached(
+            "INSERT INTO \"tblLocationMaps\" (\"IDLocation\", \"IDMap\") VALUES (?1, ?2)");
+        s.Bind(1, qv::Value{std::int64_t{IDLocation}});
+        s.Bind(2, qv::Value{std::int64_t{shared}});
+        s.Run();
+        dm().Database()->Touch("tblLocationMaps");
+    };
+    link(columbia);
+    link(sebago);
+    // The map area once the place is selected anew (a loaded map shows at
+    // the next selection), about half of it the map.
+    const auto mapShown = [&](const char* Place, const QColor& Colour) {
+        ClickNode(tree, Node(Place)->parent());
+        ClickNode(tree, Node(Place));
+        QApplication::processEvents();
+        const QImage shown = Named<QWidget>("sbGE").grab().toImage();
+        return !W().Locations().ShowsPlaceholder() && ShareOf(shown, Colour) > 0.4;
+    };
+    const auto linksStored = [this] {
+        qv::Statement& s = dm().Database()->Cached("SELECT count(*) FROM \"tblLocationMaps\"");
+        const int n = s.Step() ? static_cast<int>(s.ColumnInt(0)) : -1;
+        s.Reset();
+        return n;
+    };
+
+    ClickNode(tree, Node("Kinloch Bay"));
+    dialogs_.script(DialogAnswer::Yes);  // "Deleting a location cannot be undone."
+    ChooseFromMenu(*tree.viewport(), "Delete Item");
+    ASSERT_EQ(Node("Kinloch Bay"), nullptr);
+    EXPECT_EQ(dm().GetLocationMapID(columbia), shared);
+    EXPECT_EQ(dm().GetLocationMapID(sebago), shared);
+    EXPECT_EQ(dm().tblLocationMaps.RecordCount(), linksStored());
+    EXPECT_TRUE(mapShown("Columbia River Mouth", green));
+    SavePicture(W().grab().toImage(), "whole_program_locations_shared_map_kept");
+
+    // A map loaded for one of them replaces its link, not the other's map.
+    ClickNode(tree, Node("Columbia River Mouth"));
+    dialogs_.scriptFile(files / "blue.jpg");
+    ChooseFromMenu(Named<QWidget>("imgGE"), "Load Map for this Location");
+    EXPECT_NE(dm().GetLocationMapID(columbia), shared);
+    EXPECT_EQ(dm().GetLocationMapID(sebago), shared);
+    EXPECT_EQ(dm().tblLocationMaps.RecordCount(), linksStored());
+    EXPECT_EQ(linksStored(), 2);
+    EXPECT_TRUE(mapShown("Columbia River Mouth", blue));
+    EXPECT_TRUE(mapShown("Sebago Lake", green));
+
+    // The last place that links it takes it along.
+    dialogs_.script(DialogAnswer::Yes);
+    ChooseFromMenu(*tree.viewport(), "Delete Item");
+    ASSERT_EQ(Node("Sebago Lake"), nullptr);
+    qv::Statement& maps =
+        dm().Database()->Cached("SELECT count(*) FROM \"tblMaps\" WHERE \"ID\" = ?1");
+    maps.Bind(1, qv::Value{std::int64_t{shared}});
+    ASSERT_TRUE(maps.Step());
+    EXPECT_EQ(maps.ColumnInt(0), 0);
+    maps.Reset();
+}
+
 // ------------------------------------------------------------ no weather source
 
 // Without a weather source nothing was asked of it: the panel says so, not

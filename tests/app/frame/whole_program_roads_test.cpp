@@ -35,22 +35,6 @@ std::map<TDateTime, int> StoredChances(TdmQuorvane& dm) {
     return days;
 }
 
-// The share of pixels of a picture within Tolerance of a colour in each channel.
-double ShareOf(const QImage& Picture, QColor Colour, int Tolerance = 40) {
-    int near = 0;
-    for (int y = 0; y < Picture.height(); ++y) {
-        for (int x = 0; x < Picture.width(); ++x) {
-            const QColor c = Picture.pixelColor(x, y);
-            near += std::abs(c.red() - Colour.red()) <= Tolerance &&
-                            std::abs(c.green() - Colour.green()) <= Tolerance &&
-                            std::abs(c.blue() - Colour.blue()) <= Tolerance
-                        ? 1
-                        : 0;
-        }
-    }
-    return static_cast<double>(near) / std::max(1, Picture.width() * Picture.height());
-}
-
 // ------------------------------------------------------------ the results' files
 
 TEST_F(WholeProgram, SaveAsTextWritesTheStoredDaysAsTheyWereKept) {
