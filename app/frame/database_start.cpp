@@ -75,6 +75,14 @@ std::string DatabaseFailureText(const std::exception& Error, const std::string& 
            "\r\n\r\n" + Advice(problem);
 }
 
+std::string DamagedInSessionText(TdmQuorvane& dm) {
+    return "The database file \"" + AddSlash(dm.AliasPath()) + kDatabaseFileName +
+           "\" is damaged: some of its stored days cannot be read. Quorvane goes on with "
+           "what it can read.\r\n\r\nAt its next start Quorvane checks the whole file and "
+           "refuses it. Save or print what you need now, then restore the file from a "
+           "backup.";
+}
+
 std::optional<std::string> CarryOverEarlierDatabase(const std::string& ProgramDir,
                                                     const std::string& EarlierProgramDir,
                                                     qv::DialogService& Dialogs) {

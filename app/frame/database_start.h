@@ -18,6 +18,12 @@ class DialogService;
 std::string DatabaseFailureText(const std::exception& Error,
                                 const std::string& DetailsIn = std::string());
 
+// The message shown when the start met a damaged page in a file that it
+// opened (the stored days of a file as the program closed it are read, not
+// checked, at the start): what is wrong, and that the next start refuses
+// the file.
+std::string DamagedInSessionText(TdmQuorvane& dm);
+
 // Creates the data module over ProgramDir's "Data" and opens it, after making
 // the program's database from DeliveredDatabase when there is none. When the
 // database cannot be made or opened, shows the one message of

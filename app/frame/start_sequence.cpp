@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/frame/database_start.h"
 #include "app/frame/main_window.h"
 #include "app/locations/locations_page.h"
 #include "app/results/results_page.h"
@@ -77,6 +78,13 @@ bool TStartSequence::Run() {
     // names of the files.
     if (!S.StartNotice.empty()) {
         S.Dialogs.messageDialog(qv::MessageKind::Information, S.StartNotice);
+    }
+    // A file the program closed cleanly is checked at the start only in the
+    // pages that stay small; a damaged page of the stored days is then met
+    // when the start reads them. The user hears of it now, not at the next
+    // start, which checks every page and refuses the file.
+    if (S.dm.Database() != nullptr && S.dm.Database()->DamageMet()) {
+        S.Dialogs.messageDialog(qv::MessageKind::Error, DamagedInSessionText(S.dm));
     }
 
     // Where events ran, the session may have ended meanwhile: the window

@@ -390,9 +390,16 @@ TEST_P(DamagedPage, IsFoundBeforeTheFileIsWrittenUnlessItHoldsDaysOfAFileAsThePr
     // The start checks the pages of the tables that stay small, opens the
     // file and meets the damaged page when it reads every stored day (the
     // rating put back at the start): it goes on, and it does not close the
-    // file as sound.
+    // file as sound, and says so.
     ASSERT_TRUE(Program().Created()) << dialogs_.shown().front().text;
-    StartedAgain();
+    dm().SetOptBool("HasRun", true);
+    Started();
+    EXPECT_THAT(dialogs_.shown(),
+                ::testing::Contains(::testing::Field(
+                    &qv::Message::text,
+                    ::testing::AllOf(::testing::HasSubstr(file_ + "\" is damaged: some of its "
+                                                                  "stored days cannot be read."),
+                                     ::testing::HasSubstr("refuses it")))));
     std::vector<std::string> log = LogLines();
     // This start's lines.
     log.erase(log.begin(), std::find(log.rbegin(), log.rend(), "Opening database").base());
