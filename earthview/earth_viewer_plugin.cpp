@@ -126,7 +126,7 @@ class TRenderWidget final : public QWidget {
         update();
     }
     void SetPlaces(std::vector<TGlobePlace> places) {
-        places_ = std::move(places);
+        places_.Assign(std::move(places));
         update();
     }
 
@@ -248,7 +248,7 @@ class TRenderWidget final : public QWidget {
     TGlobeCamera from_;
     TGlobeCamera target_;
     TGlobeLayers layers_;
-    std::vector<TGlobePlace> places_;
+    TGlobePlaces places_;
     QTimer flight_;
     int frame_ = 0;
     int frames_ = 1;
@@ -337,6 +337,7 @@ class TEarthApplication final : public IEarthApplication {
     }
     void SetPlaces(const std::vector<TViewerPlace>& Places) override {
         std::vector<TGlobePlace> places;
+        places.reserve(Places.size());
         for (const TViewerPlace& p : Places) {
             places.push_back({p.Name, p.Latitude, p.Longitude});
         }
