@@ -606,11 +606,13 @@ void BM_ViewZoom(benchmark::State& state) {
 void BM_DeletePlaceInView(benchmark::State& state) {
     TViewProgram v(Days(state), Places(state), Range(state));
     TScaleProgram& p = v.P();
+    const int before = v.Frames();
     int next = 1;
     for (auto _ : state) {
         p.W().Locations().Tree().DeleteLocation(p.PlaceID(next++));
         v.Settle();
     }
+    CountFrames(state, v, before);
 }
 
 // A place given a new name in the tree while the view shows the places,
@@ -618,11 +620,13 @@ void BM_DeletePlaceInView(benchmark::State& state) {
 void BM_RenamePlaceInView(benchmark::State& state) {
     TViewProgram v(Days(state), Places(state), Range(state));
     QTreeWidgetItem* node = v.Tree().topLevelItem(0)->child(1);
+    const int before = v.Frames();
     int n = 0;
     for (auto _ : state) {
         v.P().W().Locations().Tree().tvEdited(v.Tree(), node, QString("Renamed Lake %1").arg(++n));
         v.Settle();
     }
+    CountFrames(state, v, before);
 }
 
 // "Add to Locations" for a place typed in Minnesota while the view shows
@@ -634,6 +638,7 @@ void BM_AddPlaceInView(benchmark::State& state) {
     l.cbCountry->setCurrentIndex(0);
     emit l.cbCountry->activated(0);
     l.cbStates->setCurrentIndex(l.cbStates->findText("Minnesota"));
+    const int before = v.Frames();
     int n = 0;
     for (auto _ : state) {
         l.edCity->setText(QString("Added Lake %1").arg(++n));
@@ -648,6 +653,7 @@ void BM_AddPlaceInView(benchmark::State& state) {
         l.btnLocationAdd->click();
         v.Settle();
     }
+    CountFrames(state, v, before);
 }
 
 // 100 and 20,000 places, each view from the whole Earth to a lake shore.
