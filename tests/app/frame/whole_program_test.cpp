@@ -576,8 +576,10 @@ TEST_F(WholeProgram, TheViewersPlacesFollowEachChangeAndAClickReadsNoPlace) {
     EXPECT_EQ(handed.front().Name, "Spirit Lake");
     EXPECT_EQ(handed.size(), kPonds + 3);
 
-    // Renamed in the tree: F2, the new name, Enter.
+    // Renamed in the tree: F2, the new name, Enter. The view shows it.
     ClickNode(tree, Node("Storm Lake"));
+    const auto view = [this] { return W().GE().grab().toImage(); };
+    const QImage named = view();
     QTest::keyClick(&tree, Qt::Key_F2);
     auto* editor = tree.viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr) << "no editor";
@@ -589,6 +591,7 @@ TEST_F(WholeProgram, TheViewersPlacesFollowEachChangeAndAClickReadsNoPlace) {
     EXPECT_EQ(handed.front().Name, "North Storm Lake");
     EXPECT_EQ(names().count("Storm Lake"), 0u);
     EXPECT_EQ(handed.size(), kPonds + 3);
+    EXPECT_NE(view(), named) << "the view shows the old name";
 
     // Deleted with Delete Item: gone.
     ClickNode(tree, Node("Clear Lake"));
