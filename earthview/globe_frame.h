@@ -13,6 +13,7 @@
 #include "globe_units.h"
 #include "globe_view.h"
 
+class QImage;
 class QPainter;
 
 namespace globe {
@@ -53,9 +54,9 @@ inline bool Project(const TFrame& f, double latDeg, double lonDeg, QPointF& at) 
     return Project(f, p[0], p[1], p[2], at);
 }
 
-// Draws the places' markers and names over the picture (see RenderGlobe);
-// returns the names drawn.
-std::vector<TGlobeLabel> DrawPlaces(QPainter& painter, const TFrame& f, QSize picture,
+// Draws the places' markers and names over the picture (32-bit RGB, which
+// Painter paints on; see RenderGlobe); returns the names drawn.
+std::vector<TGlobeLabel> DrawPlaces(QPainter& painter, QImage& picture, const TFrame& f,
                                     TGlobePlaces& places);
 
 }  // namespace globe

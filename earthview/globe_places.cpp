@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -151,14 +152,12 @@ class TCells {
     int Size() const { return cols_ * rows_; }
     // The cell of a point; -1 outside the cells.
     int Of(QPointF at) const {
-        if (!std::isfinite(at.x()) || !std::isfinite(at.y())) {
-            return -1;
-        }
-        const double col = std::floor((at.x() + margin_) / cell_);
-        const double row = std::floor((at.y() + margin_) / cell_);
-        return col < 0 || row < 0 || col >= cols_ || row >= rows_
-                   ? -1
-                   : static_cast<int>(row) * cols_ + static_cast<int>(col);
+        const double col = (at.x() + margin_) / cell_;
+        const double row = (at.y() + margin_) / cell_;
+        // Written so that a position that is no number is outside.
+        return col >= 0 && row >= 0 && col < cols_ && row < rows_
+                   ? static_cast<int>(row) * cols_ + static_cast<int>(col)
+                   : -1;
     }
     // Calls Visit with each cell that Box touches (the nearest edge cells
     // for a box beyond them) until it returns true; true then.
@@ -196,6 +195,11 @@ class TCells {
     }
     double Cell() const { return cell_; }
     double Margin() const { return margin_; }
+    // The area of a cell in the picture.
+    QRectF Area(int cell) const {
+        return QRectF((cell % cols_) * cell_ - margin_, (cell / cols_) * cell_ - margin_, cell_,
+                      cell_);
+    }
 
   private:
     static int Count(double extent, double margin, double cell) {
@@ -270,7 +274,18 @@ class TMarkerGrid {
             return false;
         };
         for (int ring = 0;; ++ring) {
-            if (!cells_.Ring(box, ring, [&](int cell) { AnyOf(cell, consider); })) {
+            // A cell no nearer than the nearest marker found is passed over.
+            const auto visit = [&](int cell) {
+                const QRectF area = cells_.Area(cell);
+                const double dx =
+                    std::max({area.left() - box.right(), 0.0, box.left() - area.right()});
+                const double dy =
+                    std::max({area.top() - box.bottom(), 0.0, box.top() - area.bottom()});
+                if (dx * dx + dy * dy < nearest) {
+                    AnyOf(cell, consider);
+                }
+            };
+            if (!cells_.Ring(box, ring, visit)) {
                 break;
             }
             // A marker of the next ring lies at least this far from the box.
@@ -488,10 +503,12 @@ class TMarkerSprites {
     static constexpr int kCentre = 7;
     static constexpr int kSteps = 4;
 
+    // Pixels of the sprite, bit x of row y for its pixel (x, y).
+    using TRows = std::array<std::uint16_t, kSize>;
     struct TSprite {
         QImage Image;
-        std::array<std::uint32_t, kSize> Touched{};
-        std::array<std::uint32_t, kSize> Covered{};
+        TRows Touched{};
+        TRows Covered{};
     };
 
     TMarkerSprites() {
@@ -512,7 +529,7 @@ class TMarkerSprites {
                 for (int y = 0; y < kSize; ++y) {
                     for (int x = 0; x < kSize; ++x) {
                         const int alpha = qAlpha(s.Image.pixel(x, y));
-                        const auto bit = std::uint32_t{1} << x;
+                        const auto bit = static_cast<std::uint16_t>(1u << x);
                         s.Touched[static_cast<std::size_t>(y)] |= alpha > 0 ? bit : 0;
                         s.Covered[static_cast<std::size_t>(y)] |= alpha == 255 ? bit : 0;
                     }
@@ -559,19 +576,21 @@ class TCoverage {
         }
     }
 
-    // Whether a sprite whose touched rows are Touched, its corner at (x, y),
-    // shows a pixel that is not covered.
-    bool Shows(int x, int y, const std::array<std::uint32_t, TMarkerSprites::kSize>& touched) {
+    // The pixels, row by row, that a sprite whose touched rows are Touched,
+    // its corner at (x, y), shows in the picture uncovered; false when none.
+    bool Shows(int x, int y, const TMarkerSprites::TRows& touched, TMarkerSprites::TRows& shown) {
+        bool any = false;
         for (int r = 0; r < TMarkerSprites::kSize; ++r) {
             const int row = y + r;
-            if (row >= 0 && row < height_ &&
-                (touched[static_cast<std::size_t>(r)] & ~Window(row, x)) != 0) {
-                return true;
-            }
+            const auto i = static_cast<std::size_t>(r);
+            shown[i] = row >= 0 && row < height_
+                           ? touched[i] & static_cast<std::uint16_t>(~Window(row, x))
+                           : 0;
+            any = any || shown[i] != 0;
         }
-        return false;
+        return any;
     }
-    void Cover(int x, int y, const std::array<std::uint32_t, TMarkerSprites::kSize>& covered) {
+    void Cover(int x, int y, const TMarkerSprites::TRows& covered) {
         for (int r = 0; r < TMarkerSprites::kSize; ++r) {
             const int row = y + r;
             if (row < 0 || row >= height_) {
@@ -605,19 +624,52 @@ class TCoverage {
     std::vector<std::uint64_t> bits_;
 };
 
+// A premultiplied colour (or two channels of one) times Alpha (0 to 255),
+// rounded as the painter rounds it.
+std::uint32_t ByteMul(std::uint32_t x, std::uint32_t alpha) {
+    std::uint32_t t = (x & 0xff00ff) * alpha;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * alpha;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// The pixels Shown of a sprite over the picture (32-bit RGB), its corner
+// at (x, y); the shown pixels lie in the picture. Drawn here rather than by
+// the painter, whose work for a drawing this small costs several times the
+// pixels' own.
+void Blend(QImage& picture, const QImage& sprite, int x, int y,
+           const TMarkerSprites::TRows& shown) {
+    uchar* const bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    for (int r = 0; r < TMarkerSprites::kSize; ++r) {
+        const auto* from = reinterpret_cast<const QRgb*>(sprite.constScanLine(r));
+        auto* to = reinterpret_cast<QRgb*>(bits + (y + r) * stride) + x;
+        for (std::uint32_t columns = shown[static_cast<std::size_t>(r)]; columns != 0;
+             columns &= columns - 1) {
+            const int c = std::countr_zero(columns);
+            to[c] = from[c] + ByteMul(to[c], 255 - qAlpha(from[c]));
+        }
+    }
+}
+
 // The markers, each over the later ones, so that the first place's lies
-// over all; a marker wholly hidden under those drawn over it is left out.
-void DrawMarkers(QPainter& painter, const std::vector<TMarker>& markers, QSize picture) {
+// over all. Each is drawn where no marker drawn over it covers the picture
+// wholly (those pixels are painted over anyway): in a crowd, a few pixels
+// at its edge of most markers, and none of many.
+void DrawMarkers(QImage& picture, const std::vector<TMarker>& markers) {
     const TMarkerSprites& sprites = MarkerSprites();
     constexpr int kReach = TMarkerSprites::kSize;
     const QRectF near(-kReach, -kReach, picture.width() + 2 * kReach,
                       picture.height() + 2 * kReach);
-    TCoverage coverage(picture);
+    TCoverage coverage(picture.size());
     struct TShown {
-        QPoint Corner;
+        int X, Y;
         const QImage* Image;
+        TMarkerSprites::TRows Pixels;
     };
     std::vector<TShown> shown;
+    TShown next{};
     for (const TMarker& marker : markers) {
         if (!near.contains(marker.At)) {
             continue;
@@ -631,19 +683,22 @@ void DrawMarkers(QPainter& painter, const std::vector<TMarker>& markers, QSize p
             continue;
         }
         const TMarkerSprites::TSprite& sprite = sprites.At(qx & 3, qy & 3);
-        if (coverage.Shows(x, y, sprite.Touched)) {
+        if (coverage.Shows(x, y, sprite.Touched, next.Pixels)) {
             coverage.Cover(x, y, sprite.Covered);
-            shown.push_back({QPoint(x, y), &sprite.Image});
+            next.X = x;
+            next.Y = y;
+            next.Image = &sprite.Image;
+            shown.push_back(next);
         }
     }
     for (auto s = shown.rbegin(); s != shown.rend(); ++s) {
-        painter.drawImage(s->Corner, *s->Image);
+        Blend(picture, *s->Image, s->X, s->Y, s->Pixels);
     }
 }
 
 }  // namespace
 
-std::vector<TGlobeLabel> DrawPlaces(QPainter& painter, const TFrame& f, QSize picture,
+std::vector<TGlobeLabel> DrawPlaces(QPainter& painter, QImage& picture, const TFrame& f,
                                     TGlobePlaces& places) {
     QFont font = painter.font();
     font.setPixelSize(12);
@@ -660,7 +715,7 @@ std::vector<TGlobeLabel> DrawPlaces(QPainter& painter, const TFrame& f, QSize pi
     const QFontMetricsF metrics(font, painter.device());
     places.MeasureNamesIn(font);
     std::vector<TGlobeLabel> labels =
-        TLabelPlacer(markers, places, metrics, QSizeF(picture)).Place();
+        TLabelPlacer(markers, places, metrics, QSizeF(picture.size())).Place();
     for (const TGlobeLabel& label : labels) {
         const QPointF baseline = label.Box.topLeft() + QPointF(0, metrics.ascent());
         const QString& name = places.Place(label.Place).Name;
@@ -670,7 +725,7 @@ std::vector<TGlobeLabel> DrawPlaces(QPainter& painter, const TFrame& f, QSize pi
         painter.drawText(baseline, name);
     }
     // The markers over the labels, so that a name never hides a place.
-    DrawMarkers(painter, markers, picture);
+    DrawMarkers(picture, markers);
     return labels;
 }
 

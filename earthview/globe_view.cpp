@@ -751,7 +751,7 @@ std::vector<TGlobeLabel> RenderGlobe(QImage& Target, const TGlobeCamera& Camera,
     if (!Layers.Places) {
         return {};
     }
-    return globe::DrawPlaces(painter, frame, Target.size(), Places);
+    return globe::DrawPlaces(painter, Target, frame, Places);
 }
 
 std::vector<TGlobeLabel> RenderGlobe(QImage& Target, const TGlobeCamera& Camera,
