@@ -188,9 +188,10 @@ int TdmQuorvane::GetLocationMapID(int IDLocation) {
 }
 
 std::vector<TdmQuorvane::TLocationPoint> TdmQuorvane::LocationPoints() {
-    qv::Table rows("tblLocations");
-    rows.SetDatabase(DB.get());
-    rows.Open();
+    // Read at every change of the places, thousands of rows: one statement
+    // read straight, in the order of the rows.
+    qv::Statement& rows = DB->Cached(
+        "SELECT \"ID\", \"Name\", \"Lat\", \"Lon\" FROM \"tblLocations\" ORDER BY rowid");
     const auto usable = [](const qv::Value& v, double LimitDeg, double& Deg) {
         if (const auto* d = std::get_if<double>(&v)) {
             Deg = *d;
@@ -202,14 +203,15 @@ std::vector<TdmQuorvane::TLocationPoint> TdmQuorvane::LocationPoints() {
         return std::isfinite(Deg) && std::fabs(Deg) <= LimitDeg;
     };
     std::vector<TLocationPoint> points;
-    rows.ReadRows("ID;Name;Lat;Lon", [&](const std::vector<qv::Value>& Row) {
+    while (rows.Step()) {
         double lat = 0;
         double lon = 0;
-        if (usable(Row[2], 90, lat) && usable(Row[3], 180, lon)) {
+        if (usable(rows.Column(2), 90, lat) && usable(rows.Column(3), 180, lon)) {
             points.push_back(
-                {static_cast<int>(std::get<std::int64_t>(Row[0])), RowText(Row[1]), lat, lon});
+                {static_cast<int>(rows.ColumnInt(0)), RowText(rows.Column(1)), lat, lon});
         }
-    });
+    }
+    rows.Reset();
     return points;
 }
 

@@ -79,7 +79,7 @@ class TRenderWidget final : public QWidget {
         }));
         QObject::connect(loader_.get(), &QThread::finished, this, [this] {
             if (TakeData()) {
-                update();
+                Redraw();
             }
         });
         loader_->start();
@@ -104,7 +104,7 @@ class TRenderWidget final : public QWidget {
         if (speed >= 5.0) {
             flight_.stop();
             camera_ = target;
-            update();
+            Redraw();
             return;
         }
         from_ = camera_;
@@ -123,11 +123,11 @@ class TRenderWidget final : public QWidget {
                 layers_.*kSwitches[i] = visible;
             }
         }
-        update();
+        Redraw();
     }
     void SetPlaces(std::vector<TGlobePlace> places) {
-        places_ = std::move(places);
-        update();
+        places_.Assign(std::move(places));
+        Redraw();
     }
 
   protected:
@@ -138,13 +138,19 @@ class TRenderWidget final : public QWidget {
         if (!loader_->isFinished() && redirected(nullptr) != nullptr) {
             loader_->wait();
         }
-        if (loader_->isFinished()) {
-            TakeData();
+        if (loader_->isFinished() && TakeData()) {
+            frameDrawn_ = false;
         }
         if (frameImage_.size() != size()) {
             frameImage_ = QImage(size(), QImage::Format_RGB32);
+            frameDrawn_ = false;
         }
-        RenderGlobe(frameImage_, camera_, layers_, *data_, places_);
+        // The window shown again, a dialog gone from over it or a grab
+        // shows the frame drawn last when nothing in it changed.
+        if (!frameDrawn_) {
+            RenderGlobe(frameImage_, camera_, layers_, *data_, places_);
+            frameDrawn_ = true;
+        }
         QPainter painter(this);
         painter.drawImage(0, 0, frameImage_);
     }
@@ -194,6 +200,12 @@ class TRenderWidget final : public QWidget {
     }
 
   private:
+    // What the frame shows has changed: it is drawn anew.
+    void Redraw() {
+        frameDrawn_ = false;
+        update();
+    }
+
     // The data the thread has read, once; false when there is none (yet).
     bool TakeData() {
         if (load_->Data == nullptr) {
@@ -214,13 +226,13 @@ class TRenderWidget final : public QWidget {
         const double dLonDeg = -dxPx * metresPerPixel / kEarthRadiusM * kDegPerRad / cosLat;
         camera_.LatitudeDeg = std::clamp(camera_.LatitudeDeg + dLatDeg, -89.9, 89.9);
         camera_.LongitudeDeg = std::remainder(camera_.LongitudeDeg + dLonDeg, 360.0);
-        update();
+        Redraw();
     }
     // Each step in brings the camera a fifth closer.
     void Zoom(double steps) {
         flight_.stop();
         camera_.RangeM = std::clamp(camera_.RangeM * std::pow(0.8, steps), 50.0, 50000000.0);
-        update();
+        Redraw();
     }
 
     void Step() {
@@ -238,7 +250,7 @@ class TRenderWidget final : public QWidget {
             camera_ = target_;
             flight_.stop();
         }
-        update();
+        Redraw();
     }
 
     std::unique_ptr<TGlobeData> data_;
@@ -248,11 +260,12 @@ class TRenderWidget final : public QWidget {
     TGlobeCamera from_;
     TGlobeCamera target_;
     TGlobeLayers layers_;
-    std::vector<TGlobePlace> places_;
+    TGlobePlaces places_;
     QTimer flight_;
     int frame_ = 0;
     int frames_ = 1;
     QImage frameImage_;
+    bool frameDrawn_ = false;  // frameImage_ shows the view as it is
     QPointF dragFrom_;
     bool dragging_ = false;
 };
@@ -337,6 +350,7 @@ class TEarthApplication final : public IEarthApplication {
     }
     void SetPlaces(const std::vector<TViewerPlace>& Places) override {
         std::vector<TGlobePlace> places;
+        places.reserve(Places.size());
         for (const TViewerPlace& p : Places) {
             places.push_back({p.Name, p.Latitude, p.Longitude});
         }

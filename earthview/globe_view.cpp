@@ -1,9 +1,6 @@
 #include "globe_view.h"
 
 #include <QColor>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -11,9 +8,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <optional>
 
+#include "globe_frame.h"
 #include "globe_units.h"
 #include "shore_fill.h"
 
@@ -23,55 +19,8 @@ constexpr double kMetresPerDeg = kEarthRadiusM * kDegToRad;
 constexpr QRgb kSpaceColour = 0xff05070f;
 constexpr QRgb kMissingGroundColour = 0xff20406a;
 
-// The view frame: east, north and up at the view centre, as unit vectors of
-// the Earth-centred frame (x to 0 N 0 E, z to the north pole).
-struct TFrame {
-    double e[3], n[3], u[3];
-    double cx, cy;          // picture centre in pixels
-    double radiusPx;        // the Earth's radius in pixels
-    double metresPerPixel;  // at the centre
-};
-
-TFrame MakeFrame(QSize target, const TGlobeCamera& c) {
-    const double phi = c.LatitudeDeg * kDegToRad;
-    const double lambda = c.LongitudeDeg * kDegToRad;
-    TFrame f{};
-    f.e[0] = -std::sin(lambda);
-    f.e[1] = std::cos(lambda);
-    f.e[2] = 0;
-    f.n[0] = -std::sin(phi) * std::cos(lambda);
-    f.n[1] = -std::sin(phi) * std::sin(lambda);
-    f.n[2] = std::cos(phi);
-    f.u[0] = std::cos(phi) * std::cos(lambda);
-    f.u[1] = std::cos(phi) * std::sin(lambda);
-    f.u[2] = std::sin(phi);
-    f.cx = target.width() / 2.0;
-    f.cy = target.height() / 2.0;
-    const double halfWidthM = std::max(c.RangeM, 1.0) * std::tan(kHalfFieldOfViewDeg * kDegToRad);
-    f.metresPerPixel = halfWidthM / std::max(f.cx, 0.5);
-    f.radiusPx = kEarthRadiusM / f.metresPerPixel;
-    return f;
-}
-
-// Picture position of a point given as an Earth-centred unit vector; false
-// when it lies on the far side.
-bool Project(const TFrame& f, double p0, double p1, double p2, QPointF& at) {
-    const double z = p0 * f.u[0] + p1 * f.u[1] + p2 * f.u[2];
-    if (z <= 0) {
-        return false;
-    }
-    const double x = p0 * f.e[0] + p1 * f.e[1];
-    const double y = p0 * f.n[0] + p1 * f.n[1] + p2 * f.n[2];
-    at = QPointF(f.cx + x * f.radiusPx, f.cy - y * f.radiusPx);
-    return true;
-}
-
-bool Project(const TFrame& f, double latDeg, double lonDeg, QPointF& at) {
-    const double phi = latDeg * kDegToRad;
-    const double lambda = lonDeg * kDegToRad;
-    return Project(f, std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
-                   std::sin(phi), at);
-}
+using globe::Project;
+using globe::TFrame;
 
 // Longitude and latitude (radians) of the pixel (px, py); false off the
 // globe.
@@ -601,185 +550,6 @@ void DrawBins(QPainter& painter, const TFrame& f, const TBounds& b, TLineResolut
     }
 }
 
-// A marker is a red dot of this radius with a white rim; its label keeps
-// a small gap to it and a pixel of room to every other label.
-constexpr double kMarkerRadiusPx = 4.5;
-constexpr double kMarkerReachPx = 6;  // the dot with its rim
-constexpr double kLabelGapPx = 3;
-constexpr double kLabelRoomPx = 1;
-// A label reads as its own marker's only when every other marker lies at
-// least this many times as far from it as its own: far out, a name set off
-// a crowd of markers would otherwise sit as close to a neighbour's marker
-// (Lake Constance's beside Bergen) as to its own.
-constexpr double kOwnMarkerFactor = 2;
-
-struct TMarker {
-    std::size_t Place;
-    QPointF At;
-};
-
-QRectF MarkerBox(QPointF at) {
-    return QRectF(at.x() - kMarkerReachPx, at.y() - kMarkerReachPx, 2 * kMarkerReachPx,
-                  2 * kMarkerReachPx);
-}
-
-QRectF DotBox(QPointF at) {
-    return QRectF(at.x() - kMarkerRadiusPx, at.y() - kMarkerRadiusPx, 2 * kMarkerRadiusPx,
-                  2 * kMarkerRadiusPx);
-}
-
-// From a point to the nearest point of a box (0 inside it).
-double DistanceToBox(const QRectF& box, QPointF at) {
-    const double dx = std::max({box.left() - at.x(), 0.0, at.x() - box.right()});
-    const double dy = std::max({box.top() - at.y(), 0.0, at.y() - box.bottom()});
-    return std::hypot(dx, dy);
-}
-
-// Where a label of Size may go beside the dots of Anchor (one marker's, or
-// a crowd's), a gap off them, best first: right of them, left, above,
-// below, then the four corners.
-std::array<QRectF, 8> LabelSpots(const QRectF& anchor, QSizeF size) {
-    const double w = size.width();
-    const double h = size.height();
-    const double left = anchor.left() - kLabelGapPx - w;
-    const double right = anchor.right() + kLabelGapPx;
-    const double top = anchor.top() - kLabelGapPx - h;
-    const double bottom = anchor.bottom() + kLabelGapPx;
-    const double midX = anchor.center().x() - w / 2;
-    const double midY = anchor.center().y() - h / 2;
-    return {QRectF(right, midY, w, h),  QRectF(left, midY, w, h),  QRectF(midX, top, w, h),
-            QRectF(midX, bottom, w, h), QRectF(right, top, w, h),  QRectF(right, bottom, w, h),
-            QRectF(left, top, w, h),    QRectF(left, bottom, w, h)};
-}
-
-// The labels of the markers in the picture. A label takes the first spot
-// beside its marker that lies inside the picture, keeps a pixel of room to
-// every label placed before it, and reads as its own marker's: every other
-// marker lies at least kOwnMarkerFactor times as far from it as its own
-// (so it covers none). The places come in order of precedence: an earlier
-// place claims its spot first, and a label that finds no such spot is left
-// out, except the first place's, which is always drawn: then beside its
-// marker or beside the crowd of markers whose dots overlap its own (drawn
-// under it), in the spot that covers no other marker and reads most as
-// theirs (its nearest other marker farthest, measured in its distance to
-// them); failing that, in the first spot inside the picture.
-std::vector<TGlobeLabel> PlaceLabels(const std::vector<TMarker>& markers,
-                                     const std::vector<TGlobePlace>& places,
-                                     const QFontMetricsF& metrics, QSizeF picture) {
-    const QRectF inside(QPointF(0, 0), picture);
-    std::vector<TGlobeLabel> labels;
-    const auto clear = [&](const QRectF& box) {
-        const QRectF room = box.adjusted(-kLabelRoomPx, -kLabelRoomPx, kLabelRoomPx, kLabelRoomPx);
-        return inside.contains(box) &&
-               std::none_of(labels.begin(), labels.end(),
-                            [&](const TGlobeLabel& label) { return room.intersects(label.Box); });
-    };
-    // How well the box reads as the markers' of Own: its distance to the
-    // nearest other marker over its distance to the nearest of Own.
-    const auto reading = [&](const QRectF& box, const std::vector<const TMarker*>& own) {
-        double ownDistance = std::numeric_limits<double>::max();
-        for (const TMarker* m : own) {
-            ownDistance = std::min(ownDistance, DistanceToBox(box, m->At));
-        }
-        double otherDistance = std::numeric_limits<double>::max();
-        for (const TMarker& other : markers) {
-            if (std::find(own.begin(), own.end(), &other) == own.end()) {
-                otherDistance = std::min(otherDistance, DistanceToBox(box, other.At));
-            }
-        }
-        return otherDistance / std::max(ownDistance, 1.0);
-    };
-    const auto uncovered = [&](const QRectF& box, const TMarker& own) {
-        const QRectF room = box.adjusted(-kLabelRoomPx, -kLabelRoomPx, kLabelRoomPx, kLabelRoomPx);
-        return std::none_of(markers.begin(), markers.end(), [&](const TMarker& other) {
-            return &other != &own && room.intersects(MarkerBox(other.At));
-        });
-    };
-    for (const TMarker& marker : markers) {
-        const QString& name = places[marker.Place].Name;
-        if (name.isEmpty() || !inside.contains(marker.At)) {
-            continue;
-        }
-        // The text with its shadow, one pixel down and right.
-        const QSizeF size(metrics.horizontalAdvance(name) + 1, metrics.height() + 1);
-        const std::array<QRectF, 8> spots = LabelSpots(DotBox(marker.At), size);
-        const auto readsAsOwn = [&](const QRectF& box) {
-            const double near = kOwnMarkerFactor * DistanceToBox(box, marker.At);
-            return std::none_of(markers.begin(), markers.end(), [&](const TMarker& other) {
-                return &other != &marker && DistanceToBox(box, other.At) < near;
-            });
-        };
-        std::optional<QRectF> spot;
-        for (const QRectF& box : spots) {
-            if (clear(box) && readsAsOwn(box)) {
-                spot = box;
-                break;
-            }
-        }
-        if (!spot && marker.Place == 0) {
-            std::vector<const TMarker*> crowd;
-            QRectF dots;
-            for (const TMarker& other : markers) {
-                if (QLineF(marker.At, other.At).length() < 2 * kMarkerRadiusPx) {
-                    crowd.push_back(&other);
-                    dots = dots.united(DotBox(other.At));
-                }
-            }
-            double best = -1;
-            for (const auto& boxes : {spots, LabelSpots(dots, size)}) {
-                for (const QRectF& box : boxes) {
-                    const double r =
-                        clear(box) && uncovered(box, marker) ? reading(box, crowd) : -1;
-                    if (r > best) {
-                        best = r;
-                        spot = box;
-                    }
-                }
-            }
-            if (!spot) {
-                const auto in = std::find_if(spots.begin(), spots.end(), clear);
-                spot = in != spots.end() ? *in : spots[0];
-            }
-        }
-        if (spot) {
-            labels.push_back({marker.Place, *spot});
-        }
-    }
-    return labels;
-}
-
-std::vector<TGlobeLabel> DrawPlaces(QPainter& painter, const TFrame& f, QSize picture,
-                                    const std::vector<TGlobePlace>& places) {
-    QFont font = painter.font();
-    font.setPixelSize(12);
-    painter.setFont(font);
-    std::vector<TMarker> markers;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        QPointF at;
-        if (Project(f, places[i].LatitudeDeg, places[i].LongitudeDeg, at)) {
-            markers.push_back({i, at});
-        }
-    }
-    const QFontMetricsF metrics(font, painter.device());
-    const std::vector<TGlobeLabel> labels = PlaceLabels(markers, places, metrics, picture);
-    for (const TGlobeLabel& label : labels) {
-        const QPointF baseline = label.Box.topLeft() + QPointF(0, metrics.ascent());
-        const QString& name = places[label.Place].Name;
-        painter.setPen(Qt::black);
-        painter.drawText(baseline + QPointF(1, 1), name);
-        painter.setPen(Qt::white);
-        painter.drawText(baseline, name);
-    }
-    // The markers over the labels, so that a name never hides a place, and
-    // the first place's marker over all others.
-    painter.setPen(QPen(Qt::white, 1.5));
-    painter.setBrush(QColor(220, 30, 30));
-    for (auto marker = markers.rbegin(); marker != markers.rend(); ++marker) {
-        painter.drawEllipse(marker->At, kMarkerRadiusPx, kMarkerRadiusPx);
-    }
-    return labels;
-}
-
 // Detail the sets keep, crude to full: features smaller than this are
 // smoothed away.
 constexpr double kResolutionMetres[TLineResolutions::kResolutions] = {25000, 5000, 1000, 200, 0};
@@ -794,6 +564,27 @@ std::uint64_t TileKey(int z, int x, int y) {
 }
 
 }  // namespace
+
+TFrame globe::MakeFrame(QSize target, const TGlobeCamera& c) {
+    const double phi = c.LatitudeDeg * kDegToRad;
+    const double lambda = c.LongitudeDeg * kDegToRad;
+    TFrame f{};
+    f.e[0] = -std::sin(lambda);
+    f.e[1] = std::cos(lambda);
+    f.e[2] = 0;
+    f.n[0] = -std::sin(phi) * std::cos(lambda);
+    f.n[1] = -std::sin(phi) * std::sin(lambda);
+    f.n[2] = std::cos(phi);
+    f.u[0] = std::cos(phi) * std::cos(lambda);
+    f.u[1] = std::cos(phi) * std::sin(lambda);
+    f.u[2] = std::sin(phi);
+    f.cx = target.width() / 2.0;
+    f.cy = target.height() / 2.0;
+    const double halfWidthM = std::max(c.RangeM, 1.0) * std::tan(kHalfFieldOfViewDeg * kDegToRad);
+    f.metresPerPixel = halfWidthM / std::max(f.cx, 0.5);
+    f.radiusPx = kEarthRadiusM / f.metresPerPixel;
+    return f;
+}
 
 TGlobeDataFiles TGlobeDataFiles::In(const std::string& PictureFolder) {
     const std::string folder =
@@ -917,14 +708,14 @@ TGlobeData::TGlobeData(const TGlobeDataFiles& Files, const std::atomic<bool>* St
 
 std::vector<TGlobeLabel> RenderGlobe(QImage& Target, const TGlobeCamera& Camera,
                                      const TGlobeLayers& Layers, TGlobeData& Data,
-                                     const std::vector<TGlobePlace>& Places) {
+                                     TGlobePlaces& Places) {
     if (Target.isNull()) {
         return {};
     }
     if (Target.format() != QImage::Format_RGB32) {
         Target = Target.convertToFormat(QImage::Format_RGB32);
     }
-    const TFrame frame = MakeFrame(Target.size(), Camera);
+    const TFrame frame = globe::MakeFrame(Target.size(), Camera);
     const bool night = Layers.NightLights && !Data.Night.isNull();
     const TBounds bounds = ViewBounds(Target, frame, Camera);
     DrawSurface(Target, frame, bounds, night ? Data.Night : Data.Day, Data, night);
@@ -960,10 +751,17 @@ std::vector<TGlobeLabel> RenderGlobe(QImage& Target, const TGlobeCamera& Camera,
     if (!Layers.Places) {
         return {};
     }
-    return DrawPlaces(painter, frame, Target.size(), Places);
+    return globe::DrawPlaces(painter, Target, frame, Places);
+}
+
+std::vector<TGlobeLabel> RenderGlobe(QImage& Target, const TGlobeCamera& Camera,
+                                     const TGlobeLayers& Layers, TGlobeData& Data,
+                                     const std::vector<TGlobePlace>& Places) {
+    TGlobePlaces places(Places);
+    return RenderGlobe(Target, Camera, Layers, Data, places);
 }
 
 bool GlobePosition(QSize Size, const TGlobeCamera& Camera, double LatitudeDeg, double LongitudeDeg,
                    QPointF& At) {
-    return Project(MakeFrame(Size, Camera), LatitudeDeg, LongitudeDeg, At);
+    return Project(globe::MakeFrame(Size, Camera), LatitudeDeg, LongitudeDeg, At);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QRectF>
-#include <QString>
 
 #include <array>
 #include <atomic>
@@ -12,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "globe_places.h"
 #include "shore_data.h"
 
 // The viewer's picture of the Earth: the day (or night-lights) picture
@@ -38,12 +37,6 @@ struct TGlobeLayers {
     bool Rivers = true;
     bool Borders = true;
     bool NightLights = false;
-};
-
-struct TGlobePlace {
-    QString Name;
-    double LatitudeDeg = 0;
-    double LongitudeDeg = 0;
 };
 
 // Where the pictures and line files are found; any of them may be missing.
@@ -130,13 +123,6 @@ inline constexpr QRgb kLevelColours[5] = {
     0xffa0eeff,  // pond on such an island
 };
 
-// A place's name as drawn: the place's index in the list drawn and the box
-// its text (with its shadow) fills in the picture.
-struct TGlobeLabel {
-    std::size_t Place = 0;
-    QRectF Box;
-};
-
 // Draws one frame into Target (its size is the picture's size). The ground
 // is the filled map of water and land; far out the day (or night) picture
 // shows through it, and from a few hundred kilometres in only the map.
@@ -146,7 +132,12 @@ struct TGlobeLabel {
 // marker's: every other marker lies at least twice as far from the name as
 // its own. The places come in order of precedence, so an earlier place's
 // name takes its spot first, one that finds no such spot is left out, and
-// the first place's name is always drawn. Returns the names drawn.
+// the first place's name is always drawn; its marker lies over all others.
+// Returns the names drawn.
+std::vector<TGlobeLabel> RenderGlobe(QImage& Target, const TGlobeCamera& Camera,
+                                     const TGlobeLayers& Layers, TGlobeData& Data,
+                                     TGlobePlaces& Places);
+// The same for places drawn once.
 std::vector<TGlobeLabel> RenderGlobe(QImage& Target, const TGlobeCamera& Camera,
                                      const TGlobeLayers& Layers, TGlobeData& Data,
                                      const std::vector<TGlobePlace>& Places);

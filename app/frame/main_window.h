@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/frame/page_partners.h"
 #include "app/page_host.h"
@@ -190,8 +191,11 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     // A location was stored or deleted: the results page's list and count,
     // the properties panel and the earth view's place markers follow.
     void LocationsChanged();
-    // Hands the earth-view panel the stored places; it keeps them and sends
-    // them to the viewer whenever the view is embedded.
+    // Reads the stored places, once for each change of the table, and hands
+    // them to the earth view.
+    void ReadPlacesForViewer();
+    // Hands the earth-view panel the places read, the selected one first; it
+    // keeps them and sends them to the viewer whenever the view is embedded.
     void HandPlacesToViewer();
 
     TFrameServices S;
@@ -213,6 +217,10 @@ class TfrmQuorvane6 final : public QMainWindow, public TPageHost {
     // The data module's announcement of changed locations, heard from the
     // start's "Init database" on.
     QMetaObject::Connection FollowingLocations_;
+    // The stored places as the earth view marks them, in the table's order,
+    // and their IDs.
+    std::vector<TViewerPlace> Places_;
+    std::vector<int> PlaceIDs_;
 
     // FClosing: the window may close without the exit question.
     bool FClosing = false;

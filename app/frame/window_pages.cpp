@@ -279,23 +279,42 @@ void TfrmQuorvane6::FollowLocations() {
                 LocationsChanged();
             }
         });
-    HandPlacesToViewer();
+    ReadPlacesForViewer();
 }
 
 void TfrmQuorvane6::LocationsChanged() {
     Results_->RefreshLocations();
     Locations_->RefreshProperties();
+    ReadPlacesForViewer();
+}
+
+void TfrmQuorvane6::ReadPlacesForViewer() {
+    const std::vector<TdmQuorvane::TLocationPoint> points = S.dm.LocationPoints();
+    Places_.clear();
+    Places_.reserve(points.size());
+    PlaceIDs_.clear();
+    PlaceIDs_.reserve(points.size());
+    for (const TdmQuorvane::TLocationPoint& point : points) {
+        Places_.push_back({QString::fromStdString(point.Name), point.Latitude, point.Longitude});
+        PlaceIDs_.push_back(point.ID);
+    }
     HandPlacesToViewer();
 }
 
 void TfrmQuorvane6::HandPlacesToViewer() {
-    // The selected location comes first: the viewer always names it.
-    const int selected = Locations_->SelectedLocation();
+    // The selected location comes first: the viewer always names it. Another
+    // selection changes only the order; the places stay as read.
+    const auto selected = static_cast<std::size_t>(
+        std::find(PlaceIDs_.begin(), PlaceIDs_.end(), Locations_->SelectedLocation()) -
+        PlaceIDs_.begin());
     std::vector<TViewerPlace> places;
-    for (const TdmQuorvane::TLocationPoint& point : S.dm.LocationPoints()) {
-        places.push_back({QString::fromStdString(point.Name), point.Latitude, point.Longitude});
-        if (point.ID == selected) {
-            std::rotate(places.begin(), places.end() - 1, places.end());
+    places.reserve(Places_.size());
+    if (selected < Places_.size()) {
+        places.push_back(Places_[selected]);
+    }
+    for (std::size_t i = 0; i < Places_.size(); ++i) {
+        if (i != selected) {
+            places.push_back(Places_[i]);
         }
     }
     GE_->SetPlaces(std::move(places));

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -243,6 +244,10 @@ void TLocationTree::BindLocationIDs() {
         }
     }
     const std::vector<int> ids = dm_.GetLocationIDsByNames(names);
+    // A node's data is no text the view shows: the model tells no view of
+    // it, which would look for the node's row among its thousands of
+    // siblings each time.
+    const QSignalBlocker quiet(tvLocations_.model());
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         SetNodeData(nodes[k], ids[k]);
     }

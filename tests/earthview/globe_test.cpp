@@ -4,15 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QLineF>
+#include <QPainter>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numbers>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -496,6 +504,312 @@ TEST(Globe, NamesOfClosePlacesReadAsTheirOwnHideNothingAndTheFirstIsAlwaysNamed)
             }
         }
     }
+}
+
+// Places of every kind around Lake Zurich, Count of them in a fixed
+// pseudo-random order: crowds, a lattice, places spread over the view and
+// beyond it and on the far side, places at one spot or a few pixels apart,
+// unnamed ones.
+std::vector<TGlobePlace> MixedPlaces(int Count) {
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<TGlobePlace> places;
+    for (int i = 0; i < Count; ++i) {
+        TGlobePlace p;
+        p.Name = i % 37 == 5 ? QString() : QString("Lake %1").arg(i) + QString(i % 7, u'e');
+        switch (i % 6) {
+            case 0:  // a crowd
+                p.LatitudeDeg = 47.3 + 0.15 * unit(random);
+                p.LongitudeDeg = 8.5 + 0.15 * unit(random);
+                break;
+            case 1:  // a lattice
+                p.LatitudeDeg = 46 + 0.08 * (i / 5 % 30);
+                p.LongitudeDeg = 7 + 0.11 * (i / 150 % 30);
+                break;
+            case 2:  // over the view and around it
+                p.LatitudeDeg = 47 + 6 * unit(random);
+                p.LongitudeDeg = 8 + 9 * unit(random);
+                break;
+            case 3:  // far off, some on the far side
+                p.LatitudeDeg = 40 * unit(random);
+                p.LongitudeDeg = 8 + 180 * unit(random);
+                break;
+            case 4:  // where the place before lies
+                p.LatitudeDeg = places.back().LatitudeDeg;
+                p.LongitudeDeg = places.back().LongitudeDeg;
+                break;
+            default:  // east of it, a pixel to a few dozen away
+                p.LatitudeDeg = places[places.size() - 3].LatitudeDeg;
+                p.LongitudeDeg = places[places.size() - 3].LongitudeDeg + 0.1 * (1 + unit(random));
+        }
+        places.push_back(p);
+    }
+    return places;
+}
+
+// Pairs of places on a lattice over the view at 600 km, one of each pair
+// a little farther from the other than the pair before (from 5 to 15
+// pixels), in turning directions.
+std::vector<TGlobePlace> PairedPlaces() {
+    constexpr double kMetresPerPixel = 600000 * 0.57735 / 285;  // at 600 km
+    std::vector<TGlobePlace> places;
+    for (int k = 0; k < 104; ++k) {
+        const double lat = 45.3 + 0.33 * (k / 8), lon = 4.6 + 0.9 * (k % 8);
+        const double px = 5 + 0.1 * k, angle = k * 37 * std::numbers::pi / 180;
+        const TGlobePlace a{QString("A%1").arg(k), lat, lon};
+        const TGlobePlace b{QString("B%1").arg(k),
+                            lat + px * std::sin(angle) * kMetresPerPixel / 111200,
+                            lon + px * std::cos(angle) * kMetresPerPixel / 75500};
+        places.push_back(k % 2 == 0 ? a : b);
+        places.push_back(k % 2 == 0 ? b : a);
+    }
+    return places;
+}
+
+// The eight spots beside the dots in Dots (one marker's, or a crowd's)
+// where a name may go, in the order they are tried: the name's text with
+// its shadow, a gap off the dots.
+std::array<QRectF, 8> NameSpots(const QRectF& dots, const QString& name) {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QFont font = QPainter(&probe).font();
+    font.setPixelSize(12);
+    const QFontMetricsF metrics(font, &probe);
+    const double w = metrics.horizontalAdvance(name) + 1;
+    const double h = metrics.height() + 1;
+    const double left = dots.left() - 3 - w, right = dots.right() + 3;
+    const double top = dots.top() - 3 - h, bottom = dots.bottom() + 3;
+    const double midX = dots.center().x() - w / 2, midY = dots.center().y() - h / 2;
+    return {QRectF(right, midY, w, h),  QRectF(left, midY, w, h),  QRectF(midX, top, w, h),
+            QRectF(midX, bottom, w, h), QRectF(right, top, w, h),  QRectF(right, bottom, w, h),
+            QRectF(left, top, w, h),    QRectF(left, bottom, w, h)};
+}
+
+QRectF Dot(QPointF at) {
+    return QRectF(at - QPointF(4.5, 4.5), QSizeF(9, 9));
+}
+
+// Where the first place's name goes when no spot beside its marker fits
+// (Markers: every marker on the near side, the first place's first): of
+// the spots beside its marker and beside its crowd (the markers whose dots
+// overlap its own), one in the picture that covers no other marker, where
+// the nearest marker outside the crowd is farthest for its distance to the
+// crowd; else its first spot in the picture; else its first spot.
+QRectF FirstNameSpot(const std::vector<QPointF>& markers, const QString& name, QRectF picture) {
+    const QPointF at = markers[0];
+    std::vector<bool> crowd(markers.size());
+    QRectF dots;
+    for (std::size_t j = 0; j < markers.size(); ++j) {
+        crowd[j] = QLineF(at, markers[j]).length() < 9;
+        dots = crowd[j] ? dots.united(Dot(markers[j])) : dots;
+    }
+    const std::array<QRectF, 8> own = NameSpots(Dot(at), name);
+    std::optional<QRectF> best;
+    double bestReading = -1;
+    for (const auto& spots : {own, NameSpots(dots, name)}) {
+        for (const QRectF& box : spots) {
+            const QRectF room = box.adjusted(-1, -1, 1, 1);
+            double nearCrowd = 1e300, nearOther = 1e300;
+            bool covers = false;
+            for (std::size_t j = 0; j < markers.size(); ++j) {
+                covers = covers || (j != 0 && room.intersects(MarkerReach(markers[j])));
+                (crowd[j] ? nearCrowd : nearOther) =
+                    std::min(crowd[j] ? nearCrowd : nearOther, Distance(box, markers[j]));
+            }
+            const double reading = nearOther / std::max(nearCrowd, 1.0);
+            if (picture.contains(box) && !covers && reading > bestReading) {
+                best = box;
+                bestReading = reading;
+            }
+        }
+    }
+    const auto in = std::find_if(own.begin(), own.end(),
+                                 [&](const QRectF& box) { return picture.contains(box); });
+    return best ? *best : in != own.end() ? *in : own[0];
+}
+
+// Checks that each place is named where the rules put it, every other
+// marker looked at: place by place in order, a name takes the first spot
+// beside its marker that lies in the picture, keeps a pixel of room to the
+// names before it and has every other marker at least twice as far as its
+// own; a place with no such spot goes unnamed, but for the first.
+// Returns how many times the first place is named beside its crowd.
+int ExpectNamedInTheirOrder(const std::vector<TGlobePlace>& places, const TGlobeCamera& camera,
+                            QSize size, const std::vector<TGlobeLabel>& labels) {
+    int beside = 0;
+    const QRectF picture(QPointF(0, 0), QSizeF(size));
+    std::vector<std::optional<QPointF>> at(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        QPointF p;
+        if (GlobePosition(size, camera, places[i].LatitudeDeg, places[i].LongitudeDeg, p)) {
+            at[i] = p;
+        }
+    }
+    std::vector<QRectF> named;  // the names before, in order
+    std::size_t next = 0;       // the label of the next place named
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const bool labelled = next < labels.size() && labels[next].Place == i;
+        if (!at[i] || !picture.contains(*at[i]) || places[i].Name.isEmpty()) {
+            EXPECT_FALSE(labelled) << i;
+            continue;
+        }
+        const auto fits = [&](const QRectF& box) {
+            const QRectF room = box.adjusted(-1, -1, 1, 1);
+            if (!picture.contains(box) ||
+                std::any_of(named.begin(), named.end(),
+                            [&](const QRectF& n) { return room.intersects(n); })) {
+                return false;
+            }
+            const double own = Distance(box, *at[i]);
+            for (std::size_t j = 0; j < places.size(); ++j) {
+                if (j != i && at[j] && Distance(box, *at[j]) < 2 * own) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        const std::array<QRectF, 8> spots = NameSpots(Dot(*at[i]), places[i].Name);
+        const auto spot = std::find_if(spots.begin(), spots.end(), fits);
+        if (labelled) {
+            if (spot != spots.end()) {
+                EXPECT_EQ(labels[next].Box, *spot) << places[i].Name.toStdString();
+            } else if (i == 0) {
+                std::vector<QPointF> markers;
+                for (const std::optional<QPointF>& m : at) {
+                    if (m) {
+                        markers.push_back(*m);
+                    }
+                }
+                EXPECT_EQ(labels[next].Box, FirstNameSpot(markers, places[0].Name, picture))
+                    << places[0].Name.toStdString() << " beside its crowd";
+                ++beside;
+            } else {
+                ADD_FAILURE() << places[i].Name.toStdString() << " has no spot";
+            }
+            named.push_back(labels[next++].Box);
+        } else {
+            EXPECT_NE(i, 0u) << "the first place is always named";
+            EXPECT_EQ(spot, spots.end()) << places[i].Name.toStdString() << " left out";
+        }
+    }
+    EXPECT_EQ(next, labels.size()) << "the names come in the places' order";
+    return beside;
+}
+
+TEST(Globe, ManyPlacesAreNamedWhereTheirOrderPutsThem) {
+    TGlobeLayers onlyPlaces;
+    onlyPlaces.Grid = onlyPlaces.Shorelines = onlyPlaces.Rivers = onlyPlaces.Borders = false;
+    const QSize size(570, 470);
+    int besideTheCrowd = 0;
+    for (const auto& [layout, places] :
+         {std::pair{"mixed", MixedPlaces(1200)}, std::pair{"paired", PairedPlaces()}}) {
+        std::size_t named = 0;
+        for (const double range : {150000.0, 600000.0, 3000000.0}) {
+            SCOPED_TRACE(std::string(layout) + ", " + std::to_string(range) + " m");
+            const TGlobeCamera camera{47.2, 8.3, range, 0};
+            QImage view(size, QImage::Format_RGB32);
+            const std::vector<TGlobeLabel> labels =
+                RenderGlobe(view, camera, onlyPlaces, Data(), places);
+            EXPECT_TRUE(view.save(QString(QUORVANE_ARTIFACTS_DIR "/globe_%1_places_%2km.png")
+                                      .arg(layout)
+                                      .arg(range / 1000)));
+            besideTheCrowd += ExpectNamedInTheirOrder(places, camera, size, labels);
+            named += labels.size();
+        }
+        EXPECT_GT(named, 20u) << layout;
+    }
+    EXPECT_GT(besideTheCrowd, 0);
+}
+
+// The places handed again with one put first, one added, one deleted, one
+// moved and one renamed are drawn as the same list handed once.
+TEST(Globe, PlacesHandedAgainAreDrawnAsPlacesHandedOnce) {
+    TGlobeData none{TGlobeDataFiles{}};
+    TGlobeLayers onlyPlaces;
+    onlyPlaces.Grid = onlyPlaces.Shorelines = onlyPlaces.Rivers = onlyPlaces.Borders = false;
+    const TGlobeCamera camera{47.2, 8.3, 600000, 0};
+    std::vector<std::vector<TGlobePlace>> lists{MixedPlaces(400)};
+    const auto changed = [&lists](const std::function<void(std::vector<TGlobePlace>&)>& Change) {
+        std::vector<TGlobePlace> list = lists.back();
+        Change(list);
+        lists.push_back(list);
+    };
+    changed([](auto& l) { std::rotate(l.begin(), l.begin() + 57, l.begin() + 58); });
+    changed([](auto& l) { std::rotate(l.begin(), l.begin() + 1, l.begin() + 58); });
+    changed([](auto& l) { l.insert(l.begin() + 100, {"Lake Added", 47.1, 8.1}); });
+    changed([](auto& l) { l.erase(l.begin() + 20); });
+    changed([](auto& l) { l[150].LatitudeDeg += 0.2; });
+    changed([](auto& l) { l[151].Name = "Lake Renamed"; });
+    changed([](auto& l) { l.erase(l.begin(), l.begin() + 200); });
+    TGlobePlaces kept;
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        SCOPED_TRACE("list " + std::to_string(k));
+        kept.Assign(lists[k]);
+        QImage handedAgain(kViewSize, QImage::Format_RGB32);
+        QImage handedOnce(kViewSize, QImage::Format_RGB32);
+        const std::vector<TGlobeLabel> again =
+            RenderGlobe(handedAgain, camera, onlyPlaces, none, kept);
+        const std::vector<TGlobeLabel> once =
+            RenderGlobe(handedOnce, camera, onlyPlaces, none, lists[k]);
+        EXPECT_TRUE(handedAgain == handedOnce);
+        ASSERT_EQ(again.size(), once.size());
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            EXPECT_EQ(again[i].Place, once[i].Place);
+            EXPECT_EQ(again[i].Box, once[i].Box);
+        }
+    }
+}
+
+// Each marker shows as if drawn one by one from the last place to the
+// first, so that an earlier place's lies over a later one's, also where
+// thousands overlap and at the picture's edges; one that those over it
+// hide wholly may be left out. A marker stands where its place lies to a
+// quarter of a pixel.
+TEST(Globe, MarkersShowAsDrawnEachOverTheNext) {
+    TGlobeData data{TGlobeDataFiles{}};
+    TGlobeLayers onlyPlaces;
+    onlyPlaces.Grid = onlyPlaces.Shorelines = onlyPlaces.Rivers = onlyPlaces.Borders = false;
+    TGlobeLayers nothing = onlyPlaces;
+    nothing.Places = false;
+    const TGlobeCamera camera{47.2, 8.3, 600000, 0};
+    // Unnamed: only markers. A lattice a little finer than the markers over
+    // the picture and past its edges, and a crowd, in a mixed order.
+    std::vector<TGlobePlace> places;
+    for (int i = 0; i < 6000; ++i) {
+        places.push_back({"", 44.8 + 0.052 * (i % 100), 4.2 + 0.095 * (i / 100 % 90)});
+    }
+    for (const TGlobePlace& p : MixedPlaces(2000)) {
+        places.push_back({"", p.LatitudeDeg, p.LongitudeDeg});
+    }
+    std::shuffle(places.begin(), places.end(), std::mt19937(7));
+    QImage expected(kViewSize, QImage::Format_RGB32);
+    RenderGlobe(expected, camera, nothing, data, {});
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(QColor(220, 30, 30));
+        for (auto p = places.rbegin(); p != places.rend(); ++p) {
+            QPointF at;
+            if (GlobePosition(kViewSize, camera, p->LatitudeDeg, p->LongitudeDeg, at)) {
+                painter.drawEllipse(QPointF(std::round(at.x() * 4), std::round(at.y() * 4)) / 4,
+                                    4.5, 4.5);
+            }
+        }
+    }
+    QImage view(kViewSize, QImage::Format_RGB32);
+    RenderGlobe(view, camera, onlyPlaces, data, places);
+    EXPECT_TRUE(view.save(QUORVANE_ARTIFACTS_DIR "/globe_overlapping_markers.png"));
+    int apart = 0;
+    for (int y = 0; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); ++x) {
+            const QRgb a = view.pixel(x, y), b = expected.pixel(x, y);
+            apart += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                               std::abs(qBlue(a) - qBlue(b))}) > 8
+                         ? 1
+                         : 0;
+        }
+    }
+    EXPECT_EQ(apart, 0) << "pixels unlike markers drawn one by one";
 }
 
 // The viewer reads its data on a thread of its own, and stops it when it

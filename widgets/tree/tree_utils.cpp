@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -347,9 +348,16 @@ void LoadTreeState(QTreeWidget* Tree, const QByteArray& Stream) {
     if (utf8) {
         lines.removeFirst();
     }
-    // The most recent node of each level: a line's parent is the last node
-    // one level up.
+    // The nodes are made apart from the tree and put into it at once, so
+    // that the view lays out its rows once rather than at every node. The
+    // expanded ones are then found by their rows from the top.
+    const bool checkTree = IsCheckTree(Tree);
+    std::vector<std::unique_ptr<QTreeWidgetItem>> top;  // each with its children
+    std::vector<std::vector<int>> expanded;
+    // The most recent node of each level and its rows from the top: a
+    // line's parent is the last node one level up.
     std::vector<QTreeWidgetItem*> lastOfLevel;
+    std::vector<int> rows;
     for (QByteArray line : lines) {
         if (line.endsWith('\r')) {
             line.chop(1);
@@ -368,15 +376,37 @@ void LoadTreeState(QTreeWidget* Tree, const QByteArray& Stream) {
         QTreeWidgetItem* parent =
             level > 0 ? lastOfLevel[static_cast<std::size_t>(level - 1)] : nullptr;
         const QString text = utf8 ? QString::fromUtf8(rest) : FromWindows1252(rest);
-        QTreeWidgetItem* node = AddCheckedChildNode(Tree, parent, text.mid(2));
-        if (text.startsWith(u'-')) {
-            node->setExpanded(true);
+        std::unique_ptr<QTreeWidgetItem> made(NewNode(Tree, text.mid(2)));
+        QTreeWidgetItem* node = made.get();
+        rows.resize(static_cast<std::size_t>(level));
+        if (parent != nullptr) {
+            rows.push_back(parent->childCount());
+            parent->addChild(made.release());
+        } else {
+            rows.push_back(static_cast<int>(top.size()));
+            top.push_back(std::move(made));
         }
-        if (IsCheckTree(Tree)) {
+        if (text.startsWith(u'-')) {
+            expanded.push_back(rows);
+        }
+        if (checkTree) {
             node->setCheckState(0, text.mid(1, 1) == u"1" ? Qt::Checked : Qt::Unchecked);
         }
         lastOfLevel.resize(static_cast<std::size_t>(level));
         lastOfLevel.push_back(node);
+    }
+    QList<QTreeWidgetItem*> nodes;
+    for (std::unique_ptr<QTreeWidgetItem>& node : top) {
+        nodes.push_back(node.release());
+    }
+    Tree->addTopLevelItems(nodes);
+    const QAbstractItemModel* model = Tree->model();
+    for (const std::vector<int>& path : expanded) {
+        QModelIndex index;
+        for (const int row : path) {
+            index = model->index(row, 0, index);
+        }
+        Tree->setExpanded(index, true);
     }
     Tree->viewport()->update();
 }

@@ -29,8 +29,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +54,7 @@
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
 #include "datastore/program_database.h"
+#include "earthview/ge_panel.h"
 #include "platform/launcher.h"
 #include "platform/sqlite_db.h"
 #include "services/registry_store.h"
@@ -270,6 +275,7 @@ class TScaleProgram {
         TProgramParts parts(folder_.Path().string() + "/", dialogs_, launcher_);
         // Half of every place's days lie before this day.
         parts.Now = [this] { return Today; };
+        parts.Viewer = Viewer;
         program_ = std::make_unique<TQuorvaneProgram>(std::move(parts));
         program_->Show();
         while (!W().Started()) {
@@ -293,6 +299,8 @@ class TScaleProgram {
     }
 
     TDateTime Today = kFirstDay;
+    // The earth viewer the panel connects to; empty: the installed one.
+    TKHInterface::TConnector Viewer;
     qv::test::ScriptedDialogs dialogs_;
 
   private:
@@ -498,6 +506,189 @@ void BM_PrintReport(benchmark::State& state) {
     }
 }
 
+// ------------------------------------------------ the earth view at scale
+
+// The program with the earth view shown on the Locations page: the viewer
+// built beside the program, connected as the user connects it, its view
+// jumped over the places (all of them lie between 40 and 45 N, 95 and 97 W)
+// at a range of RangeM metres and drawn once. The render widget's frames
+// are counted, so that a figure says how many frames it took.
+class TViewProgram {
+  public:
+    TViewProgram(int Days, int Places, double RangeM) : p_(Days, Places) {
+        p_.Viewer = PluginConnector(QUORVANE_EARTH_VIEWER_DIR "/quorvane_earth_viewer.so");
+        p_.Start();
+        p_.W().findChild<QTabWidget*>("pgMain")->setCurrentIndex(TfrmQuorvane6::pgLocations);
+        p_.W().Locations().ConnectEarthView();
+        while (!p_.W().Locations().GEActive()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        TGEPanel& panel = p_.W().GE();
+        panel.GEServer->App().SetView({42.5, -96.0, RangeM, 0}, 0, 5.0);
+        Render().installEventFilter(&frames_);
+        Settle();
+    }
+
+    TScaleProgram& P() { return p_; }
+    QWidget& Render() { return *p_.W().GE().RenderWnd; }
+    QTreeWidget& Tree() { return *p_.W().Locations().Form().tvLocations; }
+    // Runs the events until the window is drawn: every frame asked for.
+    void Settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    int Frames() const { return frames_.Count; }
+
+  private:
+    struct TFrameCount final : QObject {
+        bool eventFilter(QObject*, QEvent* Event) override {
+            Count += Event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+        int Count = 0;
+    };
+    TScaleProgram p_;
+    TFrameCount frames_;
+};
+
+double Range(const benchmark::State& State) {
+    return static_cast<double>(State.range(2));
+}
+
+void CountFrames(benchmark::State& State, const TViewProgram& View, int Before) {
+    State.counters["frames"] =
+        benchmark::Counter(View.Frames() - Before, benchmark::Counter::kAvgIterations);
+}
+
+// A click on a place in the location tree, as the user clicks from one
+// place to the next, with the frame of the view that follows: the selected
+// place is named first.
+void BM_SelectPlaceInView(benchmark::State& state) {
+    TViewProgram v(Days(state), Places(state), Range(state));
+    QTreeWidget& tree = v.Tree();
+    QTreeWidgetItem* unfiled = tree.topLevelItem(0);
+    const auto click = [&tree](QTreeWidgetItem* Node) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(Node).center());
+    };
+    click(unfiled->child(0));
+    v.Settle();
+    const int before = v.Frames();
+    int next = 1;
+    for (auto _ : state) {
+        click(unfiled->child(next));
+        next = next == 1 ? 2 : 1;
+        v.Settle();
+    }
+    CountFrames(state, v, before);
+}
+
+// Each step of a drag across the view (ten to the east, ten back), with
+// its frame.
+void BM_ViewDrag(benchmark::State& state) {
+    TViewProgram v(Days(state), Places(state), Range(state));
+    QWidget& render = v.Render();
+    QPoint at = render.rect().center();
+    QTest::mousePress(&render, Qt::LeftButton, {}, at);
+    v.Settle();
+    const int before = v.Frames();
+    int step = 0;
+    for (auto _ : state) {
+        at += QPoint((step++ / 10) % 2 == 0 ? 8 : -8, 0);
+        QMouseEvent move(QEvent::MouseMove, at, render.mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&render, &move);
+        v.Settle();
+    }
+    CountFrames(state, v, before);
+    QTest::mouseRelease(&render, Qt::LeftButton, {}, at);
+}
+
+// Each step of the wheel, in and out by turns, with its frame.
+void BM_ViewZoom(benchmark::State& state) {
+    TViewProgram v(Days(state), Places(state), Range(state));
+    QWidget& render = v.Render();
+    const QPointF at = render.rect().center();
+    const int before = v.Frames();
+    int step = 0;
+    for (auto _ : state) {
+        const int notch = (step++ / 5) % 2 == 0 ? 120 : -120;
+        QWheelEvent wheel(at, render.mapToGlobal(at), {}, {0, notch}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&render, &wheel);
+        v.Settle();
+    }
+    CountFrames(state, v, before);
+}
+
+// Delete Item on a place while the view shows the places, with the frame
+// that follows.
+void BM_DeletePlaceInView(benchmark::State& state) {
+    TViewProgram v(Days(state), Places(state), Range(state));
+    TScaleProgram& p = v.P();
+    const int before = v.Frames();
+    int next = 1;
+    for (auto _ : state) {
+        p.W().Locations().Tree().DeleteLocation(p.PlaceID(next++));
+        v.Settle();
+    }
+    CountFrames(state, v, before);
+}
+
+// A place given a new name in the tree while the view shows the places,
+// with the frame that follows.
+void BM_RenamePlaceInView(benchmark::State& state) {
+    TViewProgram v(Days(state), Places(state), Range(state));
+    QTreeWidgetItem* node = v.Tree().topLevelItem(0)->child(1);
+    const int before = v.Frames();
+    int n = 0;
+    for (auto _ : state) {
+        v.P().W().Locations().Tree().tvEdited(v.Tree(), node, QString("Renamed Lake %1").arg(++n));
+        v.Settle();
+    }
+    CountFrames(state, v, before);
+}
+
+// "Add to Locations" for a place typed in Minnesota while the view shows
+// the places, its dialog saved as it opens (it takes the view's centre),
+// with the frame that follows.
+void BM_AddPlaceInView(benchmark::State& state) {
+    TViewProgram v(Days(state), Places(state), Range(state));
+    Ui::TLocationsPage& l = v.P().W().Locations().Form();
+    l.cbCountry->setCurrentIndex(0);
+    emit l.cbCountry->activated(0);
+    l.cbStates->setCurrentIndex(l.cbStates->findText("Minnesota"));
+    const int before = v.Frames();
+    int n = 0;
+    for (auto _ : state) {
+        l.edCity->setText(QString("Added Lake %1").arg(++n));
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&answer] {
+            if (auto* dialog = dynamic_cast<TLocationDialog*>(QApplication::activeModalWidget())) {
+                answer.stop();
+                dialog->btnOKClick();
+            }
+        });
+        answer.start(0);
+        l.btnLocationAdd->click();
+        v.Settle();
+    }
+    CountFrames(state, v, before);
+}
+
+// 100 and 20,000 places, each view from the whole Earth to a lake shore.
+void ViewScales(benchmark::internal::Benchmark* B) {
+    const char* runs = std::getenv("QUORVANE_SCALE_RUNS");
+    B->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(runs != nullptr ? std::atoi(runs) : 20);
+    B->ArgNames({"days", "places", "range_m"});
+    for (const auto& [days, places] : {std::pair{1000, 100}, {10000, 20000}}) {
+        for (const int range : {20000000, 2000000, 200000, 3800}) {
+            B->Args({days, places, range});
+        }
+    }
+}
+
 // Three runs of each, or as many as QUORVANE_SCALE_RUNS says (one, for an
 // operation that takes minutes).
 void Scales(benchmark::internal::Benchmark* B) {
@@ -529,5 +720,12 @@ BENCHMARK(BM_Clear)->Apply(Scales);
 BENCHMARK(BM_CalculatePeaks)->Apply(Scales);
 BENCHMARK(BM_SaveAsText)->Apply(Scales);
 BENCHMARK(BM_PrintReport)->Apply(Scales);
+
+BENCHMARK(BM_SelectPlaceInView)->Apply(ViewScales);
+BENCHMARK(BM_ViewDrag)->Apply(ViewScales);
+BENCHMARK(BM_ViewZoom)->Apply(ViewScales);
+BENCHMARK(BM_DeletePlaceInView)->Apply(ViewScales);
+BENCHMARK(BM_RenamePlaceInView)->Apply(ViewScales);
+BENCHMARK(BM_AddPlaceInView)->Apply(ViewScales);
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <set>
+#include <string>
+#include <tuple>
+
 #include "tests/support/unreadable_answers.h"
 #include "whole_program_fixture.h"
 
@@ -658,6 +662,80 @@ TEST_F(WholeProgram, TheSelectedPlaceIsHandedToTheViewerFirst) {
     }
     QApplication::processEvents();
     SavePicture(W().grab().toImage(), "whole_program_close_places");
+}
+
+// The viewer's places follow each change of the stored places, and a click
+// on a place only puts it first: it reads none of the places again.
+TEST_F(WholeProgram, TheViewersPlacesFollowEachChangeAndAClickReadsNoPlace) {
+    std::vector<TViewerPlace> handed;
+    IEarthApplication* real = nullptr;
+    const std::string file =
+        installed_->Path() / "data/Velmora/Earth Viewer/quorvane_earth_viewer.so";
+    viewer_ = [file, &handed, &real]() -> std::unique_ptr<IEarthApplication> {
+        return std::make_unique<PlacesKeepingViewer>(PluginConnector(file)(), handed, real);
+    };
+    StartAgain(false);
+    constexpr std::size_t kPonds = 60;
+    for (std::size_t i = 0; i < kPonds; ++i) {
+        std::string pond = "Farm Pond " + std::to_string(i);
+        dm().AddLocation(pond, "", dm().GetStateIDByName("Iowa"), 42 + 0.01 * i, -93.5, 0);
+    }
+    for (const auto& [name, lat, lon] : {std::tuple{"Clear Lake", "43.13", "93.38"},
+                                         {"Spirit Lake", "43.42", "95.13"},
+                                         {"Storm Lake", "42.63", "95.2"}}) {
+        ASSERT_GT(AddTyped(name, "Iowa", lat, lon), 0) << name;
+    }
+    L().chkGE->click();
+    ASSERT_TRUE(WaitForView());
+    real->SetView({43, -94.5, 600000, 0}, 0, 5.0);
+    const auto names = [&handed] {
+        std::multiset<std::string> all;
+        for (const TViewerPlace& p : handed) {
+            all.insert(p.Name.toStdString());
+        }
+        return all;
+    };
+    ASSERT_EQ(handed.size(), kPonds + 3);
+
+    QTreeWidget& tree = *L().tvLocations;
+    const std::uint64_t before = dm().Database()->RowsRead();
+    ClickNode(tree, Node("Spirit Lake"));
+    EXPECT_LT(dm().Database()->RowsRead() - before, kPonds / 2) << "rows read by a click";
+    EXPECT_EQ(handed.front().Name, "Spirit Lake");
+    EXPECT_EQ(handed.size(), kPonds + 3);
+
+    // Renamed in the tree: F2, the new name, Enter. The view shows it.
+    ClickNode(tree, Node("Storm Lake"));
+    const auto view = [this] { return W().GE().grab().toImage(); };
+    const QImage named = view();
+    QTest::keyClick(&tree, Qt::Key_F2);
+    auto* editor = tree.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "no editor";
+    editor->selectAll();
+    QTest::keyClicks(editor, "North Storm Lake");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the editor hands its text over after the key
+    ASSERT_NE(Node("North Storm Lake"), nullptr);
+    EXPECT_EQ(handed.front().Name, "North Storm Lake");
+    EXPECT_EQ(names().count("Storm Lake"), 0u);
+    EXPECT_EQ(handed.size(), kPonds + 3);
+    EXPECT_NE(view(), named) << "the view shows the old name";
+
+    // Deleted with Delete Item: gone.
+    ClickNode(tree, Node("Clear Lake"));
+    dialogs_.script(DialogAnswer::Yes);  // "Deleting a location cannot be undone."
+    ChooseFromMenu(*tree.viewport(), "Delete Item");
+    EXPECT_EQ(names().count("Clear Lake"), 0u);
+    EXPECT_EQ(handed.size(), kPonds + 2);
+
+    // Added at the view's centre: there.
+    ChooseState("US", "Iowa");
+    TypePlace("Okoboji Lake");
+    Add([](TLocationDialog& Dialog) { Dialog.btnOKClick(); });
+    EXPECT_EQ(names().count("Okoboji Lake"), 1u);
+    EXPECT_EQ(handed.size(), kPonds + 3);
+    QApplication::processEvents();
+    SavePicture(W().grab().toImage(), "whole_program_places_followed");
 }
 
 // ------------------------------------------------------------ the window

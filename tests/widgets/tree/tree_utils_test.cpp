@@ -130,9 +130,13 @@ TEST_F(TreeFixture, MovingANodeOntoItselfDoesNothing) {
 TEST_F(TreeFixture, StateStreamRoundTripsTextsLevelsAndExpandedStates) {
     unfiled->setExpanded(false);
     moab->setText(0, QString::fromUtf8("Łódź Reservoir ♦"));  // no Windows-1252 form
+    // Nodes below the top keep their own expanded states, also inside a
+    // collapsed folder.
+    huron->setExpanded(true);
+    moab->setExpanded(true);
     const QByteArray stream = SaveTreeState(&tree);
     EXPECT_TRUE(stream.startsWith(QByteArray(kTreeStateMarker) + "\r\n"));
-    EXPECT_TRUE(stream.contains("\r\n-2Lakes\r\n\t+2Erie\r\n"));
+    EXPECT_TRUE(stream.contains("\r\n-2Lakes\r\n\t+2Erie\r\n\t-2Huron\r\n+2Unfiled\r\n\t-2"));
 
     QTreeWidget loaded;
     LoadTreeState(&loaded, stream);
@@ -141,6 +145,9 @@ TEST_F(TreeFixture, StateStreamRoundTripsTextsLevelsAndExpandedStates) {
     EXPECT_TRUE(loaded.topLevelItem(0)->isExpanded());
     EXPECT_FALSE(loaded.topLevelItem(1)->isExpanded());
     EXPECT_EQ(loaded.topLevelItem(1)->child(0)->text(0), QString::fromUtf8("Łódź Reservoir ♦"));
+    EXPECT_TRUE(loaded.topLevelItem(1)->child(0)->isExpanded());
+    EXPECT_FALSE(loaded.topLevelItem(0)->child(0)->isExpanded());
+    EXPECT_TRUE(loaded.topLevelItem(0)->child(1)->isExpanded());
     EXPECT_EQ(NodeData(loaded.topLevelItem(0)->child(0)), 0);  // IDs are bound by the caller
 }
 
