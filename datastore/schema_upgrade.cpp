@@ -3,6 +3,7 @@
 #include <string>
 
 #include "datastore/program_database.h"
+#include "datastore/result_orders.h"
 #include "platform/sqlite_db.h"
 #include "references_sql.h"
 #include "services/log.h"
@@ -73,10 +74,8 @@ void AddReferences(qv::Database& DB) {
 // names no longer need (the data module defines those orders). A database
 // that lacks one lacks nothing.
 void DropUnneededIndexes(qv::Database& DB) {
-    for (const char* index : {"IdxID", "IdxLocationName", "IdxIDLocation", "RDLC", "RDCL", "RLDC",
-                              "RLCD", "RCDL", "RCLD"}) {
-        DB.ExecuteScript("DROP INDEX IF EXISTS " +
-                         qv::QuoteIdentifier(std::string("tblResults.") + index));
+    for (const qv::IndexDef& order : DefinedResultOrders()) {
+        DB.ExecuteScript("DROP INDEX IF EXISTS " + qv::QuoteIdentifier("tblResults." + order.name));
     }
 }
 
