@@ -87,11 +87,15 @@ std::vector<std::string> FaultLines(const std::vector<std::string>& Rows) {
     return faults;
 }
 
-// A connection to an existing file, read-write; never creates the file.
+// A connection to an existing file, read-write; never creates the file. A
+// connection is used by one thread only (the program's main thread): the
+// engine takes no lock around each of its calls, which a walk over many
+// rows makes by the hundred thousand.
 sqlite3* OpenHandle(const std::string& path) {
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
+        nullptr);
     if (rc != SQLITE_OK) {
         const std::string why = ErrorText(handle, rc);
         sqlite3_close_v2(handle);
