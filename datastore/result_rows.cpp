@@ -169,7 +169,23 @@ std::string TResultRows::SelectRows(const TRowReading& What) const {
                "(w.\"MorningWeather\") FROM \"tblWeather\" w WHERE w.\"IDLocation\" = "
                "r.\"IDLocation\" AND w.\"Date\" = r.\"Date\" ORDER BY w.rowid LIMIT 1)";
     }
-    return sql + " FROM \"tblResults\" r" + OrderBy();
+    return sql + " FROM \"tblResults\" r";
+}
+
+const std::vector<std::int32_t>& TResultRows::OrderedIDs() {
+    const std::uint64_t generation = DB().Generation("tblResults");
+    if (!IDsKnown_ || IDsGeneration_ != generation || IDsOrder_ != Order_) {
+        IDs_.clear();
+        qv::Statement& s = DB().Cached("SELECT rowid FROM \"tblResults\"" + OrderBy());
+        while (s.Step()) {
+            IDs_.push_back(static_cast<std::int32_t>(s.ColumnInt(0)));
+        }
+        s.Reset();
+        IDsGeneration_ = generation;
+        IDsOrder_ = Order_;
+        IDsKnown_ = true;
+    }
+    return IDs_;
 }
 
 std::vector<TResultRow> TResultRows::ReadRows(int First, int Count, const TRowReading& What) {
@@ -177,40 +193,64 @@ std::vector<TResultRow> TResultRows::ReadRows(int First, int Count, const TRowRe
     if (First < 0 || Count <= 0) {
         return rows;
     }
-    qv::Statement& s = DB().Cached(SelectRows(What) + " LIMIT ?1 OFFSET ?2");
-    s.Bind(1, qv::Value{std::int64_t{Count}});
-    s.Bind(2, qv::Value{std::int64_t{First}});
-    try {
-        while (s.Step()) {
-            rows.push_back(ReadRow(s, What.Weather));
+    const auto read = [&](qv::Statement& s) {
+        try {
+            while (s.Step()) {
+                rows.push_back(ReadRow(s, What.Weather));
+            }
+        } catch (...) {
+            s.Reset();
+            throw;
         }
-    } catch (...) {
         s.Reset();
-        throw;
+    };
+    if (First < kStepLimit) {
+        qv::Statement& s = DB().Cached(SelectRows(What) + OrderBy() + " LIMIT ?1 OFFSET ?2");
+        s.Bind(1, qv::Value{std::int64_t{Count}});
+        s.Bind(2, qv::Value{std::int64_t{First}});
+        read(s);
+        return rows;
     }
-    s.Reset();
+    // Far into the order: the rows by their IDs, from the list of the order.
+    const std::vector<std::int32_t>& ids = OrderedIDs();
+    const auto from = static_cast<std::size_t>(First);
+    const std::size_t to = std::min(ids.size(), from + static_cast<std::size_t>(Count));
+    for (std::size_t i = from; i < to; ++i) {
+        qv::Statement& s = DB().Cached(SelectRows(What) + " WHERE r.rowid = ?1");
+        s.Bind(1, qv::Value{std::int64_t{ids[i]}});
+        read(s);
+    }
     return rows;
 }
 
 int TResultRows::PositionOf(std::int32_t ID) {
-    // Stepped in the order itself, so that the position is the one the
-    // reads by position find, nulls and ties included.
-    qv::Statement& s = DB().Cached("SELECT rowid FROM \"tblResults\"" + OrderBy());
-    int position = 0;
-    while (s.Step()) {
-        if (s.ColumnInt(0) == ID) {
-            s.Reset();
-            return position;
-        }
-        ++position;
+    // The first row, and a row that is not stored, are known without the
+    // list (the view's top at the start is one or the other).
+    if (IDAt(0) == ID) {
+        return 0;
     }
-    s.Reset();
-    return -1;
+    qv::Statement& stored = DB().Cached("SELECT 1 FROM \"tblResults\" WHERE rowid = ?1");
+    stored.Bind(1, qv::Value{std::int64_t{ID}});
+    const bool found = stored.Step();
+    stored.Reset();
+    if (!found) {
+        return -1;
+    }
+    const std::vector<std::int32_t>& ids = OrderedIDs();
+    const auto it = std::find(ids.begin(), ids.end(), ID);
+    return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
 }
 
 std::optional<std::int32_t> TResultRows::IDAt(int Position) {
     if (Position < 0) {
         return std::nullopt;
+    }
+    if (Position >= kStepLimit) {
+        const std::vector<std::int32_t>& ids = OrderedIDs();
+        if (static_cast<std::size_t>(Position) >= ids.size()) {
+            return std::nullopt;
+        }
+        return ids[static_cast<std::size_t>(Position)];
     }
     qv::Statement& s =
         DB().Cached("SELECT rowid FROM \"tblResults\"" + OrderBy() + " LIMIT 1 OFFSET ?1");
@@ -225,8 +265,8 @@ std::optional<std::int32_t> TResultRows::IDAt(int Position) {
 
 TResultWalk TResultRows::Walk(const TRowReading& What) {
     const int total = Count();
-    return TResultWalk(std::make_unique<qv::Statement>(DB(), SelectRows(What)), What.Weather,
-                       total);
+    return TResultWalk(std::make_unique<qv::Statement>(DB(), SelectRows(What) + OrderBy()),
+                       What.Weather, total);
 }
 
 // ------------------------------------------------------------ writing

@@ -116,11 +116,14 @@ class TResultRows {
     // The rows at the positions First .. First + Count - 1 (0-based) of the
     // current order: fewer at its end, none before position 0 or past the
     // end. A report page k of n rows a page reads ReadRows(k * n, n, ...).
-    // The cost grows with First (the engine steps over the rows before), so
-    // a walk over all rows takes Walk.
+    // Near the start of the order the engine steps over the rows before
+    // First; farther in, the rows are read by their IDs from the list of
+    // the order's IDs, which is read once while the rows and the order stay
+    // (a walk over all rows takes Walk).
     std::vector<TResultRow> ReadRows(int First, int Count, const TRowReading& What);
     // The position (0-based) of the row with that ID in the current order;
-    // -1 when no row has it. The cost grows with the position.
+    // -1 when no row has it. Reads the list of the order's IDs, unless the
+    // row is the first or not stored.
     int PositionOf(std::int32_t ID);
     // The ID of the row at a position of the current order; none outside.
     std::optional<std::int32_t> IDAt(int Position);
@@ -164,6 +167,7 @@ class TResultRows {
     std::string RatingColumn(const std::string& Name) const;
     // " ORDER BY ..." of the current order.
     std::string OrderBy() const;
+    // "SELECT <the columns of a TResultRow> FROM tblResults r".
     std::string SelectRows(const TRowReading& What) const;
     // Runs a write of rows of tblResults, Value bound to ?1 when given; the
     // rows written.
@@ -172,9 +176,20 @@ class TResultRows {
     void EndEdit();
     qv::Database& DB() const;
 
+    // Positions before this are reached by stepping over the rows before
+    // them, which costs less than reading the list of the order's IDs.
+    static constexpr int kStepLimit = 2048;
+    // The IDs of all rows in the current order, read once while the rows and
+    // the order stay.
+    const std::vector<std::int32_t>& OrderedIDs();
+
     TdmQuorvane& dm_;
     std::string Order_;
     int Count_ = 0;
     std::uint64_t CountGeneration_ = 0;
     bool CountKnown_ = false;
+    std::vector<std::int32_t> IDs_;
+    std::uint64_t IDsGeneration_ = 0;
+    std::string IDsOrder_;
+    bool IDsKnown_ = false;
 };

@@ -63,15 +63,23 @@ void TStoredDays::ScrollTo(int RecNo) {
     if (n == 0) {
         return;
     }
+    // The rows shown from the new top are read with it, in the rating shown
+    // last: one read of the days at that position.
     const int position = std::clamp(RecNo, 1, n) - 1;
-    if (const std::optional<std::int32_t> id = Rows().IDAt(position)) {
-        TopID = *id;
-        Top_ = TTop{Stamp(), TopID, position};
+    const TRatingChoice choice = Window_ ? Window_->Choice : TRatingChoice{};
+    std::vector<TStoredDay> days = ReadRows(position, kWindowRows, choice);
+    if (days.empty()) {
+        return;
     }
+    TopID = days.front().ID;
+    const TStamp stamp = Stamp();
+    Top_ = TTop{stamp, TopID, position};
+    Window_ = TWindow{stamp, TopID, choice, std::move(days)};
 }
 
 void TStoredDays::SetTopToFirst() {
     TopID = Rows().IDAt(0).value_or(-1);
+    Top_ = TTop{Stamp(), TopID, TopID == -1 ? -1 : 0};
 }
 
 std::optional<TStoredDay> TStoredDays::ShownDay(int RowIndex, const TRatingChoice& Choice) {

@@ -134,6 +134,45 @@ TEST_F(StoredDaysTest, WindowsByPositionFollowEveryOrdersWalk) {
     EXPECT_EQ(dm_->Results().Order(), t.IndexNames().back()) << "the order stays";
 }
 
+// Far into an order the rows are read by the list of its IDs: the same
+// rows the walk gives there, and the list follows a change of the rows.
+TEST_F(StoredDaysTest, FarPositionsReadTheRowsOfTheWalk) {
+    qvtest::StoreLocation(*dm_->Database(), 1);
+    qvtest::StoreLocation(*dm_->Database(), 2);
+    dm_->Database()->ExecuteScript(R"sql(
+        WITH RECURSIVE k(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM k WHERE n < 4999)
+        INSERT INTO "tblResults" ("IDLocation", "Date", "LocationName", "Chance")
+        SELECT 1 + n % 2, 45000 + n / 2, CASE n % 2 WHEN 0 THEN 'Alpha' ELSE 'Beta' END, n % 5
+        FROM k;)sql");
+    dm_->Database()->TouchAll();
+    TResultRows& rows = dm_->Results();
+    rows.SetOrder("RCLD");  // ties of rating and place over the dates
+    std::vector<int> walked;
+    TResultWalk walk = rows.Walk({});
+    for (std::vector<TResultRow> w = walk.Next(1000); !w.empty(); w = walk.Next(1000)) {
+        for (const TResultRow& row : w) {
+            walked.push_back(row.ID);
+        }
+    }
+    ASSERT_EQ(walked.size(), 5000u);
+    for (const int first : {0, 2040, 4990}) {
+        std::vector<int> window;
+        for (const TResultRow& row : rows.ReadRows(first, 20, {})) {
+            window.push_back(row.ID);
+        }
+        const auto begin = walked.begin() + first;
+        EXPECT_EQ(window, std::vector<int>(begin, std::min(begin + 20, walked.end()))) << first;
+        EXPECT_EQ(rows.IDAt(first + 5), walked[static_cast<std::size_t>(first + 5)]);
+        EXPECT_EQ(rows.PositionOf(walked[static_cast<std::size_t>(first + 7)]), first + 7);
+    }
+    EXPECT_FALSE(rows.IDAt(5000));
+    // The first row of the order deleted: every later row moves up one.
+    ASSERT_TRUE(rows.Delete(walked[0]));
+    EXPECT_EQ(rows.IDAt(3000), walked[3001]);
+    EXPECT_EQ(rows.PositionOf(walked[4000]), 3999);
+    EXPECT_EQ(rows.PositionOf(walked[0]), -1);
+}
+
 // A walk reads through a statement of its own: the view's reads between its
 // steps (the rows repainted while the export runs) leave it where it was.
 TEST_F(StoredDaysTest, AWalkGoesOnUndisturbedByTheViewsReads) {
