@@ -519,11 +519,13 @@ void BM_CalculatePeaks(benchmark::State& state) {
     }
 }
 
-// "Save as Text..." of every stored day, the file chosen at once.
+// "Save as Text..." of every stored day, the file chosen at once; written
+// to memory where the machine allows (/dev/shm), so that the figure is the
+// program's work and not the disk's.
 void BM_SaveAsText(benchmark::State& state) {
     TScaleProgram p(Days(state), Places(state));
     p.Start();
-    qvtest::TempFolder out;
+    qvtest::TempFolder out("/dev/shm");
     for (auto _ : state) {
         p.dialogs_.scriptFile(out / "days.txt");
         p.W().Results().tbResultsItemClick(TResultsPage::tiSaveAsText);
@@ -553,7 +555,8 @@ void BM_OrderedScan(benchmark::State& state) {
 }
 
 // The rows the results page shows, painted again as they stand (another
-// window uncovered them), at a top row in the middle of the days.
+// window uncovered them), at a top row in the middle of the days, after a
+// first paint there.
 void BM_PaintRows(benchmark::State& state) {
     TScaleProgram p(Days(state), Places(state));
     p.Start();
@@ -563,13 +566,15 @@ void BM_PaintRows(benchmark::State& state) {
         return;
     }
     bar->setValue((bar->minimum() + bar->maximum()) / 2);
+    benchmark::DoNotOptimize(p.R().panResultImg->grab());
     for (auto _ : state) {
         benchmark::DoNotOptimize(p.R().panResultImg->grab());
     }
 }
 
 // The scroll bar dragged across the days: each step puts another day on top,
-// anywhere in the order, and the rows shown are painted.
+// anywhere in the order, and the rows shown are painted; measured from the
+// second step on (the first reads what the order's positions need).
 void BM_ScrollRows(benchmark::State& state) {
     TScaleProgram p(Days(state), Places(state));
     p.Start();
@@ -580,6 +585,8 @@ void BM_ScrollRows(benchmark::State& state) {
     }
     const long long range = bar->maximum() - bar->minimum() + 1;
     long long step = 0;
+    bar->setValue(bar->maximum());
+    benchmark::DoNotOptimize(p.R().panResultImg->grab());
     for (auto _ : state) {
         // Positions spread over the whole range, none twice in a row.
         step = (step + range * 7 / 19 + 1) % range;
@@ -619,6 +626,12 @@ void Scales(benchmark::internal::Benchmark* B) {
     }
 }
 
+// Steps that take milliseconds: a hundred runs of each.
+void QuickScales(benchmark::internal::Benchmark* B) {
+    Scales(B);
+    B->Iterations(100);
+}
+
 // The start also over the places of the two scales without their days.
 void StartScales(benchmark::internal::Benchmark* B) {
     Scales(B);
@@ -639,8 +652,8 @@ BENCHMARK(BM_Clear)->Apply(Scales);
 BENCHMARK(BM_CalculatePeaks)->Apply(Scales);
 BENCHMARK(BM_SaveAsText)->Apply(Scales);
 BENCHMARK(BM_OrderedScan)->Apply(Scales);
-BENCHMARK(BM_PaintRows)->Apply(Scales);
-BENCHMARK(BM_ScrollRows)->Apply(Scales);
+BENCHMARK(BM_PaintRows)->Apply(QuickScales);
+BENCHMARK(BM_ScrollRows)->Apply(QuickScales);
 BENCHMARK(BM_PrintReport)->Apply(Scales);
 
 }  // namespace
