@@ -74,7 +74,8 @@ void TStoredDays::ScrollTo(int RecNo) {
     TopID = days.front().ID;
     const TStamp stamp = Stamp();
     Top_ = TTop{stamp, TopID, position};
-    Window_ = TWindow{stamp, TopID, choice, std::move(days)};
+    const bool ended = static_cast<int>(days.size()) < kWindowRows;
+    Window_ = TWindow{stamp, TopID, position, choice, std::move(days), ended};
 }
 
 void TStoredDays::SetTopToFirst() {
@@ -93,22 +94,22 @@ std::optional<TStoredDay> TStoredDays::ShownDay(int RowIndex, const TRatingChoic
         if (top < 0) {
             SetTopToFirst();  // the top result is gone
             top = 0;
-            Top_ = TTop{stamp, TopID, top};
         }
-        Window_ = TWindow{stamp, TopID, Choice, ReadRows(top, kWindowRows, Choice)};
+        Window_ = TWindow{stamp, TopID, top, Choice, {}, false};
     }
-    const std::vector<TStoredDay>& days = Window_->Days;
-    if (RowIndex < static_cast<int>(days.size())) {
-        return days[static_cast<std::size_t>(RowIndex)];
+    TWindow& w = Window_.value();
+    // The rows below are read as far as they are shown, a window at a time.
+    while (RowIndex >= static_cast<int>(w.Days.size()) && !w.Ended) {
+        std::vector<TStoredDay> more =
+            ReadRows(w.TopPosition + static_cast<int>(w.Days.size()), kWindowRows, Choice);
+        w.Ended = static_cast<int>(more.size()) < kWindowRows;
+        w.Days.insert(w.Days.end(), std::make_move_iterator(more.begin()),
+                      std::make_move_iterator(more.end()));
     }
-    if (static_cast<int>(days.size()) < kWindowRows) {
-        return std::nullopt;  // the rows end within the window
+    if (RowIndex >= static_cast<int>(w.Days.size())) {
+        return std::nullopt;  // below the last result
     }
-    std::vector<TStoredDay> below = ReadRows(TopPosition() + RowIndex, 1, Choice);
-    if (below.empty()) {
-        return std::nullopt;
-    }
-    return below.front();
+    return w.Days[static_cast<std::size_t>(RowIndex)];
 }
 
 // ------------------------------------------------------------ reading

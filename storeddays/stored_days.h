@@ -24,8 +24,8 @@ class TStoredDays {
   public:
     // The sort choices: "Unsorted" and six orders, each also reversed.
     static constexpr int kSortChoices = 7;
-    // Rows read at once for the view: at least as many as it shows.
-    static constexpr int kWindowRows = 32;
+    // Rows read at once for the view, about as many as it shows.
+    static constexpr int kWindowRows = 8;
 
     explicit TStoredDays(TdmQuorvane& dm);
     TStoredDays(const TStoredDays&) = delete;
@@ -52,8 +52,8 @@ class TStoredDays {
     // The day that row RowIndex of the view shows: RowIndex results below
     // the top, where a top result that is gone gives way to the first, which
     // becomes the top. None when the rows end before. The rows of the view
-    // are read a window at a time, while the stored days, the weather, the
-    // order, the top and Choice stay as they were.
+    // are read a window at a time and kept while the stored days, the
+    // weather, the order, the top and Choice stay as they were.
     std::optional<TStoredDay> ShownDay(int RowIndex, const TRatingChoice& Choice);
 
     // ------------------------------------------------------- reading
@@ -141,12 +141,14 @@ class TStoredDays {
         int Position = -1;
     };
     std::optional<TTop> Top_;
-    // The rows of the view as last read, from the top on.
+    // The rows of the view as read so far, from the top on.
     struct TWindow {
         TStamp Stamp;
         std::int32_t TopID = 0;
+        int TopPosition = 0;
         TRatingChoice Choice;
         std::vector<TStoredDay> Days;
+        bool Ended = false;  // the last result is among Days
     };
     std::optional<TWindow> Window_;
 };

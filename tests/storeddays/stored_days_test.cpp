@@ -176,7 +176,7 @@ TEST_F(StoredDaysTest, FarPositionsReadTheRowsOfTheWalk) {
 // A walk reads through a statement of its own: the view's reads between its
 // steps (the rows repainted while the export runs) leave it where it was.
 TEST_F(StoredDaysTest, AWalkGoesOnUndisturbedByTheViewsReads) {
-    const int n = TStoredDays::kWindowRows * 20;
+    const int n = 600;  // more than a walk reads at once
     std::vector<int> ids;
     {
         qv::Savepoint quick(*dm_->Database());
