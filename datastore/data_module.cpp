@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "datastore/program_database.h"
+#include "datastore/result_orders.h"
+#include "datastore/result_rows.h"
 #include "datastore/table_changes.h"
 #include "services/log.h"
 #include "services/program_paths.h"
@@ -14,14 +16,15 @@
 TdmQuorvane::TdmQuorvane(std::string ProgramDir, TClock Now)
     : ProgramDir_(std::move(ProgramDir)),
       Now_(Now ? std::move(Now) : TClock(&::Now)),
-      Changes_(std::make_unique<TTableChanges>()) {
+      Changes_(std::make_unique<TTableChanges>()),
+      Results_(std::make_unique<TResultRows>(*this)) {
     // Component settings.
     tblStates.SetIndexName("IdxName");
     tblTZ.SetIndexName("ixName");
     tblMaps.SetIndexName("IdxID");
     tblLocationMaps.SetIndexName("IdxLocation");
     tblOpt.SetPrimaryIndexName("idxKey");
-    tblResults.SetPrimaryIndexName("IdxDLC");
+    tblResults.SetPrimaryIndexName(kPrimaryResultOrder);
     tblWeather.SetPrimaryIndexName("IdxLocDate");
     DefineResultOrders();
     tblStateTZ.AddLookupField("loTZ", "IDTZ", "tblTZ", "ID", "Name", 50);
@@ -40,26 +43,7 @@ TdmQuorvane::TdmQuorvane(std::string ProgramDir, TClock Now)
 }
 
 void TdmQuorvane::DefineResultOrders() {
-    // The orders of tblResults that have no index of their own in the
-    // schema: each reverse order has the fields of its forward index, every
-    // one descending, and is read by walking that index backwards.
-    tblResults.DefineOrder(qv::IndexDef{"IdxID", {{"ID"}}, true});
-    tblResults.DefineOrder(qv::IndexDef{"IdxLocationName", {{"LocationName"}}});
-    tblResults.DefineOrder(qv::IndexDef{"IdxIDLocation", {{"IDLocation"}}});
-    struct TReverse {
-        const char* Name;
-        const char* Fields[3];
-    };
-    static constexpr TReverse kReverse[] = {
-        {"RDLC", {"Date", "LocationName", "Chance"}}, {"RDCL", {"Date", "Chance", "IDLocation"}},
-        {"RLDC", {"LocationName", "Date", "Chance"}}, {"RLCD", {"LocationName", "Chance", "Date"}},
-        {"RCDL", {"Chance", "Date", "LocationName"}}, {"RCLD", {"Chance", "LocationName", "Date"}},
-    };
-    for (const TReverse& r : kReverse) {
-        qv::IndexDef order{r.Name, {}};
-        for (const char* field : r.Fields) {
-            order.fields.push_back({field, true});
-        }
+    for (qv::IndexDef& order : DefinedResultOrders()) {
         tblResults.DefineOrder(std::move(order));
     }
 }
@@ -213,12 +197,7 @@ int TdmQuorvane::WriteRows(qv::Table& Table, const std::string& Sql,
     for (std::size_t i = 0; i < Values.size(); ++i) {
         s.Bind(static_cast<int>(i) + 1, Values[i]);
     }
-    s.Run();
-    qv::Statement& changes = DB->Cached("SELECT changes()");
-    const int n = changes.Step() ? static_cast<int>(changes.ColumnInt(0)) : 0;
-    changes.Reset();
-    DB->Touch(Table.TableName());
-    return n;
+    return DB->RunWrite(s, Table.TableName());
 }
 
 void TdmQuorvane::DeleteDependants(qv::Table& Table, const char* Field, std::int64_t ID) {

@@ -13,6 +13,7 @@
 #include "platform/graphic.h"
 #include "platform/table.h"
 
+class TResultRows;
 class TTableChanges;
 
 // The ten tables, as the change announcement names them (TTableChanges).
@@ -186,13 +187,10 @@ class TdmQuorvane {
     // The rating in column "<Activity><Hours><Weather>" of the current result
     // row; 0 for any error.
     int GetResultCell(int Activity, int Hours, int Weather);
-    // Thinning the results, each one statement over the whole table (a
-    // cursor walk would skip rows when deleting under an index): the rows
-    // dated before Day; rated below Chance; rated exactly Chance. Return the
-    // number of rows deleted; the cursor of tblResults re-reads its rows.
-    int DeleteResultsBefore(TDateTime Day);
-    int DeleteResultsRatedBelow(int Chance);
-    int DeleteResultsRatedAt(int Chance);
+    // The stored days, the rows of tblResults, with their one owner
+    // (datastore/result_rows.h): what the results page shows, exports and
+    // prints is read through it, and its maintenance writes through it.
+    TResultRows& Results() { return *Results_; }
 
     // ------------------------------------------------- display formats
     // "ddd, mm/dd/yyyy", or "ddd, dd/mm/yyyy" with the option "EUDate".
@@ -245,6 +243,7 @@ class TdmQuorvane {
     std::string AliasPath_;
     TClock Now_;
     std::unique_ptr<TTableChanges> Changes_;
+    std::unique_ptr<TResultRows> Results_;
     std::unique_ptr<qv::Database> DB;
     bool Opened_ = false;             // DataModuleCreate succeeded
     qv::Subscription Announcements_;  // of DB, while it is open
@@ -286,8 +285,8 @@ class TdmQuorvane {
     static void SettleEdit(qv::Table& Table);
     // Runs one statement Sql that writes rows of Table, with Values bound in
     // order (a pending edit of the table settled first), and marks the
-    // table written: its cursors read it anew and it is announced. Returns
-    // the number of rows written.
+    // table written: its cursors read it anew and it is announced
+    // (qv::Database::RunWrite). Returns the number of rows written.
     int WriteRows(qv::Table& Table, const std::string& Sql, const std::vector<qv::Value>& Values);
     // Deletes every row of Table whose Field equals ID, with the table's
     // filter switched off. Table's own dependants are not deleted: the
@@ -317,6 +316,5 @@ class TdmQuorvane {
     // whose name is Name without regard to case or the blanks at its ends,
     // as stored but for those blanks; empty when there is none.
     std::string StoredName(const char* Table, const std::string& Name, std::int64_t OtherThanRow);
-    int DeleteResultsWhere(const char* Condition, const qv::Value& Value);
     void HourWindows(const TIntOption (&Keys)[4], std::array<TTimeOfDay, 4>& Hours);
 };

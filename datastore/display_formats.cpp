@@ -22,24 +22,48 @@ std::string FormatClockTime(TDateTime Time, bool Hour24) {
     }
     const int hour = static_cast<int>(ms / 3600000);
     const int minute = static_cast<int>(ms / 60000 % 60);
-    char text[16];
-    if (Hour24) {
-        std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
-    } else {
-        const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-        std::snprintf(text, sizeof text, "%02d:%02d %s", hour12, minute, hour < 12 ? "am" : "pm");
-    }
-    return text;
+    // Written digit by digit: an export writes clock texts by the million.
+    const int shown = Hour24 ? hour : (hour % 12 == 0 ? 12 : hour % 12);
+    char text[8] = {static_cast<char>('0' + shown / 10),
+                    static_cast<char>('0' + shown % 10),
+                    ':',
+                    static_cast<char>('0' + minute / 10),
+                    static_cast<char>('0' + minute % 10),
+                    ' ',
+                    hour < 12 ? 'a' : 'p',
+                    'm'};
+    return std::string(text, Hour24 ? 5 : 8);
 }
 
 std::string FormatClockDate(TDateTime Date, bool DayFirst) {
     static const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     int year = 0, month = 0, day = 0;
     DecodeDate(DateOf(Date), year, month, day);
-    char text[32];
-    std::snprintf(text, sizeof text, "%s, %02d/%02d/%04d", kDays[DayOfWeek(Date) - 1],
-                  DayFirst ? day : month, DayFirst ? month : day, year);
-    return text;
+    const char* weekday = kDays[DayOfWeek(Date) - 1];
+    const int first = DayFirst ? day : month;
+    const int second = DayFirst ? month : day;
+    if (year < 0 || year > 9999) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s, %02d/%02d/%04d", weekday, first, second, year);
+        return text;
+    }
+    // Written digit by digit: an export writes a date for every day.
+    const char text[15] = {weekday[0],
+                           weekday[1],
+                           weekday[2],
+                           ',',
+                           ' ',
+                           static_cast<char>('0' + first / 10),
+                           static_cast<char>('0' + first % 10),
+                           '/',
+                           static_cast<char>('0' + second / 10),
+                           static_cast<char>('0' + second % 10),
+                           '/',
+                           static_cast<char>('0' + year / 1000),
+                           static_cast<char>('0' + year / 100 % 10),
+                           static_cast<char>('0' + year / 10 % 10),
+                           static_cast<char>('0' + year % 10)};
+    return std::string(text, sizeof text);
 }
 
 std::string TDisplayFormat::Time(TDateTime Value) const {

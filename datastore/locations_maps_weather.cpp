@@ -258,26 +258,3 @@ int TdmQuorvane::GetResultCell(int Activity, int Hours, int Weather) {
         return 0;
     }
 }
-
-int TdmQuorvane::DeleteResultsWhere(const char* Condition, const qv::Value& Value) {
-    if (tblResults.State() == qv::DataSetState::Edit ||
-        tblResults.State() == qv::DataSetState::Insert) {
-        tblResults.Cancel();
-    }
-    const int n = WriteRows(tblResults,
-                            std::string("DELETE FROM \"tblResults\" WHERE ") + Condition, {Value});
-    tblResults.First();
-    return n;
-}
-
-int TdmQuorvane::DeleteResultsBefore(TDateTime Day) {
-    return DeleteResultsWhere("\"Date\" < ?", qv::Value{Day});
-}
-
-int TdmQuorvane::DeleteResultsRatedBelow(int Chance) {
-    return DeleteResultsWhere("\"Chance\" < ?", qv::Value{std::int64_t{Chance}});
-}
-
-int TdmQuorvane::DeleteResultsRatedAt(int Chance) {
-    return DeleteResultsWhere("\"Chance\" = ?", qv::Value{std::int64_t{Chance}});
-}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "datastore/program_database.h"
+#include "datastore/result_orders.h"
 #include "platform/sqlite_db.h"
 #include "references.h"
 #include "references_sql.h"
@@ -45,10 +46,8 @@ void AddReferences(qv::Database& DB, std::vector<std::string>& Notes) {
 // names no longer need (the data module defines those orders). A database
 // that lacks one lacks nothing.
 void DropUnneededIndexes(qv::Database& DB) {
-    for (const char* index : {"IdxID", "IdxLocationName", "IdxIDLocation", "RDLC", "RDCL", "RLDC",
-                              "RLCD", "RCDL", "RCLD"}) {
-        DB.ExecuteScript("DROP INDEX IF EXISTS " +
-                         qv::QuoteIdentifier(std::string("tblResults.") + index));
+    for (const qv::IndexDef& order : DefinedResultOrders()) {
+        DB.ExecuteScript("DROP INDEX IF EXISTS " + qv::QuoteIdentifier("tblResults." + order.name));
     }
 }
 

@@ -25,30 +25,31 @@ int NoCaseCollation(void*, int lengthA, const void* a, int lengthB, const void* 
         std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lengthB)));
 }
 
-void AsIntegerFunction(sqlite3_context* context, int, sqlite3_value** values) {
-    sqlite3_value* v = values[0];
+// An SQL value as the table layer holds it (what Statement::Column gives).
+Value ValueOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            sqlite3_result_int(context, static_cast<int>(sqlite3_value_int64(v)));
-            return;
+            return static_cast<std::int64_t>(sqlite3_value_int64(v));
         case SQLITE_FLOAT:
-            sqlite3_result_int(context, static_cast<int>(std::llround(sqlite3_value_double(v))));
-            return;
-        case SQLITE_TEXT: {
-            const std::string text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                   static_cast<std::size_t>(sqlite3_value_bytes(v)));
-            std::int64_t parsed = 0;
-            if (!detail::ParseInteger(text, parsed)) {
-                const std::string why = "'" + text + "' is not a valid integer value";
-                sqlite3_result_error(context, why.c_str(), static_cast<int>(why.size()));
-                return;
-            }
-            sqlite3_result_int(context, static_cast<int>(parsed));
-            return;
+            return sqlite3_value_double(v);
+        case SQLITE_TEXT:
+            return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                               static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
+            return data == nullptr ? Bytes{} : Bytes(data, data + sqlite3_value_bytes(v));
         }
         default:
-            sqlite3_result_int(context, 0);
-            return;
+            return std::monostate{};
+    }
+}
+
+void AsIntegerFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    try {
+        sqlite3_result_int(context, Int32Value(ValueOf(values[0])));
+    } catch (const EConvertError& e) {
+        const std::string why = e.Message();
+        sqlite3_result_error(context, why.c_str(), static_cast<int>(why.size()));
     }
 }
 
@@ -86,11 +87,15 @@ std::vector<std::string> FaultLines(const std::vector<std::string>& Rows) {
     return faults;
 }
 
-// A connection to an existing file, read-write; never creates the file.
+// A connection to an existing file, read-write; never creates the file. A
+// connection is used by one thread only (the program's main thread): the
+// engine takes no lock around each of its calls, which a walk over many
+// rows makes by the hundred thousand.
 sqlite3* OpenHandle(const std::string& path) {
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
+        nullptr);
     if (rc != SQLITE_OK) {
         const std::string why = ErrorText(handle, rc);
         sqlite3_close_v2(handle);
@@ -100,6 +105,27 @@ sqlite3* OpenHandle(const std::string& path) {
 }
 
 }  // namespace
+
+std::int64_t IntegerValue(const Value& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        return *i;
+    }
+    if (const auto* d = std::get_if<double>(&v)) {
+        return std::llround(*d);
+    }
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        std::int64_t parsed = 0;
+        if (!detail::ParseInteger(*s, parsed)) {
+            throw EConvertError("'" + *s + "' is not a valid integer value");
+        }
+        return parsed;
+    }
+    return 0;
+}
+
+int Int32Value(const Value& v) {
+    return static_cast<int>(IntegerValue(v));
+}
 
 std::string QuoteIdentifier(std::string_view name) {
     std::string quoted = "\"";
@@ -638,6 +664,13 @@ void Database::Announce() noexcept {
 
 void Database::TouchAll() {
     ++globalGeneration_;
+}
+
+int Database::RunWrite(Statement& s, const std::string& table) {
+    s.Run();
+    const int changed = sqlite3_changes(db_);
+    Touch(table);
+    return changed;
 }
 
 // ---------------------------------------------------------------- Savepoint

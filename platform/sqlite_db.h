@@ -62,10 +62,18 @@ inline bool IsNull(const Value& v) {
 // use it.
 inline constexpr const char* kNoCaseCollation = "UNICODE_NOCASE";
 
-// Name of the SQL function that reads a value as a field's AsInteger does
-// (Field, table.h): an integer as it is (cut to 32 bits), a real rounded
-// half away from zero, a text that is a whole number as that number, null
-// and blobs as 0; any other text ends the statement with an error. Every
+// The whole number a stored value stands for, wherever the program reads
+// one (an integer field's AsInteger, a value set into an integer field, the
+// SQL function AS_INTEGER): an integer as it is, a real rounded half away
+// from zero, a text that is a whole number (blanks around it and one leading
+// "+" allowed) as that number, null and blobs as 0. Any other text raises
+// EConvertError.
+std::int64_t IntegerValue(const Value& v);
+// The same, as a 32-bit integer field holds it: cut to 32 bits.
+int Int32Value(const Value& v);
+
+// Name of the SQL function that reads a value as Int32Value does; a text
+// that is no whole number ends the statement with an error. Every
 // connection registers it, so that one statement over many rows computes
 // what a walk reading each row would.
 inline constexpr const char* kAsIntegerFunction = "AS_INTEGER";
@@ -223,6 +231,12 @@ class Database {
     // Every generation moves on (a rollback changed what is stored);
     // announces nothing.
     void TouchAll();
+    // Runs statement s, its values bound, as a write of the rows of `table`:
+    // the table is marked written (Touch), so that its cursors read it anew
+    // and it is announced, also when the statement itself changed no row (a
+    // trigger may have). Returns how many rows the statement changed, not
+    // counting what triggers wrote.
+    int RunWrite(Statement& s, const std::string& table);
 
     // The change announcement. Every write through the table layer (a post,
     // a delete with all that its events delete, EmptyTable) and every other

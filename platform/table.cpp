@@ -230,14 +230,19 @@ void Table::Open() {
         state_ = DataSetState::Inactive;
         throw;
     }
+    // Only the first row is looked up: the list of rows is read when a move,
+    // a count or a field needs it, so that opening a large table that is
+    // reached otherwise reads none of its rows.
+    rows_.clear();
+    pending_.clear();
+    ForgetPositions();
     rowsValid_ = false;
-    current_ = 0;
-    pos_ = 0;
     posKnown_ = false;
     currentLoaded_ = false;
-    EnsureRows();
+    current_ = FirstRowId();
+    pos_ = current_ != 0 ? 0 : -1;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = current_ == 0;
     subscription_ = db_->Subscribe([this](const std::string& table) { TableChanged(table); });
     NotifyState();
     Notify(nullptr);
@@ -360,7 +365,20 @@ const IndexDef* Table::ActiveIndex() const {
 }
 
 std::string Table::OrderBy() const {
-    const IndexDef* index = ActiveIndex();
+    return OrderByClause(ActiveIndex());
+}
+
+std::int64_t Table::FirstRowId() {
+    Statement& s = db_->Cached("SELECT rowid FROM " + QuoteIdentifier(tableName_) + Where({}) +
+                               OrderBy() + " LIMIT 1");
+    int next = 1;
+    BindFilter(s, next);
+    const std::int64_t rowid = s.Step() ? s.ColumnInt(0) : 0;
+    s.Reset();
+    return rowid;
+}
+
+std::string OrderByClause(const IndexDef* index) {
     if (index == nullptr || index->fields.empty()) {
         return " ORDER BY rowid";
     }

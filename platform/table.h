@@ -63,6 +63,20 @@ struct IndexDef {
 // The engine's own index that every table has: record (insertion) order.
 inline constexpr const char* kSequentialAccessIndex = "Sequential Access Index";
 
+// " ORDER BY ..." of the rows in an index's order: its fields with their
+// collation and direction, then the record order (reversed after a
+// descending last field), so that every order is total and walking it never
+// repeats or skips a row. Without an index (null, or one of no fields):
+// record order.
+std::string OrderByClause(const IndexDef* index);
+
+// How a field of a type reads a stored value (the getters of Field below;
+// the whole number of a value is IntegerValue, sqlite_db.h). FloatValue and
+// BooleanValue raise EConvertError for a text that is no such value.
+std::string TextValue(const Value& v, FieldType type);
+double FloatValue(const Value& v);
+bool BooleanValue(const Value& v);
+
 // A field of the current row (or of the row buffer in edit and insert state).
 // Getters of a null value give "", 0, 0.0, false. Setters raise unless the
 // table is in edit or insert state.
@@ -148,6 +162,7 @@ class Table {
     // The order used while IndexName is empty (the table's primary index);
     // without one, record order.
     void SetPrimaryIndexName(std::string name) { primaryIndex_ = std::move(name); }
+    const std::string& PrimaryIndexName() const { return primaryIndex_; }
     // A lookup field, checked against the schema when the table opens.
     void AddLookupField(std::string name, std::string keyField, std::string lookupTable,
                         std::string lookupKeyField, std::string lookupResultField, int size);
@@ -273,6 +288,8 @@ class Table {
     void ParseFilter(const std::string& text, std::vector<FilterTerm>& terms) const;
     const IndexDef* ActiveIndex() const;
     std::string OrderBy() const;
+    // The first row in the current order under the filter; 0 when none.
+    std::int64_t FirstRowId();
     std::string Where(const std::vector<std::string>& extra) const;
     void BindFilter(Statement& s, int& next) const;
     bool TouchesOrder() const;

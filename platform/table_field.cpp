@@ -9,9 +9,70 @@ namespace qv {
 
 using detail::FloatToStr;
 using detail::ParseFloat;
-using detail::ParseInteger;
 using detail::Trimmed;
 using detail::Upper;
+
+// ------------------------------------------------------- reading values
+
+std::string TextValue(const Value& v, FieldType type) {
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        return *s;
+    }
+    if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        if (type == FieldType::Boolean) {
+            return *i != 0 ? "True" : "False";
+        }
+        // The engine keeps a whole float as an integer: it reads as the
+        // float it was.
+        if (type == FieldType::Float || type == FieldType::DateTime) {
+            return FloatToStr(static_cast<double>(*i));
+        }
+        return std::to_string(*i);
+    }
+    if (const auto* d = std::get_if<double>(&v)) {
+        return FloatToStr(*d);
+    }
+    if (const auto* b = std::get_if<Bytes>(&v)) {
+        return std::string(b->begin(), b->end());
+    }
+    return {};
+}
+
+double FloatValue(const Value& v) {
+    if (const auto* d = std::get_if<double>(&v)) {
+        return *d;
+    }
+    if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        return static_cast<double>(*i);
+    }
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        double parsed = 0;
+        if (!ParseFloat(*s, parsed)) {
+            throw EConvertError("'" + *s + "' is not a valid floating point value");
+        }
+        return parsed;
+    }
+    return 0.0;
+}
+
+bool BooleanValue(const Value& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        return *i != 0;
+    }
+    if (const auto* d = std::get_if<double>(&v)) {
+        return *d != 0.0;
+    }
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        if (!s->empty() && std::string_view("TtYy1").find((*s)[0]) != std::string_view::npos) {
+            return true;
+        }
+        if (!s->empty() && std::string_view("FfNn0").find((*s)[0]) != std::string_view::npos) {
+            return false;
+        }
+        throw EConvertError("'" + *s + "' is not a valid boolean value");
+    }
+    return false;
+}
 
 // -------------------------------------------------------------------- Field
 
@@ -37,84 +98,19 @@ bool Field::IsNull() const {
 }
 
 std::string Field::AsString() const {
-    const Value v = AsValue();
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        return *s;
-    }
-    if (const auto* i = std::get_if<std::int64_t>(&v)) {
-        if (DataType() == FieldType::Boolean) {
-            return *i != 0 ? "True" : "False";
-        }
-        // The engine keeps a whole float as an integer: it reads as the
-        // float it was.
-        if (DataType() == FieldType::Float || DataType() == FieldType::DateTime) {
-            return FloatToStr(static_cast<double>(*i));
-        }
-        return std::to_string(*i);
-    }
-    if (const auto* d = std::get_if<double>(&v)) {
-        return FloatToStr(*d);
-    }
-    if (const auto* b = std::get_if<Bytes>(&v)) {
-        return std::string(b->begin(), b->end());
-    }
-    return {};
+    return TextValue(AsValue(), DataType());
 }
 
 int Field::AsInteger() const {
-    const Value v = AsValue();
-    if (const auto* i = std::get_if<std::int64_t>(&v)) {
-        return static_cast<int>(*i);
-    }
-    if (const auto* d = std::get_if<double>(&v)) {
-        return static_cast<int>(std::llround(*d));
-    }
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        std::int64_t parsed = 0;
-        if (!ParseInteger(*s, parsed)) {
-            throw EConvertError("'" + *s + "' is not a valid integer value");
-        }
-        return static_cast<int>(parsed);
-    }
-    return 0;
+    return Int32Value(AsValue());
 }
 
 double Field::AsFloat() const {
-    const Value v = AsValue();
-    if (const auto* d = std::get_if<double>(&v)) {
-        return *d;
-    }
-    if (const auto* i = std::get_if<std::int64_t>(&v)) {
-        return static_cast<double>(*i);
-    }
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        double parsed = 0;
-        if (!ParseFloat(*s, parsed)) {
-            throw EConvertError("'" + *s + "' is not a valid floating point value");
-        }
-        return parsed;
-    }
-    return 0.0;
+    return FloatValue(AsValue());
 }
 
 bool Field::AsBoolean() const {
-    const Value v = AsValue();
-    if (const auto* i = std::get_if<std::int64_t>(&v)) {
-        return *i != 0;
-    }
-    if (const auto* d = std::get_if<double>(&v)) {
-        return *d != 0.0;
-    }
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        if (!s->empty() && std::string_view("TtYy1").find((*s)[0]) != std::string_view::npos) {
-            return true;
-        }
-        if (!s->empty() && std::string_view("FfNn0").find((*s)[0]) != std::string_view::npos) {
-            return false;
-        }
-        throw EConvertError("'" + *s + "' is not a valid boolean value");
-    }
-    return false;
+    return BooleanValue(AsValue());
 }
 
 Bytes Field::AsBytes() const {
@@ -163,20 +159,10 @@ void Field::SetValue(const Value& value) {
         return Value{v};
     };
     const auto asInteger = [&]() -> std::int64_t {
-        if (const auto* i = std::get_if<std::int64_t>(&value)) {
-            return *i;
+        if (std::holds_alternative<Bytes>(value)) {
+            throw EConvertError("Field '" + def.name + "' cannot hold binary data");
         }
-        if (const auto* d = std::get_if<double>(&value)) {
-            return std::llround(*d);
-        }
-        if (const auto* s = std::get_if<std::string>(&value)) {
-            std::int64_t parsed = 0;
-            if (!ParseInteger(*s, parsed)) {
-                throw EConvertError("'" + *s + "' is not a valid integer value");
-            }
-            return parsed;
-        }
-        throw EConvertError("Field '" + def.name + "' cannot hold binary data");
+        return IntegerValue(value);
     };
 
     switch (def.type) {

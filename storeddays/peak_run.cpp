@@ -6,7 +6,6 @@
 
 #include "datastore/data_module.h"
 #include "platform/sqlite_db.h"
-#include "platform/table.h"
 #include "platform/vector_state.h"
 #include "storeddays/calculation_data.h"
 #include "storeddays/stored_days.h"
@@ -34,7 +33,6 @@ void TPeakRun::Run(const TPeriod& Period, const TRatingChoice& Choice,
     }
     FirstDayID_.reset();
     DaysWithoutWeather_.clear();
-    qv::Table& results = Days_.Rows();
     qv::Savepoint run(*dm_.Database());
     try {
         if (Period.ClearFirst) {
@@ -68,10 +66,6 @@ void TPeakRun::Run(const TPeriod& Period, const TRatingChoice& Choice,
         }
         run.Release();
     } catch (...) {
-        if (results.State() == qv::DataSetState::Edit ||
-            results.State() == qv::DataSetState::Insert) {
-            results.Cancel();
-        }
         FirstDayID_.reset();
         DaysWithoutWeather_.clear();
         throw;

@@ -3,14 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "datastore/result_rows.h"
 #include "platform/datetime.h"
 #include "solunar/chance_rating.h"
 
-class TdmQuorvane;
 struct TDisplayFormat;
-namespace qv {
-class Table;
-}
 
 // The rating a stored day is shown with: one of the eighteen rating columns.
 struct TRatingChoice {
@@ -24,6 +21,9 @@ struct TRatingChoice {
     // "<Activity><Hours><Weather>", e.g. "132" for big game, all day, with
     // weather.
     std::string FieldName() const;
+    // What a read of the stored days reads for this choice: its rating
+    // column and, with weather, the day's weather.
+    TRowReading Reading() const;
 
     bool operator==(const TRatingChoice&) const = default;
 };
@@ -63,6 +63,6 @@ struct TStoredDay {
     const std::string& ChanceName() const;  // "Bad" .. "Excellent"
 };
 
-// The current row of Results (a cursor over tblResults of dm's database),
-// with the rating of Choice and, with weather, the day's weather from dm.
-TStoredDay ReadStoredDay(TdmQuorvane& dm, qv::Table& Results, const TRatingChoice& Choice);
+// A stored row as a day shown with the rating of Choice; Row was read with
+// Choice.Reading().
+TStoredDay ReadStoredDay(const TResultRow& Row, const TRatingChoice& Choice);

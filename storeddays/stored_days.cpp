@@ -1,263 +1,252 @@
 #include "storeddays/stored_days.h"
 
 #include <algorithm>
-#include <iterator>
-#include <vector>
 
 #include "datastore/data_module.h"
+#include "datastore/result_orders.h"
+#include "datastore/result_rows.h"
 #include "platform/sqlite_db.h"
 #include "platform/table.h"
 #include "solunar/day_info.h"
 
 namespace {
 
-// Index of each sort choice, and of its reverse.
-struct TSortIndex {
-    const char* Forward;
-    const char* Reverse;
-};
-constexpr TSortIndex kSortIndexes[TStoredDays::kSortChoices] = {
-    {qv::kSequentialAccessIndex, qv::kSequentialAccessIndex},
-    {"IdxDLC", "RDLC"},
-    {"IdxDCL", "RDCL"},
-    {"IdxLDC", "RLDC"},
-    {"IdxLCD", "RLCD"},
-    {"IdxCDL", "RCDL"},
-    {"IdxCLD", "RCLD"},
-};
-
-qv::Value IDValue(std::int32_t ID) {
-    return qv::Value{std::int64_t{ID}};
-}
+// Rows handed on at a time by a walk over all stored days.
+constexpr int kWalkWindow = 256;
 
 }  // namespace
 
 TStoredDays::TStoredDays(TdmQuorvane& dm) : dm_(dm) {}
 
-qv::Table& TStoredDays::Rows() {
-    return dm_.tblResults;
+TResultRows& TStoredDays::Rows() {
+    return dm_.Results();
 }
 
 int TStoredDays::Count() {
-    return Rows().RecordCount();
+    return Rows().Count();
 }
 
-bool TStoredDays::IsEmpty() {
-    return Rows().IsEmpty();
+TStoredDays::TStamp TStoredDays::Stamp() {
+    const qv::Database* db = dm_.Database();
+    return TStamp{db != nullptr ? db->Generation("tblResults") : 0,
+                  db != nullptr ? db->Generation("tblWeather") : 0, Rows().Order()};
 }
 
-bool TStoredDays::GotoTop() {
-    qv::Table& t = Rows();
-    if (t.IsEmpty()) {
-        return false;
+// ------------------------------------------------------------ the view
+
+int TStoredDays::TopPosition() {
+    const TStamp stamp = Stamp();
+    if (!Top_ || Top_->ID != TopID ||
+        !(Top_->Stamp.Results == stamp.Results && Top_->Stamp.Order == stamp.Order)) {
+        Top_ = TTop{stamp, TopID, Rows().PositionOf(TopID)};
     }
-    if (!t.Locate("ID", IDValue(TopID))) {
-        t.First();
-        TopID = t.FieldByName("ID").AsInteger();
-    }
-    return true;
+    return Top_->Position;
 }
 
-bool TStoredDays::GotoRow(int RowIndex) {
-    qv::Table& t = Rows();
-    if (t.IsEmpty() || !t.Locate("ID", IDValue(TopID))) {
-        return false;
+std::optional<std::int32_t> TStoredDays::RowID(int RowIndex) {
+    if (RowIndex < 0 || IsEmpty()) {
+        return std::nullopt;
     }
-    return t.MoveBy(RowIndex) == RowIndex;
+    const int top = TopPosition();
+    return top < 0 ? std::nullopt : Rows().IDAt(top + RowIndex);
 }
 
 int TStoredDays::TopRecNo() {
-    qv::Table& t = Rows();
-    if (t.IsEmpty()) {
+    if (IsEmpty()) {
         return 0;
     }
-    if (!t.Locate("ID", IDValue(TopID))) {
-        t.First();
-    }
-    return t.RecNo();
+    return std::max(TopPosition(), 0) + 1;
 }
 
 void TStoredDays::ScrollTo(int RecNo) {
-    qv::Table& t = Rows();
-    if (t.IsEmpty()) {
+    const int n = Count();
+    if (n == 0) {
         return;
     }
-    t.MoveBy(RecNo - t.RecNo());
-    TopID = t.FieldByName("ID").AsInteger();
+    // The rows shown from the new top are read with it, in the rating shown
+    // last: one read of the days at that position.
+    const int position = std::clamp(RecNo, 1, n) - 1;
+    const TRatingChoice choice = Window_ ? Window_->Choice : TRatingChoice{};
+    std::vector<TStoredDay> days = ReadRows(position, kWindowRows, choice);
+    if (days.empty()) {
+        return;
+    }
+    TopID = days.front().ID;
+    const TStamp stamp = Stamp();
+    Top_ = TTop{stamp, TopID, position};
+    const bool ended = static_cast<int>(days.size()) < kWindowRows;
+    Window_ = TWindow{stamp, TopID, position, choice, std::move(days), ended};
 }
 
 void TStoredDays::SetTopToFirst() {
-    qv::Table& t = Rows();
-    t.First();
-    TopID = t.IsEmpty() ? -1 : t.FieldByName("ID").AsInteger();
+    TopID = Rows().IDAt(0).value_or(-1);
+    Top_ = TTop{Stamp(), TopID, TopID == -1 ? -1 : 0};
 }
 
 std::optional<TStoredDay> TStoredDays::ShownDay(int RowIndex, const TRatingChoice& Choice) {
-    if (!GotoTop() || Rows().MoveBy(RowIndex) != RowIndex) {
+    if (RowIndex < 0 || IsEmpty()) {
         return std::nullopt;
     }
-    TStoredDay day = Read(Choice);
-    Rows().Locate("ID", IDValue(TopID));
-    return day;
+    const TStamp stamp = Stamp();
+    if (!Window_ || !(Window_->Stamp == stamp) || Window_->TopID != TopID ||
+        !(Window_->Choice == Choice)) {
+        int top = TopPosition();
+        if (top < 0) {
+            SetTopToFirst();  // the top result is gone
+            top = 0;
+        }
+        Window_ = TWindow{stamp, TopID, top, Choice, {}, false};
+    }
+    TWindow& w = Window_.value();
+    // The rows below are read as far as they are shown, a window at a time.
+    while (RowIndex >= static_cast<int>(w.Days.size()) && !w.Ended) {
+        std::vector<TStoredDay> more =
+            ReadRows(w.TopPosition + static_cast<int>(w.Days.size()), kWindowRows, Choice);
+        w.Ended = static_cast<int>(more.size()) < kWindowRows;
+        w.Days.insert(w.Days.end(), std::make_move_iterator(more.begin()),
+                      std::make_move_iterator(more.end()));
+    }
+    if (RowIndex >= static_cast<int>(w.Days.size())) {
+        return std::nullopt;  // below the last result
+    }
+    return w.Days[static_cast<std::size_t>(RowIndex)];
 }
 
-TStoredDay TStoredDays::Read(const TRatingChoice& Choice) {
-    return ReadStoredDay(dm_, Rows(), Choice);
+// ------------------------------------------------------------ reading
+
+std::vector<TStoredDay> TStoredDays::ReadRows(int First, int Count, const TRatingChoice& Choice) {
+    std::vector<TStoredDay> days;
+    for (const TResultRow& row : Rows().ReadRows(First, Count, Choice.Reading())) {
+        days.push_back(ReadStoredDay(row, Choice));
+    }
+    return days;
+}
+
+TStoredDays::TWalk::TWalk(TResultWalk Rows, const TRatingChoice& Choice)
+    : Rows_(std::move(Rows)), Choice_(Choice) {}
+
+std::optional<TStoredDay> TStoredDays::TWalk::Next() {
+    if (Next_ == Window_.size()) {
+        Window_ = Rows_.Next(kWalkWindow);
+        Next_ = 0;
+        if (Window_.empty()) {
+            return std::nullopt;
+        }
+    }
+    return ReadStoredDay(Window_[Next_++], Choice_);
+}
+
+TStoredDays::TWalk TStoredDays::Walk(const TRatingChoice& Choice) {
+    return TWalk(Rows().Walk(Choice.Reading()), Choice);
 }
 
 bool TStoredDays::ForEach(const TRatingChoice& Choice,
                           const std::function<void(const TStoredDay&)>& Do,
                           const TProgress& Progress) {
-    qv::Table& t = Rows();
-    const int total = t.RecordCount();
+    TWalk walk = Walk(Choice);
+    const int total = walk.Total();
     const int step = std::max(1, total / 100);
     int done = 0;
-    t.First();
-    while (!t.Eof()) {
+    for (std::optional<TStoredDay> day = walk.Next(); day; day = walk.Next()) {
         if (Progress && done % step == 0 && !Progress(done, total)) {
             return false;
         }
-        Do(Read(Choice));
+        Do(*day);
         ++done;
-        t.Next();
     }
     return !Progress || Progress(done, total);
 }
 
+// ------------------------------------------------------------ calculated
+
 std::int32_t TStoredDays::Store(const TDayInfo& Day, const TRatingChoice& Choice) {
-    qv::Table& t = Rows();
-    const std::int64_t idLocation = Day.Place.ID;
-    const bool stored = t.Locate("IDLocation;Date", {qv::Value{idLocation}, qv::Value{Day.Date}});
-    if (stored) {
-        t.Edit();
-    } else {
-        t.Append();
-    }
-    t.FieldByName("IDLocation").SetAsInteger(idLocation);
-    t.FieldByName("Date").SetAsDateTime(Day.Date);
-    t.FieldByName("MoonRise").SetAsDateTime(Day.MoonRise);
-    t.FieldByName("MoonSet").SetAsDateTime(Day.MoonSet);
-    t.FieldByName("SunRise").SetAsDateTime(Day.SunRise);
-    t.FieldByName("SunSet").SetAsDateTime(Day.SunSet);
-    t.FieldByName("SunUp").SetAsBoolean(Day.SunUp);
-    t.FieldByName("MoonUp").SetAsBoolean(Day.MoonUp);
-    t.FieldByName("SunMessage").SetAsString(Day.SunMessage);
-    t.FieldByName("MoonMessage").SetAsString(Day.MoonMessage);
-    t.FieldByName("MoonIndex").SetAsInteger(Day.MoonIndex);
-    t.FieldByName("MoonAge").SetAsFloat(Day.MoonAge);
-    t.FieldByName("Major1").SetAsDateTime(Day.Major1);
-    t.FieldByName("Major2").SetAsDateTime(Day.Major2);
-    t.FieldByName("Minor1").SetAsDateTime(Day.Minor1);
-    t.FieldByName("Minor2").SetAsDateTime(Day.Minor2);
-    t.FieldByName("Peak0").SetAsInteger(Day.Peak0);
-    t.FieldByName("ReverseMoon").SetAsBoolean(Day.Place.Latitude < 0);
-    t.FieldByName("LocationName").SetAsString(Day.Place.Name);
+    TDayValues v;
+    v.IDLocation = Day.Place.ID;
+    v.Date = Day.Date;
+    v.MoonRise = Day.MoonRise;
+    v.MoonSet = Day.MoonSet;
+    v.SunRise = Day.SunRise;
+    v.SunSet = Day.SunSet;
+    v.SunUp = Day.SunUp;
+    v.MoonUp = Day.MoonUp;
+    v.SunMessage = Day.SunMessage;
+    v.MoonMessage = Day.MoonMessage;
+    v.MoonIndex = Day.MoonIndex;
+    v.MoonAge = Day.MoonAge;
+    v.Major1 = Day.Major1;
+    v.Major2 = Day.Major2;
+    v.Minor1 = Day.Minor1;
+    v.Minor2 = Day.Minor2;
+    v.Peak0 = Day.Peak0;
+    v.ReverseMoon = Day.Place.Latitude < 0;
+    v.LocationName = Day.Place.Name;
+    int i = 0;
     for (int a = 0; a <= 2; ++a) {
         for (int h = 1; h <= 3; ++h) {
             for (int w = 1; w <= 2; ++w) {
-                const TRatingChoice column{a, h, w};
-                t.FieldByName(column.FieldName())
-                    .SetAsInteger(std::clamp(Day.Chances(a, h, w), 0, 4));
+                v.Ratings[i++] = std::clamp(Day.Chances(a, h, w), 0, 4);
             }
         }
     }
-    t.FieldByName("Chance").SetAsInteger(t.FieldByName(Choice.FieldName()).AsInteger());
-    // Read from the row being written: a field read after the post would
-    // make the cursor read all rows anew, once per stored day.
-    const std::int64_t id = stored ? t.FieldByName("ID").AsInteger() : 0;
-    t.Post();
-    return static_cast<std::int32_t>(stored ? id : t.LastInsertRowId());
+    v.ChanceColumn = Choice.FieldName();
+    return Rows().Store(v);
 }
 
+// ------------------------------------------------------------ maintenance
+
 void TStoredDays::Clear() {
-    qv::Table& t = Rows();
-    t.EmptyTable();
-    t.First();
+    Rows().Clear();
 }
 
 void TStoredDays::RewriteChance(const TRatingChoice& Choice) {
-    qv::Table& t = Rows();
-    if (t.State() == qv::DataSetState::Edit || t.State() == qv::DataSetState::Insert) {
-        t.Cancel();
-    }
-    // One statement, in one transaction: every row's Chance becomes its
-    // value of the column as the row's field reads it (a text that is no
-    // number fails the whole change). Rows that hold it already are left
-    // unwritten.
-    const std::string column = qv::QuoteIdentifier(Choice.FieldName());
-    const std::string value = std::string(qv::kAsIntegerFunction) + "(" + column + ")";
-    qv::Database& db = *dm_.Database();
-    qv::Savepoint rewrite(db);
-    db.Cached("UPDATE \"tblResults\" SET \"Chance\" = " + value + " WHERE \"Chance\" IS NOT " +
-              value)
-        .Run();
-    qv::Statement& changes = db.Cached("SELECT changes()");
-    // Nothing written (the start, as a rule): the cursors keep their rows.
-    if (changes.Step() && changes.ColumnInt(0) > 0) {
-        db.Touch("tblResults");
-    }
-    changes.Reset();
-    rewrite.Release();
+    Rows().RewriteChance(Choice.FieldName());
 }
 
 std::string TStoredDays::OrderIndexName(int SortChoice, bool Reverse) {
     if (SortChoice < 0 || SortChoice >= kSortChoices) {
         return {};
     }
-    const TSortIndex& s = kSortIndexes[SortChoice];
-    return Reverse ? s.Reverse : s.Forward;
+    if (SortChoice == 0) {
+        return qv::kSequentialAccessIndex;  // "Unsorted", also reversed
+    }
+    const TSortedOrder& s = kSortedOrders[static_cast<std::size_t>(SortChoice - 1)];
+    return Reverse ? s.Reverse : s.Index;
 }
 
 void TStoredDays::SetOrder(int SortChoice, bool Reverse) {
-    Rows().SetIndexName(OrderIndexName(SortChoice, Reverse));
+    Rows().SetOrder(OrderIndexName(SortChoice, Reverse));
 }
 
 std::string TStoredDays::OrderIndex() {
-    return Rows().IndexName();
+    return Rows().Order();
 }
 
 void TStoredDays::CutOutdated(TDayNumber Today) {
-    dm_.DeleteResultsBefore(Today);
+    Rows().DeleteBefore(Today);
     SetTopToFirst();
 }
 
-void TStoredDays::ChanceRange(int& Low, int& High) {
-    // Over every row, each Chance as its field reads it.
-    const std::string chance = std::string(qv::kAsIntegerFunction) + "(\"Chance\")";
-    qv::Statement& s = dm_.Database()->Cached("SELECT count(*), min(" + chance + "), max(" +
-                                              chance + ") FROM \"tblResults\"");
-    const bool any = s.Step() && s.ColumnInt(0) > 0;
-    Low = any ? static_cast<int>(s.ColumnInt(1)) : 1000;
-    High = any ? static_cast<int>(s.ColumnInt(2)) : -1;
-    s.Reset();
-}
-
 bool TStoredDays::CutToBest() {
-    int low = 0, high = 0;
-    ChanceRange(low, high);
-    if (low == high) {
+    const TResultRows::TChanceRange range = Rows().ChanceRange();
+    if (range.Low == range.High) {
         return false;
     }
-    dm_.DeleteResultsRatedBelow(high);
+    Rows().DeleteRatedBelow(range.High);
     SetTopToFirst();
     return true;
 }
 
 bool TStoredDays::CutWorst() {
-    int low = 0, high = 0;
-    ChanceRange(low, high);
-    if (low == high) {
+    const TResultRows::TChanceRange range = Rows().ChanceRange();
+    if (range.Low == range.High) {
         return false;
     }
-    dm_.DeleteResultsRatedAt(low);
+    Rows().DeleteRatedAt(range.Low);
     SetTopToFirst();
     return true;
 }
 
 bool TStoredDays::DeleteRow(int RowIndex) {
-    if (RowIndex < 0 || !GotoRow(RowIndex)) {
-        return false;
-    }
-    Rows().Delete();
-    return true;
+    const std::optional<std::int32_t> id = RowID(RowIndex);
+    return id && Rows().Delete(*id);
 }

@@ -4,58 +4,83 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "storeddays/stored_day.h"
 
 class TdmQuorvane;
 class TDayInfo;
-namespace qv {
-class Table;
-}
+class TResultRows;
 
-// The stored days: the rows of the results table, one per location and
-// date, with the cursor that the result rows, the text export and the
-// printed report read them through. It keeps the top row (the result shown
-// first) by ID, stores calculated days, sets the order, rewrites the
-// displayed rating and thins the rows out.
+// The stored days as the results page, the text export and the printed
+// report see them: the rows of the results table read through their owner
+// (dm.Results(), datastore/result_rows.h) by position in its current order,
+// with the top row of the view (the result shown first) kept by ID. It
+// stores calculated days, sets the order, rewrites the displayed rating and
+// thins the rows out. No cursor is moved: what one reader reads leaves the
+// others' rows as they were.
 class TStoredDays {
   public:
     // The sort choices: "Unsorted" and six orders, each also reversed.
     static constexpr int kSortChoices = 7;
+    // Rows read at once for the view, about as many as it shows.
+    static constexpr int kWindowRows = 8;
 
-    // Over dm's results table, whose cursor it moves.
     explicit TStoredDays(TdmQuorvane& dm);
     TStoredDays(const TStoredDays&) = delete;
     TStoredDays& operator=(const TStoredDays&) = delete;
 
     TdmQuorvane& DataModule() { return dm_; }
-    qv::Table& Rows();
     int Count();
-    bool IsEmpty();
+    bool IsEmpty() { return Count() == 0; }
 
-    // ------------------------------------------------------- the cursor
+    // ------------------------------------------------------- the view
     // ID of the result shown first.
     std::int32_t TopID = 0;
-    // Puts the cursor on the top result; one that is gone gives way to the
-    // first, which becomes the top. False when there is none.
-    bool GotoTop();
-    // The result RowIndex rows below the top result; false when the top
-    // result is gone or the rows end before.
-    bool GotoRow(int RowIndex);
-    // The top result's record number (1-based) in the current order, the
-    // first when the top result is gone; 0 when empty.
+    // The ID of the result that row RowIndex of the view shows, RowIndex
+    // results below the top result; none when the top result is gone or the
+    // rows end before.
+    std::optional<std::int32_t> RowID(int RowIndex);
+    // The top result's record number (1-based) in the current order, 1 when
+    // the top result is gone; 0 when empty.
     int TopRecNo();
-    // The result at record number RecNo becomes the top.
+    // The result at record number RecNo (within 1 .. Count) becomes the top.
     void ScrollTo(int RecNo);
     // The top becomes the first result in the current order (-1 when none).
     void SetTopToFirst();
     // The day that row RowIndex of the view shows: RowIndex results below
-    // the top (see GotoTop); the cursor goes back to the top. None when the
-    // rows end before, the cursor then resting on the last result.
+    // the top, where a top result that is gone gives way to the first, which
+    // becomes the top. None when the rows end before. The rows of the view
+    // are read a window at a time and kept while the stored days, the
+    // weather, the order, the top and Choice stay as they were.
     std::optional<TStoredDay> ShownDay(int RowIndex, const TRatingChoice& Choice);
-    // The current row as a stored day.
-    TStoredDay Read(const TRatingChoice& Choice);
+
+    // ------------------------------------------------------- reading
+    // The days at positions First .. First + Count - 1 (0-based) of the
+    // current order; fewer at its end. A report page k of 8 days reads
+    // ReadRows(8 * k, 8, Choice). For a walk over all days: ForEach.
+    std::vector<TStoredDay> ReadRows(int First, int Count, const TRatingChoice& Choice);
+    // The days from the first to the last in the current order, one at a
+    // time, read a window at a time through a statement of its own, so that
+    // the view's reads meanwhile do not disturb it. It must not outlive the
+    // data module's database.
+    class TWalk {
+      public:
+        // The next day; none once every day has been read.
+        std::optional<TStoredDay> Next();
+        // The number of days when the walk began.
+        int Total() const { return Rows_.Total(); }
+
+      private:
+        friend class TStoredDays;
+        TWalk(TResultWalk Rows, const TRatingChoice& Choice);
+        TResultWalk Rows_;
+        TRatingChoice Choice_;
+        std::vector<TResultRow> Window_;
+        std::size_t Next_ = 0;
+    };
+    TWalk Walk(const TRatingChoice& Choice);
     // Told how many results of how many were read; false stops the walk.
     using TProgress = std::function<bool(int Done, int Total)>;
     // Each result from the first to the last in the current order; Progress
@@ -78,7 +103,7 @@ class TStoredDays {
     // writes only the rows that differ. A rating cell that holds no number
     // fails it as a whole.
     void RewriteChance(const TRatingChoice& Choice);
-    // The index of a sort choice (0 "Unsorted" .. 6), reversed or not; ""
+    // The order of a sort choice (0 "Unsorted" .. 6), reversed or not; ""
     // (the table's primary order) for none selected (-1) or one outside.
     static std::string OrderIndexName(int SortChoice, bool Reverse);
     void SetOrder(int SortChoice, bool Reverse);
@@ -94,8 +119,36 @@ class TStoredDays {
     bool DeleteRow(int RowIndex);
 
   private:
-    // Lowest and highest Chance; 1000 and -1 for an empty table.
-    void ChanceRange(int& Low, int& High);
+    TResultRows& Rows();
+    // Where the stored days stand: a change of them, of the weather or of
+    // the order makes what was read of them stale.
+    struct TStamp {
+        std::uint64_t Results = 0;
+        std::uint64_t Weather = 0;
+        std::string Order;
+        bool operator==(const TStamp&) const = default;
+    };
+    TStamp Stamp();
+    // The top result's position (0-based) in the current order; -1 when it
+    // is gone. Looked up once while the stored days and the top stay.
+    int TopPosition();
 
     TdmQuorvane& dm_;
+    // The top's position as last looked up.
+    struct TTop {
+        TStamp Stamp;
+        std::int32_t ID = 0;
+        int Position = -1;
+    };
+    std::optional<TTop> Top_;
+    // The rows of the view as read so far, from the top on.
+    struct TWindow {
+        TStamp Stamp;
+        std::int32_t TopID = 0;
+        int TopPosition = 0;
+        TRatingChoice Choice;
+        std::vector<TStoredDay> Days;
+        bool Ended = false;  // the last result is among Days
+    };
+    std::optional<TWindow> Window_;
 };

@@ -23,11 +23,29 @@ std::string SunLine(const TStoredDay& Day, const TDisplayFormat& Format) {
     return "Sunrise: " + Format.Time(Day.SunRise) + " Sunset: " + Format.Time(Day.SunSet);
 }
 
+// Where the report's lines go: each, as it is made, to the line handler.
+struct TLines {
+    const std::function<void(const std::string&)>& Line;
+    void push_back(const std::string& Text) const { Line(Text); }
+};
+
 }  // namespace
 
 std::optional<std::vector<std::string>> TextReportLines(
     TStoredDays& Days, const TTextReportChoices& Choices,
     const std::function<bool(int, int)>& Progress) {
+    std::vector<std::string> lines;
+    if (!WriteTextReport(
+            Days, Choices, [&lines](const std::string& Line) { lines.push_back(Line); },
+            Progress)) {
+        return std::nullopt;
+    }
+    return lines;
+}
+
+bool WriteTextReport(TStoredDays& Days, const TTextReportChoices& Choices,
+                     const std::function<void(const std::string&)>& Line,
+                     const std::function<bool(int, int)>& Progress) {
     const TRatingChoice& rating = Choices.Rating;
     const TDisplayFormat& f = Choices.Format;
     std::string hoursText = Choices.HoursText;
@@ -38,9 +56,12 @@ std::optional<std::vector<std::string>> TextReportLines(
     if (Choices.Reverse) {
         sortingText += " descending";
     }
-    std::vector<std::string> lines = {
-        Choices.Title + " " + Choices.FishingText + " report, " + f.Date(Choices.Today), " ",
-        hoursText, sortingText, " "};
+    const TLines lines{Line};
+    for (const std::string& head :
+         {Choices.Title + " " + Choices.FishingText + " report, " + f.Date(Choices.Today),
+          std::string(" "), hoursText, sortingText, std::string(" ")}) {
+        lines.push_back(head);
+    }
     int count = 0;
     const bool whole = Days.ForEach(
         rating,
@@ -69,8 +90,8 @@ std::optional<std::vector<std::string>> TextReportLines(
         },
         Progress);
     if (!whole) {
-        return std::nullopt;
+        return false;
     }
     lines.push_back(count == 1 ? std::string("1 entry.") : std::to_string(count) + " entries.");
-    return lines;
+    return true;
 }

@@ -27,10 +27,15 @@ struct TTextReportChoices {
     TDayNumber Today = 0;
 };
 
-// The lines of the text report of every stored day, first to last in the
-// current order (which leaves the cursor after the last). Progress is told
-// as the days are read (TStoredDays::ForEach); when it stops the walk there
-// are no lines.
+// The text report of every stored day, first to last in the current order:
+// each line is handed to Line as it is made, so that the report of many days
+// goes to its file without being held whole. Progress is told as the days
+// are read (TStoredDays::ForEach); false when it stopped the walk (the lines
+// handed on so far are then no whole report).
+bool WriteTextReport(TStoredDays& Days, const TTextReportChoices& Choices,
+                     const std::function<void(const std::string&)>& Line,
+                     const std::function<bool(int, int)>& Progress = {});
+// The lines of the text report; none when Progress stopped the walk.
 std::optional<std::vector<std::string>> TextReportLines(
     TStoredDays& Days, const TTextReportChoices& Choices,
     const std::function<bool(int, int)>& Progress);

@@ -10,6 +10,7 @@
 #include "app/settings/system_page.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
+#include "datastore/result_rows.h"
 #include "earthview/ge_install.h"
 #include "platform/ascii_text.h"
 #include "platform/dialogs.h"
@@ -59,7 +60,7 @@ bool TStartSequence::Run() {
     Log("Init database");
     InitDatabase();
 
-    Window_.SetResultTotal(S.dm.tblResults.RecordCount());
+    Window_.SetResultTotal(S.dm.Results().Count());
     HelpInit(S.ProgramDir + "Help", "Quorvane 6 Help");
     Log("Update Results");
     Pages_.Results.ShowFirstResults();

@@ -175,22 +175,13 @@ void TfrmPrint::frMainEnterRect(const std::vector<std::string>& Memo,
     }
 }
 
-void TfrmPrint::ReadDay() {
-    if (Days_.Rows().Eof()) {
-        Day_.reset();
-    } else {
-        Day_ = Days_.Read(Choice_);
-    }
-}
-
 void TfrmPrint::udsMainFirst() {
-    Days_.Rows().First();
-    ReadDay();
+    Walk_.emplace(Days_.Walk(Choice_));
+    Day_ = Walk_->Next();
 }
 
 void TfrmPrint::udsMainNext() {
-    Days_.Rows().Next();
-    ReadDay();
+    Day_ = Walk_ ? Walk_->Next() : std::nullopt;
 }
 
 void PrintReport(TdmQuorvane& DataModule, const TOptions& Options, qv::DialogService& Dialogs,

@@ -37,12 +37,12 @@ struct TPrintWork {
 };
 
 // The results page's "Print..." operation: builds the report of every stored
-// day of DataModule.tblResults, in the table's current index and filter (the
-// order the results page shows), with the display forms and "MinorPeaks" of
+// day, in the order the results page shows (DataModule.Results()), read by a
+// walk of its own, with the display forms and "MinorPeaks" of
 // Options, and shows it in the report preview, modal over
 // Parent, from which the user prints, saves, exports to PDF or loads
-// reports. Moves the current row of tblResults. An error while the report is
-// built is shown as an error message through Dialogs and nothing is shown.
+// reports. An error while the report is built is shown as an error message
+// through Dialogs and nothing is shown.
 // Files: the preview's file and print dialogs; null for the real ones.
 // Today: the local date and time the report is printed on; empty: the clock.
 // Work: what the window shows meanwhile (each part may be empty).
@@ -88,8 +88,8 @@ class TfrmPrint {
     // Fishing: marks by chance for the four periods; hunting: by the hunting
     // rule with the option "MinorPeaks".
     std::optional<std::string> PeriodValue(const std::string& ParName, const TStoredDay& Day);
-    // The day of the dataset's current row, read when the dataset moves.
-    void ReadDay();
+    // The days in the current order, read as the dataset moves.
+    std::optional<TStoredDays::TWalk> Walk_;
 
     const TOptions& Options_;
     TStoredDays Days_;

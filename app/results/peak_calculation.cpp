@@ -167,7 +167,6 @@ void TResultsPage::RunCalculation(int IDLocation, const TPeriod& Period) {
         }
     } catch (const std::exception& e) {
         failure = e.what();
-        Days_.Rows().First();  // the rolled-back rows are gone
     }
 
     // The window comes back whatever happened.

@@ -284,7 +284,7 @@ void TResultsPage::scrResultScroll(int ScrollPos) {
 }
 
 bool TResultsPage::GotoRow(int RowIndex) {
-    return Days_.GotoRow(RowIndex);
+    return Days_.RowID(RowIndex).has_value();
 }
 
 TTaskItem* TResultsPage::TaskItem(TResultTask Item) const {
@@ -387,10 +387,7 @@ void TResultsPage::StoreState(TOptions& Options) const {
 }
 
 void TResultsPage::ShowFirstResults() {
-    qv::Table& results = Host_.DataModule().tblResults;
-    results.First();
-    FTopResultID =
-        results.Eof() ? 0 : static_cast<std::int32_t>(results.FieldByName("ID").AsInteger());
+    Days_.SetTopToFirst();
     UpdateResults();
 }
 

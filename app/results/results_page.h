@@ -100,6 +100,7 @@ class TResultsPage : public QWidget {
     // the row shows no result.
     bool pbResultPaint(int RowIndex, QImage& Target);
     void scrResultScroll(int ScrollPos);
+    // Whether row RowIndex shows a result (TStoredDays::RowID).
     bool GotoRow(int RowIndex);
     void tbResultsItemClick(TResultTask Item);
     bool TaskItemEnabled(TResultTask Item) const;

@@ -13,26 +13,46 @@
 
 namespace {
 
-// The whole text is written to a temporary file beside the target and takes
-// the target's name only once complete, so a failed save leaves an existing
-// file as it was.
-bool WriteLines(const std::string& FileName, const std::vector<std::string>& Lines) {
-    QSaveFile file(QString::fromStdString(FileName));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
+// Lines are written a block of this size at a time.
+constexpr std::size_t kBlockBytes = 1 << 20;
+
+// The report's file, written as its lines come, block by block, into a
+// temporary file beside the target, which takes the target's name only once
+// the whole report is in it: a failed or stopped save leaves an existing
+// file as it was, and the report of many days is never held whole.
+class TTextFile {
+  public:
+    explicit TTextFile(const std::string& FileName) : File_(QString::fromStdString(FileName)) {
+        Ok_ = File_.open(QIODevice::WriteOnly);
+        Block_.reserve(kBlockBytes + 256);
     }
-    std::string text;
-    for (const std::string& line : Lines) {
-        text += line;
-        text += "\r\n";
+    // False once the file could not be opened or written.
+    bool Ok() const { return Ok_; }
+    // A line and its CR LF.
+    void Add(const std::string& Line) {
+        Block_ += Line;
+        Block_ += "\r\n";
+        if (Block_.size() >= kBlockBytes) {
+            Flush();
+        }
     }
-    const auto size = static_cast<qint64>(text.size());
-    if (file.write(text.data(), size) != size) {
-        file.cancelWriting();
-        return false;
+    // Writes the rest and gives the file its name; false on any failure.
+    bool Commit() {
+        Flush();
+        return Ok_ && File_.commit();
     }
-    return file.commit();
-}
+
+  private:
+    void Flush() {
+        const auto size = static_cast<qint64>(Block_.size());
+        Ok_ = Ok_ && File_.write(Block_.data(), size) == size;
+        Block_.clear();
+    }
+
+    QSaveFile File_;  // its temporary file goes with it unless committed
+    std::string Block_;
+    bool Ok_ = false;
+};
 
 }  // namespace
 
@@ -66,15 +86,17 @@ void TResultsPage::SaveAsText() {
     bool written = false;
     {
         // The days are read with the progress bar; a program that ends
-        // meanwhile writes no file.
+        // meanwhile writes no file, and a file that cannot be written stops
+        // the reading.
         TLongWork work(Host_, "Saving as Text...");
-        const std::optional<std::vector<std::string>> lines =
-            TextReportLines(Days_, TextReportChoices(),
-                            [&work](int Done, int Total) { return work.Step(Done, Total); });
-        if (!lines) {
+        TTextFile file(*fileName);
+        const bool whole = WriteTextReport(
+            Days_, TextReportChoices(), [&file](const std::string& Line) { file.Add(Line); },
+            [&work, &file](int Done, int Total) { return work.Step(Done, Total) && file.Ok(); });
+        if (work.Ending()) {
             return;
         }
-        written = WriteLines(*fileName, *lines);
+        written = whole && file.Commit();
     }
     if (!written) {
         Host_.Dialogs().messageDialog(qv::MessageKind::Warning, "Saving this report failed.");

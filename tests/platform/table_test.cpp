@@ -130,6 +130,41 @@ TEST_F(TableTest, NavigationFlagsAndPositions) {
     EXPECT_EQ(items_.RecNo(), 1);
 }
 
+// Opening a table of many rows reads its first row only: a table reached
+// otherwise costs nothing at the start; its rows are read when a move or a
+// count needs them, and it stands on its first row meanwhile.
+TEST_F(TableTest, OpeningReadsTheFirstRowOnly) {
+    std::string rows;
+    for (int i = 0; i < 500; ++i) {
+        rows += std::string(rows.empty() ? "" : ", ") + "('n" + std::to_string(i) + "', " +
+                std::to_string(500 - i) + ")";
+    }
+    db_->ExecuteScript("INSERT INTO \"Items\" (\"Name\", \"Group\") VALUES " + rows);
+    for (const char* order : {"", "ByGroup"}) {
+        SCOPED_TRACE(order);
+        Table t("Items");
+        t.SetDatabase(db_.get());
+        t.SetIndexName(order);
+        const std::uint64_t read = db_->RowsRead();
+        t.Open();
+        EXPECT_LE(db_->RowsRead() - read, 40u) << "the schema and the first row";
+        EXPECT_FALSE(t.Eof());
+        EXPECT_TRUE(t.Bof());
+        EXPECT_EQ(t.FieldByName("Name").AsString(), *order == '\0' ? "n0" : "n499");
+        EXPECT_EQ(t.RecNo(), 1);
+        t.Next();
+        EXPECT_EQ(t.RecNo(), 2);
+        EXPECT_EQ(t.RecordCount(), 500);
+    }
+    db_->ExecuteScript("DELETE FROM \"Items\"");
+    Table empty("Items");
+    empty.SetDatabase(db_.get());
+    empty.Open();
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_EQ(empty.RecNo(), 0);
+    EXPECT_EQ(empty.RecordCount(), 0);
+}
+
 TEST_F(TableTest, FilterOnAndOff) {
     Add({{"a", 1}, {"b", 2}, {"c", 1}, {"x'y", 3}});
     items_.SetFilter("Group = 1");
@@ -893,7 +928,9 @@ TEST_F(TableTest, AnOrderWithoutAnIndexOfItsOwn) {
     }
 }
 
-// One statement reads a column as a field reads it.
+// One rule reads a value as an integer: a field reads it, a statement
+// reads it, and an integer field takes it, alike (a value beyond 32 bits is
+// cut when read and refused when set).
 TEST_F(TableTest, TheIntegerReadingOfAStatementIsTheFieldsOwn) {
     db_->ExecuteScript(R"sql(
         INSERT INTO "Items" ("Name", "Small") VALUES
@@ -906,9 +943,18 @@ TEST_F(TableTest, TheIntegerReadingOfAStatementIsTheFieldsOwn) {
                                        "(\"Small\") FROM \"Items\" WHERE \"Name\" = ?1");
         s.Bind(1, items_.FieldByName("Name").AsValue());
         ASSERT_TRUE(s.Step());
-        EXPECT_EQ(s.ColumnInt(0), items_.FieldByName("Small").AsInteger())
-            << items_.FieldByName("Name").AsString();
+        const std::string name = items_.FieldByName("Name").AsString();
+        EXPECT_EQ(s.ColumnInt(0), items_.FieldByName("Small").AsInteger()) << name;
+        const qv::Value value = items_.FieldByName("Small").AsValue();
         s.Reset();
+        items_.Edit();
+        if (name == "blob" || name == "wide") {
+            EXPECT_THROW(items_.FieldByName("Group").SetValue(value), EConvertError) << name;
+        } else {
+            items_.FieldByName("Group").SetValue(value);
+            EXPECT_EQ(items_.FieldByName("Group").AsInteger(), qv::Int32Value(value)) << name;
+        }
+        items_.Cancel();
     }
     db_->ExecuteScript(R"sql(INSERT INTO "Items" ("Name", "Small") VALUES ('word', 'seven');)sql");
     try {

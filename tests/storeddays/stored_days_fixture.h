@@ -16,7 +16,6 @@ class StoredDaysTest : public DataModuleTest {
         days_ = std::make_unique<TStoredDays>(*dm_);
     }
 
-
     std::vector<int> AddRows(int n) {
         std::vector<int> ids;
         for (int i = 0; i < n; ++i) {
@@ -37,16 +36,24 @@ class StoredDaysTest : public DataModuleTest {
         t.Post();
     }
 
-    // A field of every row, in the current order.
+    // A field of every row, in the order of the days' IDs.
     std::vector<int> Column(const char* field) {
         std::vector<int> values;
         qv::Table& t = dm_->tblResults;
+        t.SetIndexName("IdxID");
         for (t.First(); !t.Eof(); t.Next()) {
             values.push_back(t.FieldByName(field).AsInteger());
         }
         return values;
     }
-    std::vector<int> Ids() { return Column("ID"); }
+    // The IDs of the stored days in their current order.
+    std::vector<int> Ids() {
+        std::vector<int> ids;
+        for (const TStoredDay& day : days_->ReadRows(0, days_->Count(), {})) {
+            ids.push_back(day.ID);
+        }
+        return ids;
+    }
 
     std::unique_ptr<TStoredDays> days_;
 };

@@ -1,13 +1,20 @@
 // The program at a heavy user's scale: the start, a rating change, deleting a
-// place and a country, adding a place, the cuts and Clear, and Calculate
-// Peaks of a year, over a database of D stored days and P places that the
-// benchmark builds itself, the program made as its entry makes it.
+// place and a country, adding a place, the cuts and Clear, Calculate Peaks
+// of a year, Save as Text, the printed report's pages, and the results
+// page's rows painted and scrolled, over a database of D stored days and P
+// places that the benchmark builds itself, the program made as its entry
+// makes it.
 //
 // The database: a year calculated for one place by the program's own
-// calculation, copied day after day under every place (D / P days each,
-// from 2020-01-01 on); one place ("Lake Harriet") in Minnesota, the other
-// P - 1 in a country of their own ("Bench Country"), all of them in the
-// stored location tree, the days shown sorted by date, place and rating.
+// calculation, copied under every place: stored day k (0 .. D - 1) belongs
+// to place k mod P and lies (k div P) + (k mod P) mod 366 days after
+// 2020-01-01, so that the days of every scale spread over the dates (over a
+// year at least, also with fewer days than places) and every place has its
+// share; its big-game ratings are its fishing ratings plus one (modulo 5),
+// so that a change between the two rewrites every day's Chance. One place
+// ("Lake Harriet") lies in Minnesota, the other P - 1 in a country of their
+// own ("Bench Country"), all of them in the stored location tree, the days
+// shown sorted by date, place and rating.
 // For BM_Start the other settings are those of a new user (fishing, all day,
 // with weather); for the rest the days are rated without weather, which
 // costs an operation the same and lets an earlier build start over 100,000
@@ -20,7 +27,10 @@
 // The figure that shows the growth is the ratio of the 100,000 to the 10,000
 // days figure: about 10 for work linear in the rows. BM_UpdateChance is one
 // UPDATE of every row's Chance in plain SQL over the same database, what a
-// rating change cannot beat.
+// rating change cannot beat; BM_OrderedScan reads every column of every day
+// in the order shown in plain SQL, what Save as Text cannot beat. The start
+// over a table without days (0 days, 100 or 20,000 places) is the mark of
+// the start over the days of the same places.
 //
 // Run one benchmark at a time on a quiet core, e.g.
 //   taskset -c 7 build/bench/app_scale_bench --benchmark_filter='BM_RatingChange/100000'
@@ -30,6 +40,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -162,38 +173,51 @@ void FillDatabase(const std::string& Dir, int Days, int Places, bool Weather) {
         year.Till = kFirstDay + 365;
         run.Run(year, TRatingChoice{0, 3, Weather ? 2 : 1}, ReadRatingOptions(dm));
     }
-    Run(db, "CREATE TEMP TABLE \"template\" AS SELECT * FROM \"tblResults\" ORDER BY \"Date\"");
+    Run(db,
+        "CREATE TEMP TABLE \"template\" AS SELECT row_number() OVER (ORDER BY \"Date\") - 1 "
+        "AS \"Day\", * FROM \"tblResults\"");
     Run(db, "DELETE FROM \"tblResults\"");
+    Run(db, "CREATE TEMP TABLE \"places\" (\"Index\" INTEGER PRIMARY KEY, \"ID\", \"Name\")");
+    for (int i = 0; i < Places; ++i) {
+        Run(db, "INSERT INTO temp.\"places\" VALUES (?1, ?2, ?3)",
+            {Int(i), Int(ids[static_cast<std::size_t>(i)]), qv::Value{PlaceName(i)}});
+    }
     const int yearDays = 366;
     const auto shifted = [](const char* Field) {
-        return std::string("CASE WHEN \"") + Field + "\" = -1 THEN -1 ELSE \"" + Field +
-               "\" + ?2 END";
+        return std::string("CASE WHEN t.\"") + Field + "\" = -1 THEN -1 ELSE t.\"" + Field +
+               "\" + d.\"Shift\" END";
     };
     std::string ratings;
+    std::string values;
     for (const char* r : {"011", "012", "021", "022", "031", "032", "111", "112", "121", "122",
                           "131", "132", "211", "212", "221", "222", "231", "232"}) {
         ratings += std::string(", \"") + r + "\"";
+        // Big game rated one above fishing: a change between them writes
+        // every row.
+        values += r[0] == '1' ? std::string(", (t.\"0") + (r + 1) + "\" + 1) % 5"
+                              : std::string(", t.\"") + r + "\"";
     }
-    const std::string copy =
+    const std::string chance = Weather ? "(t.\"032\")" : "(t.\"031\")";
+    Run(db,
+        "WITH RECURSIVE \"k\"(\"n\") AS (SELECT 0 UNION ALL SELECT \"n\" + 1 FROM \"k\" "
+        "WHERE \"n\" + 1 < ?1), \"d\" AS (SELECT \"n\", \"n\" % ?2 AS \"Place\", "
+        "(\"n\" / ?2 + (\"n\" % ?2) % ?3) % ?3 AS \"Day\", (\"n\" / ?2 + (\"n\" % ?2) % ?3) / ?3 "
+        "* ?3 AS \"Shift\" FROM \"k\") "
         "INSERT INTO \"tblResults\" (\"IDLocation\", \"Date\", \"MoonRise\", \"MoonSet\", "
         "\"SunRise\", \"SunSet\", \"SunUp\", \"MoonUp\", \"SunMessage\", \"MoonMessage\", "
         "\"MoonIndex\", \"MoonAge\", \"Major1\", \"Major2\", \"Minor1\", \"Minor2\", \"Peak0\", "
         "\"ReverseMoon\", \"LocationName\", \"Chance\"" +
-        ratings + ") SELECT ?1, \"Date\" + ?2, " + shifted("MoonRise") + ", " + shifted("MoonSet") +
-        ", " + shifted("SunRise") + ", " + shifted("SunSet") +
-        ", \"SunUp\", \"MoonUp\", \"SunMessage\", \"MoonMessage\", \"MoonIndex\", \"MoonAge\", "
-        "\"Major1\", \"Major2\", \"Minor1\", \"Minor2\", \"Peak0\", \"ReverseMoon\", ?3, "
-        "\"Chance\"" +
-        ratings + " FROM temp.\"template\" ORDER BY \"Date\" LIMIT ?4";
-    for (int i = 0; i < Places; ++i) {
-        const int count = Days / Places + (i < Days % Places ? 1 : 0);
-        for (int block = 0; block * yearDays < count; ++block) {
-            Run(db, copy,
-                {Int(ids[static_cast<std::size_t>(i)]), qv::Value{double(block * yearDays)},
-                 qv::Value{PlaceName(i)}, Int(std::min(yearDays, count - block * yearDays))});
-        }
-    }
+            ratings + ") SELECT p.\"ID\", t.\"Date\" + d.\"Shift\", " + shifted("MoonRise") + ", " +
+            shifted("MoonSet") + ", " + shifted("SunRise") + ", " + shifted("SunSet") +
+            ", t.\"SunUp\", t.\"MoonUp\", t.\"SunMessage\", t.\"MoonMessage\", t.\"MoonIndex\", "
+            "t.\"MoonAge\", t.\"Major1\", t.\"Major2\", t.\"Minor1\", t.\"Minor2\", t.\"Peak0\", "
+            "t.\"ReverseMoon\", p.\"Name\", " +
+            chance + values +
+            " FROM \"d\" JOIN temp.\"places\" p ON p.\"Index\" = d.\"Place\" JOIN "
+            "temp.\"template\" t ON t.\"Day\" = d.\"Day\" ORDER BY d.\"n\"",
+        {Int(Days), Int(Places), Int(yearDays)});
     Run(db, "DROP TABLE temp.\"template\"");
+    Run(db, "DROP TABLE temp.\"places\"");
     db.Touch("tblResults");
 
     // Every place in the stored location tree, under "Unfiled".
@@ -318,6 +342,19 @@ int Places(const benchmark::State& State) {
     return static_cast<int>(State.range(1));
 }
 
+// The day (counted from the first) that halves the stored days of a scale:
+// half of them lie before it.
+int HalvingDay(const benchmark::State& State) {
+    if (Days(State) == 0) {
+        return 0;
+    }
+    const auto db = qv::Database::Open(FilledDatabase(Days(State), Places(State), false).string());
+    const std::int64_t day =
+        Number(*db, "SELECT \"Date\" FROM \"tblResults\" ORDER BY \"Date\" LIMIT 1 OFFSET ?1",
+               {Int(Days(State) / 2)});
+    return static_cast<int>(day - static_cast<std::int64_t>(kFirstDay));
+}
+
 // From the creation of the modules to the end of the start sequence (the
 // window's 200 ms start timer included); the same over an empty table and no
 // places is the mark. The start after a clean close, and the start after a
@@ -437,14 +474,40 @@ void BM_AddPlace(benchmark::State& state) {
     }
 }
 
-// "Cut outdated" on the day that halves every place's days.
+// "Cut outdated" on the day that halves the stored days.
 void BM_CutOutdated(benchmark::State& state) {
+    const int cutDay = HalvingDay(state);
     std::unique_ptr<TScaleProgram> p;
     for (auto _ : state) {
         state.PauseTiming();
-        FreshStart(p, state, std::max(1, Days(state) / std::max(1, Places(state))) / 2);
+        FreshStart(p, state, cutDay);
         state.ResumeTiming();
         p->W().Results().tbResultsItemClick(TResultsPage::tiCutOutdated);
+    }
+    if (Days(state) > 1 && p->dm().tblResults.RecordCount() > Days(state) / 2 + Places(state)) {
+        state.SkipWithError("Cut outdated cut less than half of the days");
+    }
+}
+
+// "Cut to best" and "Cut worst": the lowest and highest rating of all days,
+// then the days below the highest or at the lowest deleted.
+void BM_CutToBest(benchmark::State& state) {
+    std::unique_ptr<TScaleProgram> p;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshStart(p, state);
+        state.ResumeTiming();
+        p->W().Results().tbResultsItemClick(TResultsPage::tiCutToBest);
+    }
+}
+
+void BM_CutWorst(benchmark::State& state) {
+    std::unique_ptr<TScaleProgram> p;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshStart(p, state);
+        state.ResumeTiming();
+        p->W().Results().tbResultsItemClick(TResultsPage::tiCutWorst);
     }
 }
 
@@ -483,14 +546,79 @@ void BM_CalculatePeaks(benchmark::State& state) {
     }
 }
 
-// "Save as Text..." of every stored day, the file chosen at once.
+// "Save as Text..." of every stored day, the file chosen at once; written
+// to memory where the machine allows (/dev/shm), so that the figure is the
+// program's work and not the disk's.
 void BM_SaveAsText(benchmark::State& state) {
     TScaleProgram p(Days(state), Places(state));
     p.Start();
-    qvtest::TempFolder out;
+    qvtest::TempFolder out("/dev/shm");
     for (auto _ : state) {
         p.dialogs_.scriptFile(out / "days.txt");
         p.W().Results().tbResultsItemClick(TResultsPage::tiSaveAsText);
+    }
+}
+
+// Every column of every stored day in the order shown (date, place,
+// rating), read by one plain statement: what Save as Text cannot beat.
+void BM_OrderedScan(benchmark::State& state) {
+    TScaleProgram p(Days(state), Places(state));
+    p.Start();
+    qv::Database& db = *p.dm().Database();
+    for (auto _ : state) {
+        qv::Statement rows(db,
+                           "SELECT * FROM \"tblResults\" ORDER BY \"Date\", "
+                           "\"LocationName\", \"Chance\", rowid");
+        std::size_t values = 0;
+        while (rows.Step()) {
+            for (int c = 0; c < rows.ColumnCount(); ++c) {
+                const qv::Value value = rows.Column(c);
+                benchmark::DoNotOptimize(value);
+                ++values;
+            }
+        }
+        benchmark::DoNotOptimize(values);
+    }
+}
+
+// The rows the results page shows, painted again as they stand (another
+// window uncovered them), at a top row in the middle of the days, after a
+// first paint there.
+void BM_PaintRows(benchmark::State& state) {
+    TScaleProgram p(Days(state), Places(state));
+    p.Start();
+    QScrollBar* bar = p.R().scrResult;
+    if (!bar->isVisible()) {
+        state.SkipWithError("no more days than rows");
+        return;
+    }
+    bar->setValue((bar->minimum() + bar->maximum()) / 2);
+    benchmark::DoNotOptimize(p.R().panResultImg->grab());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p.R().panResultImg->grab());
+    }
+}
+
+// The scroll bar dragged across the days: each step puts another day on top,
+// anywhere in the order, and the rows shown are painted; measured from the
+// second step on (the first reads what the order's positions need).
+void BM_ScrollRows(benchmark::State& state) {
+    TScaleProgram p(Days(state), Places(state));
+    p.Start();
+    QScrollBar* bar = p.R().scrResult;
+    if (!bar->isVisible()) {
+        state.SkipWithError("no more days than rows");
+        return;
+    }
+    const long long range = bar->maximum() - bar->minimum() + 1;
+    long long step = 0;
+    bar->setValue(bar->maximum());
+    benchmark::DoNotOptimize(p.R().panResultImg->grab());
+    for (auto _ : state) {
+        // Positions spread over the whole range, none twice in a row.
+        step = (step + range * 7 / 19 + 1) % range;
+        bar->setValue(bar->minimum() + static_cast<int>(step));
+        benchmark::DoNotOptimize(p.R().panResultImg->grab());
     }
 }
 
@@ -708,17 +836,35 @@ void Scales(benchmark::internal::Benchmark* B) {
     }
 }
 
-BENCHMARK(BM_Start)->Apply(Scales);
-BENCHMARK(BM_StartAfterACrash)->Apply(Scales);
+// Steps that take milliseconds: a hundred runs of each.
+void QuickScales(benchmark::internal::Benchmark* B) {
+    Scales(B);
+    B->Iterations(100);
+}
+
+// The start also over the places of the two scales without their days.
+void StartScales(benchmark::internal::Benchmark* B) {
+    Scales(B);
+    B->Args({0, 100});
+    B->Args({0, 20000});
+}
+
+BENCHMARK(BM_Start)->Apply(StartScales);
+BENCHMARK(BM_StartAfterACrash)->Apply(StartScales);
 BENCHMARK(BM_RatingChange)->Apply(Scales);
 BENCHMARK(BM_UpdateChance)->Apply(Scales);
 BENCHMARK(BM_DeletePlace)->Apply(Scales);
 BENCHMARK(BM_DeleteCountry)->Apply(Scales);
 BENCHMARK(BM_AddPlace)->Apply(Scales);
 BENCHMARK(BM_CutOutdated)->Apply(Scales);
+BENCHMARK(BM_CutToBest)->Apply(Scales);
+BENCHMARK(BM_CutWorst)->Apply(Scales);
 BENCHMARK(BM_Clear)->Apply(Scales);
 BENCHMARK(BM_CalculatePeaks)->Apply(Scales);
 BENCHMARK(BM_SaveAsText)->Apply(Scales);
+BENCHMARK(BM_OrderedScan)->Apply(Scales);
+BENCHMARK(BM_PaintRows)->Apply(QuickScales);
+BENCHMARK(BM_ScrollRows)->Apply(QuickScales);
 BENCHMARK(BM_PrintReport)->Apply(Scales);
 
 BENCHMARK(BM_SelectPlaceInView)->Apply(ViewScales);

@@ -25,6 +25,7 @@
 #include "app/settings/options_page.h"
 #include "app/settings/system_page.h"
 #include "datastore/data_module.h"
+#include "datastore/result_rows.h"
 #include "platform/qtdialogs.h"
 #include "services/log.h"
 #include "services/registry_store.h"

@@ -551,7 +551,7 @@ TEST_F(FrameTest, RestoringTheRatingIsNoCommand) {
         EXPECT_EQ(clicks, 0);
         EXPECT_EQ(w.Results().ui().chkWeather->isChecked(), weather);
         EXPECT_TRUE(chanceIs(weather ? "032" : "031"));
-        EXPECT_EQ(dm().tblResults.IndexName(), "IdxCDL");
+        EXPECT_EQ(dm().Results().Order(), "IdxCDL");
         // The start reads the stored days' order once for the rows it shows,
         // not once a day.
         EXPECT_LT(db.RowsRead() - rows, 3000u);

@@ -434,16 +434,9 @@ class WholeProgram : public ::testing::Test {
     }
 
     // The ID of the result shown in a row (-1 for a row without one).
-    int RowResult(int Row) {
-        if (!W().Results().GotoRow(Row)) {
-            return -1;
-        }
-        return static_cast<int>(dm().tblResults.FieldByName("ID").AsInteger());
-    }
-    int FirstResult() {
-        dm().tblResults.First();
-        return static_cast<int>(dm().tblResults.FieldByName("ID").AsInteger());
-    }
+    int RowResult(int Row) { return W().Results().Days().RowID(Row).value_or(-1); }
+    // The ID of the first result in the order shown (-1 without one).
+    int FirstResult() { return dm().Results().IDAt(0).value_or(-1); }
 
     static inline std::unique_ptr<TempFolder> installed_;
     static inline bool viewerInstalled_ = false;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QProgressBar>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
@@ -54,6 +55,45 @@ TEST_F(WholeProgram, SaveAsTextWritesTheStoredDaysAsTheyWereKept) {
     ExpectKeptOutput(fs::path(QUORVANE_FIXTURES_DIR) / "results/program/saved_as_text.txt",
                      qv::test::readFile(file), TAppInfo().GetTitle(""));
     SavePicture(W().grab().toImage(), "whole_program_saved_as_text");
+}
+
+// The export reads the days through a walk of its own: the rows shown,
+// repainted while it runs (here at every step of its progress bar, as a
+// window dragged over them would have them), neither skip nor repeat a day
+// of the file.
+TEST_F(WholeProgram, SaveAsTextWritesEveryDayOnceWhileTheRowsRepaint) {
+    StartAgain(false);
+    ASSERT_GT(AddTyped("Lake Calhoun", "Minnesota", "44.94", "93.31"), 0);
+    Pick("cbLocation", "Lake Calhoun");
+    Calculate(EncodeDate(2024, 5, 1), EncodeDate(2024, 6, 30));
+    ASSERT_TRUE(R().scrResult->isVisible());
+    R().scrResult->setValue(30);  // the rows show days of the middle
+    int repaints = 0;
+    QObject::connect(&Named<QProgressBar>("Progress"), &QProgressBar::valueChanged, [&] {
+        for (int row = 0; row < 3; ++row) {
+            Named<QWidget>(QString::asprintf("pbResult%.2d", row)).repaint();
+        }
+        ++repaints;
+    });
+    const TempFolder files;
+    const std::string file = files / "peaks.txt";
+    dialogs_.scriptFile(file);
+    ClickTask("Save as Text...");
+    EXPECT_GT(repaints, 30);
+    std::string expected;
+    for (const std::string& line : W().Results().ReportLines()) {
+        expected += line + "\r\n";
+    }
+    const std::string written = qv::test::readFile(file);
+    EXPECT_EQ(written, expected);
+    std::set<std::string> days;
+    for (std::size_t at = written.find("Lake Calhoun "); at != std::string::npos;
+         at = written.find("Lake Calhoun ", at + 1)) {
+        days.insert(written.substr(at, written.find('\r', at) - at));
+    }
+    EXPECT_EQ(days.size(), 61u) << "each day of May and June, once";
+    EXPECT_EQ(R().scrResult->value(), 30) << "the rows stay where they were";
+    SavePicture(W().grab().toImage(), "whole_program_saved_as_text_while_repainting");
 }
 
 TEST_F(WholeProgram, PrintShowsThePreviewAndWritesTheReportAsPdf) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "datastore/result_rows.h"
 #include "print_fixture.h"
 #include "report/report_preview.h"
 #include "services/app_info.h"
@@ -255,8 +256,7 @@ TEST_F(ResultsReport, DaysFollowTheTablesCurrentOrder) {
              {"IdxDLC", {"C", "B", "A"}},
              {"IdxLDC", {"A", "B", "C"}},
              {"IdxCDL", {"B", "A", "C"}}}) {
-        dm_->tblResults.SetIndexName(index);
-        dm_->tblResults.Last();
+        dm_->Results().SetOrder(index);
         EXPECT_EQ(Texts(Prepare().Pages[0], "memLocation"), order) << index;
     }
 }
@@ -336,7 +336,9 @@ TEST_F(ResultsReport, ItsMakingShowsProgressAndTheProgramsEndStopsIt) {
 }
 
 TEST_F(ResultsReport, AReportThatCannotBeBuiltIsToldAndNotShown) {
-    dm_->tblResults.Close();
+    // A day whose stored sun flag is no Boolean: reading it fails.
+    AddDay({.Date = EncodeDate(2024, 3, 1)});
+    dm_->Database()->ExecuteScript("UPDATE \"tblResults\" SET \"SunUp\" = 'damaged'");
     qv::test::ScriptedDialogs dialogs;
     bool previewShown = false;
     QTimer::singleShot(0, [&] {

@@ -16,6 +16,7 @@
 
 #include "app/results/results_page.h"
 #include "datastore/data_module.h"
+#include "datastore/result_rows.h"
 #include "services/app_info.h"
 #include "tests/support/dm_fixture.h"
 #include "tests/support/fake_page_host.h"
@@ -110,8 +111,7 @@ TEST_F(ResultsPageTest, FiveResultsOnTwoRowsScrollToTheLastPage) {
     EXPECT_EQ(page_->FTopResultID, ids[3]);
     EXPECT_TRUE(Paints(0));
     EXPECT_TRUE(Paints(1));
-    // Painting leaves the cursor on the top row's result.
-    EXPECT_EQ(dm_->tblResults.FieldByName("ID").AsInteger(), ids[3]);
+    EXPECT_EQ(page_->FTopResultID, ids[3]);
     EXPECT_FALSE(Paints(2)) << "below the last result";
 }
 
@@ -220,7 +220,7 @@ TEST_F(ResultsPageTest, SortControlsChooseTheOrder) {
         page_->ui().cbSorting->setCurrentIndex(item);
         page_->ui().chkReverse->setChecked(reverse);
         page_->cbSortingChange();
-        return dm_->tblResults.IndexName();
+        return dm_->Results().Order();
     };
     EXPECT_EQ(sort(0, true), qv::kSequentialAccessIndex);
     EXPECT_EQ(sort(1, true), "RDLC");
