@@ -148,7 +148,6 @@ class TResultsPage : public QWidget {
 
   private:
     class TResultRow;
-    class TLongWork;
     // Runs Do as long work on the stored days (TLongWork); false, without
     // running it, when the program is ending, else what Do says (whether
     // the days changed).
