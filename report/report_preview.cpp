@@ -19,6 +19,9 @@ namespace {
 // Grey around the page, as paper on a desk.
 constexpr int kPageGapPixels = 12;
 const QColor kDeskColor(128, 128, 128);
+// The page label's width as the form sets it, and its room beside the text.
+constexpr int kPageLabelMinimumWidth = 90;
+constexpr int kPageLabelMarginPixels = 6;
 const std::string kReportFilter =
     "Prepared reports (*." + std::string(kReportFileSuffix) + ");;All files (*)";
 
@@ -149,6 +152,12 @@ double TReportPreview::Scale() const {
 void TReportPreview::UpdatePage() {
     const int count = PageCount();
     setWindowTitle(QString::fromStdString(Title()));
+    // Room for the widest number of the report, so that the buttons beside
+    // it stay where they are from page to page.
+    const QString widest = QStringLiteral("Page %1 of %1").arg(count);
+    ui->lblPage->setMinimumWidth(std::max(
+        kPageLabelMinimumWidth,
+        ui->lblPage->fontMetrics().horizontalAdvance(widest) + 2 * kPageLabelMarginPixels));
     ui->lblPage->setText(
         QStringLiteral("Page %1 of %2").arg(count == 0 ? 0 : PageIndex_ + 1).arg(count));
     ui->btnFirst->setEnabled(PageIndex_ > 0);

@@ -256,7 +256,20 @@ TEST(PreviewOfManyPages, MakesEachPageWhenItIsShown) {
     preview.findChild<QToolButton*>("btnPrior")->click();
     EXPECT_EQ(pages.made, (std::vector<int>{0, 12499, 12498}));
     EXPECT_EQ(ShownTitle(preview), "Page 12499");
+    // The page number shows whole, and the buttons beside it keep their
+    // places from page to page.
     preview.show();
+    QApplication::processEvents();
+    const QLabel* label = preview.findChild<QLabel*>("lblPage");
+    EXPECT_EQ(label->text().toStdString(), "Page 12499 of 12500");
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    const auto* next = preview.findChild<QToolButton*>("btnNext");
+    const int nextAt = next->x();
+    preview.findChild<QToolButton*>("btnFirst")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(next->x(), nextAt);
+    const auto* close = preview.findChild<QPushButton*>("btnClose");
+    EXPECT_LE(close->geometry().right(), preview.width());
     std::filesystem::create_directories(QUORVANE_ARTIFACTS_DIR);
     preview.grab().save(QUORVANE_ARTIFACTS_DIR "/report_preview_12500_pages.png");
 }
