@@ -78,6 +78,7 @@ TReportPreview::TReportPreview(std::unique_ptr<TReportPages> Pages, DialogServic
     ui->sbxPage->setWidget(Page_);
     ui->sbxPage->setBackgroundRole(QPalette::Dark);
     ui->sbxPage->viewport()->installEventFilter(this);
+    ui->wgtWork->hide();
 
     connect(ui->cbZoom, &QComboBox::activated, this, [this] { UpdatePage(); });
     connect(ui->btnFirst, &QToolButton::clicked, this, [this] { ShowPage(0); });
@@ -160,13 +161,16 @@ void TReportPreview::UpdatePage() {
         ui->lblPage->fontMetrics().horizontalAdvance(widest) + 2 * kPageLabelMarginPixels));
     ui->lblPage->setText(
         QStringLiteral("Page %1 of %2").arg(count == 0 ? 0 : PageIndex_ + 1).arg(count));
-    ui->btnFirst->setEnabled(PageIndex_ > 0);
-    ui->btnPrior->setEnabled(PageIndex_ > 0);
-    ui->btnNext->setEnabled(PageIndex_ + 1 < count);
-    ui->btnLast->setEnabled(PageIndex_ + 1 < count);
-    ui->btnPrint->setEnabled(count > 0);
-    ui->btnSave->setEnabled(count > 0);
-    ui->btnPdf->setEnabled(count > 0);
+    // While work runs on the pages, none of them (the view resizes as the
+    // work shows and hides).
+    const bool idle = !Working_;
+    ui->btnFirst->setEnabled(idle && PageIndex_ > 0);
+    ui->btnPrior->setEnabled(idle && PageIndex_ > 0);
+    ui->btnNext->setEnabled(idle && PageIndex_ + 1 < count);
+    ui->btnLast->setEnabled(idle && PageIndex_ + 1 < count);
+    ui->btnPrint->setEnabled(idle && count > 0);
+    ui->btnSave->setEnabled(idle && count > 0);
+    ui->btnPdf->setEnabled(idle && count > 0);
     Page_->Show(Shown_ ? &*Shown_ : nullptr, Scale());
 }
 
@@ -204,14 +208,20 @@ void TReportPreview::SetToolsEnabled(bool Enabled) {
 
 void TReportPreview::AsLongWork(const std::string& What, bool Stoppable,
                                 const std::function<void(const TPageProgress&)>& Do) {
-    // What is clicked meanwhile is dropped, not done afterwards.
+    // What is clicked meanwhile is dropped, not done afterwards. The work
+    // shows in the preview too, which may cover the window's progress bar.
     Working_ = true;
     SetToolsEnabled(false);
+    ui->lblWork->setText(QString::fromStdString(What));
+    ui->prgWork->setValue(0);
+    ui->wgtWork->show();
     std::string failure;
     {
         const std::unique_ptr<TPreviewWork::TSteps> steps =
             Work_ != nullptr ? Work_->Begin(What) : nullptr;
-        const TPageProgress progress = [&steps, Stoppable](int Done, int Total) {
+        const TPageProgress progress = [this, &steps, Stoppable](int Done, int Total) {
+            ui->prgWork->setValue(
+                Total > 0 ? static_cast<int>(static_cast<qint64>(Done) * 100 / Total) : 100);
             return steps == nullptr || steps->Step(Done, Total) || !Stoppable;
         };
         try {
@@ -222,6 +232,7 @@ void TReportPreview::AsLongWork(const std::string& What, bool Stoppable,
             failure = e.Message();
         }
     }
+    ui->wgtWork->hide();
     Working_ = false;
     SetToolsEnabled(true);
     if (!failure.empty()) {

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -311,13 +312,23 @@ TEST(PreviewOfManyPages, PrintsAndSavesAsLongWorkThatTheProgramsEndStops) {
     TReportPreview preview(std::make_unique<CountedPages>(3), dialogs, files, nullptr, &work);
     preview.show();
     bool ending = false;
+    const auto* shown = preview.findChild<QWidget*>("wgtWork");
+    const auto* said = preview.findChild<QLabel*>("lblWork");
+    const auto* bar = preview.findChild<QProgressBar*>("prgWork");
+    std::vector<std::string> seen;  // in the preview: what, percent
     work.onStep = [&](int done, int) {
-        if (work.told.size() == 2) {
+        if (shown->isVisible()) {
+            seen.push_back(said->text().toStdString() + " " + std::to_string(bar->value()));
+        }
+        if (done == 2) {
             std::filesystem::create_directories(QUORVANE_ARTIFACTS_DIR);
             preview.grab().save(QUORVANE_ARTIFACTS_DIR "/report_preview_working.png");
         }
-        EXPECT_FALSE(preview.findChild<QPushButton*>("btnClose")->isEnabled());
-        EXPECT_FALSE(preview.findChild<QComboBox*>("cbZoom")->isEnabled());
+        QApplication::processEvents();  // as the window's long work runs them
+        for (const char* tool : {"cbZoom", "btnFirst", "btnPrior", "btnNext", "btnLast", "btnLoad",
+                                 "btnSave", "btnPdf", "btnPrint", "btnClose"}) {
+            EXPECT_FALSE(preview.findChild<QWidget*>(tool)->isEnabled()) << tool;
+        }
         preview.reject();  // as the program's end asks
         EXPECT_TRUE(preview.isVisible()) << "closed under running work";
         ending = ending || done >= 1;
@@ -342,6 +353,12 @@ TEST(PreviewOfManyPages, PrintsAndSavesAsLongWorkThatTheProgramsEndStops) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                             std::filesystem::directory_iterator()),
               1);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Saving the report as PDF... 0", "Saving the report as PDF... 33",
+                        "Saving the report... 0", "Saving the report... 33",
+                        "Printing the report... 0", "Printing the report... 33",
+                        "Printing the report... 66", "Printing the report... 100"}));
+    EXPECT_FALSE(shown->isVisible());
     EXPECT_TRUE(dialogs.shown().empty()) << "a stop is no failure";
     EXPECT_TRUE(preview.findChild<QPushButton*>("btnClose")->isEnabled());
     preview.reject();
