@@ -1,5 +1,6 @@
 #include "report/report_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -138,48 +139,100 @@ int TReport::RowsPerPage() const {
     return l.RowsPerPage > 0 ? l.RowsPerPage : fit;
 }
 
-TPreparedReport TReport::Prepare() {
+namespace {
+
+// The pages of a begun document: each made from its rows when asked for.
+class TReportDocument final : public TReportPages {
+  public:
+    explicit TReportDocument(TReport& Report)
+        : Report_(Report),
+          Title_(Report.Title),
+          PerPage_(Report.RowsPerPage()),
+          Rows_(Report.Dataset != nullptr ? std::max(0, Report.Dataset->RangeEndCount) : 0),
+          Count_(std::max(1, (Rows_ + PerPage_ - 1) / PerPage_)) {}
+
+    std::string Title() const override { return Title_; }
+    int Count() const override { return Count_; }
+
+    TPreparedPage Page(int Index) override {
+        const TReportLayout& layout = Report_.Layout;
+        TPreparedPage page;
+        page.Width = layout.PageWidth;
+        page.Height = layout.PageHeight;
+        TPageWriter writer(Report_, page, Index + 1);
+        double y = layout.MarginTop;
+        if (Index == 0) {
+            writer.Band(layout.ReportTitle, y);
+            y += layout.ReportTitle.Height;
+        }
+        writer.Band(layout.PageHeader, y);
+        y += layout.PageHeader.Height;
+        const int first = Index * PerPage_;
+        const int rows = std::clamp(Rows_ - first, 0, PerPage_);
+        for (int k = 0; k < rows; ++k) {
+            if (k == 0) {
+                Seek(first, rows);
+            } else {
+                Next();
+            }
+            writer.Band(layout.MasterData, y);
+            y += layout.MasterData.Height;
+        }
+        writer.Band(layout.PageFooter,
+                    layout.PageHeight - layout.MarginBottom - layout.PageFooter.Height);
+        return page;
+    }
+
+  private:
+    void Seek(int Row, int Count) {
+        TUserDataset& d = *Report_.Dataset;
+        if (d.OnSeek) {
+            d.OnSeek(Row, Count);
+            Row_ = Row;
+            return;
+        }
+        if (Row_ < 0 || Row < Row_) {
+            if (d.OnFirst) {
+                d.OnFirst();
+            }
+            Row_ = 0;
+        }
+        while (Row_ < Row) {
+            Next();
+        }
+    }
+
+    void Next() {
+        if (Report_.Dataset->OnNext) {
+            Report_.Dataset->OnNext();
+        }
+        ++Row_;
+    }
+
+    TReport& Report_;
+    const std::string Title_;
+    const int PerPage_;
+    const int Rows_;
+    const int Count_;
+    int Row_ = -1;  // the dataset's row; -1 before the first
+};
+
+}  // namespace
+
+std::unique_ptr<TReportPages> TReport::BeginDoc() {
     if (OnBeginDoc) {
         OnBeginDoc();
     }
-    const int perPage = RowsPerPage();
-    const int rows = Dataset != nullptr ? std::max(0, Dataset->RangeEndCount) : 0;
+    return std::make_unique<TReportDocument>(*this);
+}
 
+TPreparedReport TReport::Prepare() {
+    const std::unique_ptr<TReportPages> pages = BeginDoc();
     TPreparedReport report;
-    report.Title = Title;
-    int row = 0;
-    const auto carryOn = [&] { return !OnProgress || OnProgress(row, rows); };
-    do {
-        if (!carryOn()) {
-            throw EReportStopped();
-        }
-        TPreparedPage& page = report.Pages.emplace_back();
-        page.Width = Layout.PageWidth;
-        page.Height = Layout.PageHeight;
-        TPageWriter writer(*this, page, static_cast<int>(report.Pages.size()));
-        double y = Layout.MarginTop;
-        if (report.Pages.size() == 1) {
-            writer.Band(Layout.ReportTitle, y);
-            y += Layout.ReportTitle.Height;
-        }
-        writer.Band(Layout.PageHeader, y);
-        y += Layout.PageHeader.Height;
-        for (int k = 0; k < perPage && row < rows; ++k, ++row) {
-            if (row == 0) {
-                if (Dataset->OnFirst) {
-                    Dataset->OnFirst();
-                }
-            } else if (Dataset->OnNext) {
-                Dataset->OnNext();
-            }
-            writer.Band(Layout.MasterData, y);
-            y += Layout.MasterData.Height;
-        }
-        writer.Band(Layout.PageFooter,
-                    Layout.PageHeight - Layout.MarginBottom - Layout.PageFooter.Height);
-    } while (row < rows);
-    if (!carryOn()) {
-        throw EReportStopped();
+    report.Title = pages->Title();
+    report.Pages.reserve(static_cast<std::size_t>(pages->Count()));
+    for (int n = 0; n < pages->Count(); ++n) {
+        report.Pages.push_back(pages->Page(n));
     }
     return report;
 }

@@ -1,26 +1,31 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QImage>
 
-#include "platform/exception.h"
 #include "report/prepared_report.h"
 #include "report/report_layout.h"
+#include "report/report_pages.h"
 
 // The report component: walks a user dataset through a layout into a
 // prepared report, asking its events for the document's title, the values of
 // the variables and the pictures.
 namespace qv::report {
 
-// A dataset fed by its owner: First and Next move the owner's own cursor;
-// the range ends after RangeEndCount rows.
+// A dataset fed by its owner. A page is made from the rows of the range
+// that it holds: Seek moves the owner's cursor to the page's first row,
+// saying how many rows the page reads from there, and Next to each further
+// row. Without Seek, First and Next walk from the first row to the page's.
+// The range ends after RangeEndCount rows.
 struct TUserDataset {
     std::function<void()> OnFirst;
     std::function<void()> OnNext;
+    std::function<void(int Row, int Count)> OnSeek;
     int RangeEndCount = 0;
 };
 
@@ -28,12 +33,6 @@ struct TUserDataset {
 struct TReportView {
     const TReportObject* Object = nullptr;
     QImage Picture;  // a picture object's picture; null draws nothing
-};
-
-// The report was stopped by its progress event.
-class EReportStopped : public Exception {
-  public:
-    EReportStopped() : Exception("The report was stopped.") {}
 };
 
 class TReport {
@@ -49,16 +48,15 @@ class TReport {
     std::function<std::optional<std::string>(const std::string& Name)> OnGetValue;
     // Before each object is drawn, with the lines of its text.
     std::function<void(const std::vector<std::string>& MemoLines, TReportView& View)> OnEnterRect;
-    // Told how many of the dataset's rows are in the report so far, before
-    // each page and at the end; false stops the report (Prepare raises
-    // EReportStopped).
-    std::function<bool(int Done, int Total)> OnProgress;
 
-    // Builds the pages: the title band and page header on the first page,
-    // RowsPerPage master-data bands a page, the page header and footer on
-    // every page; an empty dataset gives one page without rows. Errors of
-    // the events reach the caller, and EReportStopped when OnProgress
-    // stopped it.
+    // Begins the document: runs OnBeginDoc and fixes the pages, RowsPerPage
+    // rows of the dataset's range a page and at least one page. The pages
+    // are made as they are asked for: the title band and page header on the
+    // first, the page header and footer on every page, a master-data band a
+    // row. They refer to this report, which must outlive them. Errors of the
+    // layout and of the events reach the caller.
+    std::unique_ptr<TReportPages> BeginDoc();
+    // The whole document at once: BeginDoc and each of its pages.
     TPreparedReport Prepare();
 
     // Rows on a page: RowsPerPage, or as many as fit. Raises Exception when

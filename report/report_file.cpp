@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <functional>
+
 namespace qv::report {
 
 namespace {
@@ -197,24 +199,61 @@ std::string Line(const std::string& Bytes, std::size_t& Pos) {
     return line;
 }
 
+// Writes the body of a report file piece by piece, each piece a data stream
+// of its own (a stream's bytes do not depend on where it begins), and hashes
+// what it writes.
+class TBodyWriter {
+  public:
+    explicit TBodyWriter(std::function<void(const QByteArray&)> Out) : Out_(std::move(Out)) {}
+
+    void Begin(const std::string& Title, int PageCount) {
+        Piece([&](QDataStream& s) { s << Title << quint32(PageCount); });
+    }
+    void Page(const TPreparedPage& Page) {
+        Piece([&Page](QDataStream& s) {
+            s << Page.Width << Page.Height << quint32(Page.Primitives.size());
+            for (const TPrimitive& p : Page.Primitives) {
+                std::visit(TWriter{s}, p);
+            }
+        });
+    }
+    // The end mark; then the hash of the body.
+    QByteArray End() {
+        Piece([](QDataStream& s) { s << kEndMark; });
+        return Hash_.result();
+    }
+
+  private:
+    template <typename F>
+    void Piece(const F& Write) {
+        QByteArray bytes;
+        {
+            QDataStream s(&bytes, QIODevice::WriteOnly);
+            Configure(s);
+            Write(s);
+        }
+        Hash_.addData(bytes);
+        Out_(bytes);
+    }
+
+    std::function<void(const QByteArray&)> Out_;
+    QCryptographicHash Hash_{QCryptographicHash::Sha256};
+};
+
 }  // namespace
 
 std::string ReportToBytes(const TPreparedReport& Report) {
-    QByteArray body;
-    {
-        QDataStream s(&body, QIODevice::WriteOnly);
-        Configure(s);
-        s << Report.Title << quint32(Report.Pages.size());
-        for (const TPreparedPage& page : Report.Pages) {
-            s << page.Width << page.Height << quint32(page.Primitives.size());
-            for (const TPrimitive& p : page.Primitives) {
-                std::visit(TWriter{s}, p);
-            }
-        }
-        s << kEndMark;
+    std::string bytes = Header();
+    TBodyWriter body([&bytes](const QByteArray& Piece) {
+        bytes.append(Piece.constData(), static_cast<std::size_t>(Piece.size()));
+    });
+    body.Begin(Report.Title, static_cast<int>(Report.Pages.size()));
+    for (const TPreparedPage& page : Report.Pages) {
+        body.Page(page);
     }
-    const QByteArray hash = QCryptographicHash::hash(body, QCryptographicHash::Sha256);
-    return Header() + body.toStdString() + hash.toStdString();
+    const QByteArray hash = body.End();
+    bytes.append(hash.constData(), static_cast<std::size_t>(hash.size()));
+    return bytes;
 }
 
 TPreparedReport ReportFromBytes(const std::string& Bytes, const std::string& FileName) {
@@ -244,17 +283,38 @@ TPreparedReport ReportFromBytes(const std::string& Bytes, const std::string& Fil
     return TReader(s, FileName).Report();
 }
 
-void SaveReportToFile(const TPreparedReport& Report, const std::string& FileName) {
-    const std::string bytes = ReportToBytes(Report);
+void SaveReportToFile(TReportPages& Pages, const std::string& FileName,
+                      const TPageProgress& Progress) {
     QSaveFile file(QString::fromStdString(FileName));
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                             static_cast<qint64>(bytes.size()) &&
-                         file.commit();
-    if (!written) {
+    bool written = file.open(QIODevice::WriteOnly);
+    const auto write = [&file, &written](const char* Data, qint64 Size) {
+        written = written && file.write(Data, Size) == Size;
+    };
+    const std::string header = Header();
+    write(header.data(), static_cast<qint64>(header.size()));
+    TBodyWriter body([&write](const QByteArray& Piece) { write(Piece.constData(), Piece.size()); });
+    const int count = Pages.Count();
+    body.Begin(Pages.Title(), count);
+    for (int n = 0; n < count && written; ++n) {
+        if (Progress && !Progress(n, count)) {
+            throw EReportStopped();  // the file is left as it was
+        }
+        body.Page(Pages.Page(n));
+    }
+    const QByteArray hash = body.End();
+    write(hash.constData(), hash.size());
+    if (!written || !file.commit()) {
         throw EReportFileError("The report could not be saved to \"" + FileName +
                                "\": " + file.errorString().toStdString() + ".");
     }
+    if (Progress) {
+        Progress(count, count);
+    }
+}
+
+void SaveReportToFile(const TPreparedReport& Report, const std::string& FileName) {
+    TPreparedPages pages(Report);
+    SaveReportToFile(pages, FileName);
 }
 
 TPreparedReport LoadReportFromFile(const std::string& FileName) {

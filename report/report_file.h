@@ -4,6 +4,7 @@
 
 #include "platform/exception.h"
 #include "report/prepared_report.h"
+#include "report/report_pages.h"
 
 // The file format of saved prepared reports: the line
 // "QUORVANE PREPARED REPORT", the line "VERSION 1", then the pages of
@@ -25,8 +26,12 @@ class EReportFileError : public Exception {
 };
 
 // Writes to a temporary file beside FileName and renames it over FileName
-// only when everything was written: a failure leaves any earlier file as it
-// was and no partial file. Raises EReportFileError.
+// only when everything was written: a failure, or Progress stopping it
+// (EReportStopped), leaves any earlier file as it was and no partial file.
+// The pages are made and written one at a time. Raises EReportFileError,
+// and Exception when a page cannot be made.
+void SaveReportToFile(TReportPages& Pages, const std::string& FileName,
+                      const TPageProgress& Progress = {});
 void SaveReportToFile(const TPreparedReport& Report, const std::string& FileName);
 // Raises EReportFileError for a file that cannot be read, is no prepared
 // report, comes from a newer version or is damaged.

@@ -144,37 +144,56 @@ QImage RenderPageImage(const TPreparedPage& Page, double Scale) {
     return image;
 }
 
-void PrepareReportPrinter(QPrinter& Printer, const TPreparedReport& Report) {
+void PrepareReportPrinter(QPrinter& Printer, const std::string& Title) {
     Printer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     Printer.setFullPage(true);
-    Printer.setDocName(QString::fromStdString(Report.Title));
-    Printer.setCreator(QString::fromStdString(Report.Title));
+    Printer.setDocName(QString::fromStdString(Title));
+    Printer.setCreator(QString::fromStdString(Title));
 }
 
-void PrintReportPages(const TPreparedReport& Report, QPrinter& Printer, int From, int To) {
-    const int count = static_cast<int>(Report.Pages.size());
+void PrintReportPages(TReportPages& Pages, QPrinter& Printer, int From, int To,
+                      const TPageProgress& Progress) {
+    const int count = Pages.Count();
     const int first = From > 0 ? From : 1;
     const int last = To > 0 ? std::min(To, count) : count;
+    const int total = std::max(0, last - first + 1);
+    const auto carryOn = [&Progress, total](int Done) {
+        return !Progress || Progress(Done, total);
+    };
+    // A painter left by an exception ends the job as it goes.
     QPainter painter;
     if (!painter.begin(&Printer)) {
         throw Exception("The printer could not start the report.");
     }
     for (int n = first; n <= last; ++n) {
+        if (!carryOn(n - first)) {
+            throw EReportStopped();
+        }
+        // Made before its sheet is begun: a page that cannot be made leaves
+        // no blank sheet.
+        const TPreparedPage page = Pages.Page(n - 1);
         if (n > first && !Printer.newPage()) {
-            painter.end();
             throw Exception("The printer could not start page " + std::to_string(n) + ".");
         }
         const QRectF sheet = Printer.paperRect(QPrinter::DevicePixel);
-        RenderPage(painter, Report.Pages[static_cast<std::size_t>(n - 1)],
-                   QRectF(QPointF(0, 0), sheet.size()));
+        RenderPage(painter, page, QRectF(QPointF(0, 0), sheet.size()));
     }
     if (!painter.end() || Printer.printerState() == QPrinter::Error) {
         throw Exception("The printer could not finish the report.");
     }
+    if (Progress) {
+        Progress(total, total);
+    }
 }
 
-void WriteReportPdf(const TPreparedReport& Report, const std::string& FileName) {
+void PrintReportPages(const TPreparedReport& Report, QPrinter& Printer, int From, int To) {
+    TPreparedPages pages(Report);
+    PrintReportPages(pages, Printer, From, To);
+}
+
+void WriteReportPdf(TReportPages& Pages, const std::string& FileName,
+                    const TPageProgress& Progress) {
     const QFileInfo target(QString::fromStdString(FileName));
     QTemporaryFile temporary(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
     if (!temporary.open()) {
@@ -190,8 +209,10 @@ void WriteReportPdf(const TPreparedReport& Report, const std::string& FileName) 
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(temporary.fileName());
-        PrepareReportPrinter(printer, Report);
-        PrintReportPages(Report, printer);
+        PrepareReportPrinter(printer, Pages.Title());
+        PrintReportPages(Pages, printer, 0, 0, Progress);
+    } catch (const EReportStopped&) {
+        throw;
     } catch (const Exception&) {
         throw Exception("The PDF file \"" + FileName + "\" could not be written.");
     }
@@ -202,6 +223,11 @@ void WriteReportPdf(const TPreparedReport& Report, const std::string& FileName) 
                         "\" could not be written: " + error.message() + ".");
     }
     temporary.setAutoRemove(false);
+}
+
+void WriteReportPdf(const TPreparedReport& Report, const std::string& FileName) {
+    TPreparedPages pages(Report);
+    WriteReportPdf(pages, FileName);
 }
 
 }  // namespace qv::report

@@ -1,8 +1,6 @@
 // The main window's pages: composing them with the earth-view panel and
 // their partners, switching between them, the earth view's reports and
 // storing the pages' state when the window closes.
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -181,32 +179,7 @@ void TfrmQuorvane6::ShowCountriesSheet() {
 }
 
 void TfrmQuorvane6::PrintResults() {
-    // Years of days make thousands of pages: while they are made the cursor
-    // is busy, the pages take no input and the progress bar follows, and
-    // the events run now and then, so that the program's end is heard and
-    // stops the report.
-    QElapsedTimer sinceEvents;
-    TPrintWork work;
-    work.Busy = [this, &sinceEvents](bool Busy) {
-        SetStatus(Busy ? "Preparing the report..." : "Idle.");
-        SetProgress(0);
-        SetBusyCursor(Busy);
-        EnablePages(!Busy);
-        if (Busy) {
-            QCoreApplication::processEvents();
-            sinceEvents.start();
-        }
-    };
-    work.Progress = [this, &sinceEvents](int Done, int Total) {
-        SetProgress(Total > 0 ? static_cast<int>(static_cast<qint64>(Done) * 100 / Total) : 100);
-        if (sinceEvents.elapsed() >= 50) {
-            QCoreApplication::processEvents();
-            sinceEvents.restart();
-        }
-        return !FSessionEnding;
-    };
-    work.Ending = [this] { return FSessionEnding; };
-    PrintReport(S.dm, *Options_, S.Dialogs, Results_->PrintChoices(), this, nullptr, S.Now, work);
+    PrintReport(*this, Results_->PrintChoices(), this, nullptr, S.Now);
 }
 
 void TfrmQuorvane6::WMGE(int WParam) {

@@ -4,10 +4,14 @@
 
 #include <QTimer>
 
+#include "app/long_work.h"
+#include "app/page_host.h"
 #include "datastore/data_module.h"
 #include "datastore/options.h"
 #include "platform/exception.h"
+#include "platform/table.h"
 #include "print_layout.h"
+#include "report/preview_work.h"
 #include "report/report_preview.h"
 #include "services/app_info.h"
 #include "vocabulary/display_names.h"
@@ -30,6 +34,7 @@ TfrmPrint::TfrmPrint(TdmQuorvane& DataModule, const TOptions& Options, TClock To
                                 qv::report::TReportView& View) { frMainEnterRect(Memo, View); };
     udsMain.OnFirst = [this] { udsMainFirst(); };
     udsMain.OnNext = [this] { udsMainNext(); };
+    udsMain.OnSeek = [this](int Row, int Count) { udsMainSeek(Row, Count); };
 }
 
 void TfrmPrint::SetChoices(const TPrintChoices& Choices) {
@@ -165,7 +170,10 @@ std::optional<std::string> TfrmPrint::PeriodValue(const std::string& ParName,
 
 void TfrmPrint::frMainEnterRect(const std::vector<std::string>& Memo,
                                 qv::report::TReportView& View) {
-    if (!Memo.empty() && Memo.front() == "[vMoonIndex]" && Day_ && Day_->ValidDate) {
+    if (!Memo.empty() && Memo.front() == "[vMoonIndex]" && Day_ != nullptr && Day_->ValidDate) {
+        if (MoonPictures_.size() >= kMoonPictures && !MoonPictures_.contains(Day_->Date)) {
+            MoonPictures_.clear();
+        }
         QImage& picture = MoonPictures_[Day_->Date];
         if (picture.isNull()) {
             // In the form the pages keep, so that each day's copy shares it.
@@ -175,58 +183,94 @@ void TfrmPrint::frMainEnterRect(const std::vector<std::string>& Memo,
     }
 }
 
+namespace {
+
+// The preview's work on every page, as long work of the window.
+class TPreviewLongWork final : public qv::report::TPreviewWork {
+  public:
+    explicit TPreviewLongWork(TPageHost& Host) : Host_(Host) {}
+
+    std::unique_ptr<TSteps> Begin(const std::string& What) override {
+        return std::make_unique<TLongSteps>(Host_, What);
+    }
+
+  private:
+    class TLongSteps final : public TSteps {
+      public:
+        TLongSteps(TPageHost& Host, const std::string& What) : Work_(Host, What) {}
+        bool Step(int Done, int Total) override { return Work_.Step(Done, Total); }
+
+      private:
+        TLongWork Work_;
+    };
+
+    TPageHost& Host_;
+};
+
+}  // namespace
+
+void TfrmPrint::ShowRow() {
+    const auto index = static_cast<std::size_t>(Row_ - WindowFirst_);
+    Day_ = Row_ >= WindowFirst_ && index < Window_.size() ? &Window_[index] : nullptr;
+}
+
+void TfrmPrint::udsMainSeek(int Row, int Count) {
+    // The one place the report reads its days.
+    Window_ = Days_.ReadRows(Row, Count, Choice_);
+    WindowFirst_ = Row;
+    Row_ = Row;
+    ShowRow();
+}
+
 void TfrmPrint::udsMainFirst() {
-    Walk_.emplace(Days_.Walk(Choice_));
-    Day_ = Walk_->Next();
+    udsMainSeek(0, kDaysPerPage);
 }
 
 void TfrmPrint::udsMainNext() {
-    Day_ = Walk_ ? Walk_->Next() : std::nullopt;
+    ++Row_;
+    if (Row_ - WindowFirst_ >= static_cast<int>(Window_.size())) {
+        udsMainSeek(Row_, kDaysPerPage);
+    } else {
+        ShowRow();
+    }
 }
 
-void PrintReport(TdmQuorvane& DataModule, const TOptions& Options, qv::DialogService& Dialogs,
-                 const TPrintChoices& Choices, QWidget* Parent, qv::report::TPreviewDialogs* Files,
-                 const std::function<TDateTime()>& Today, const TPrintWork& Work) {
-    TfrmPrint frmPrint(DataModule, Options, Today ? Today : TfrmPrint::TClock(Now));
+void PrintReport(TPageHost& Host, const TPrintChoices& Choices, QWidget* Parent,
+                 qv::report::TPreviewDialogs* Files, const std::function<TDateTime()>& Today) {
+    TfrmPrint frmPrint(Host.DataModule(), Host.Options(), Today ? Today : TfrmPrint::TClock(Now));
     frmPrint.SetChoices(Choices);
-    frmPrint.frMain.OnProgress = Work.Progress;
-    qv::report::TPreparedReport report;
+    std::unique_ptr<qv::report::TReportPages> pages;
     std::string failure;
-    bool stopped = false;
-    if (Work.Busy) {
-        Work.Busy(true);
-    }
-    try {
-        report = frmPrint.Prepare();
-    } catch (const qv::report::EReportStopped&) {
-        stopped = true;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (Work.Busy) {
-        Work.Busy(false);
-    }
-    if (stopped) {
-        return;
+    {
+        const TLongWork work(Host, "Preparing the report...");
+        if (work.Ending()) {
+            return;
+        }
+        try {
+            pages = frmPrint.BeginDoc();
+            // A report whose first page cannot be made is not shown.
+            pages->Page(0);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
     }
     if (!failure.empty()) {
-        Dialogs.messageDialog(qv::MessageKind::Error, failure);
+        Host.Dialogs().messageDialog(qv::MessageKind::Error, failure);
         return;
     }
     qv::report::TQtPreviewDialogs qtFiles;
-    qv::report::TReportPreview preview(std::move(report), Dialogs,
-                                       Files != nullptr ? *Files : qtFiles, Parent);
+    TPreviewLongWork work(Host);
+    qv::report::TReportPreview preview(std::move(pages), Host.Dialogs(),
+                                       Files != nullptr ? *Files : qtFiles, Parent, &work);
     preview.setWindowModality(Qt::ApplicationModal);
     // The program's end closes the preview, which would else keep the
     // program running after its window has gone.
     QTimer ending;
-    if (Work.Ending) {
-        QObject::connect(&ending, &QTimer::timeout, &preview, [&Work, &preview] {
-            if (Work.Ending()) {
-                preview.reject();
-            }
-        });
-        ending.start(100);
-    }
+    QObject::connect(&ending, &QTimer::timeout, &preview, [&Host, &preview] {
+        if (Host.Ending()) {
+            preview.reject();
+        }
+    });
+    ending.start(100);
     preview.exec();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,47 +13,37 @@
 #include "astronomy/moon_picture.h"
 #include "datastore/clock_format.h"
 #include "platform/datetime.h"
-#include "platform/dialogs.h"
 #include "report/prepared_report.h"
 #include "report/preview_dialogs.h"
 #include "report/report_builder.h"
+#include "report/report_pages.h"
 #include "storeddays/print_choices.h"
 #include "storeddays/stored_days.h"
 
 class QWidget;
 class TdmQuorvane;
 class TOptions;
+class TPageHost;
 
-// What the window shows while a report is made, and how it ends it.
-struct TPrintWork {
-    // Before the report is made (true) and once it is made or given up
-    // (false), before the preview shows: the busy cursor, pages without
-    // input.
-    std::function<void(bool Busy)> Busy;
-    // Told how many days of how many are in the report so far, page by
-    // page; false stops it (the program is ending): nothing is shown.
-    std::function<bool(int Done, int Total)> Progress;
-    // Asked while the preview shows: true closes it (the program is ending).
-    std::function<bool()> Ending;
-};
-
-// The results page's "Print..." operation: builds the report of every stored
-// day, in the order the results page shows (DataModule.Results()), read by a
-// walk of its own, with the display forms and "MinorPeaks" of
-// Options, and shows it in the report preview, modal over
-// Parent, from which the user prints, saves, exports to PDF or loads
-// reports. An error while the report is built is shown as an error message
-// through Dialogs and nothing is shown.
+// The results page's "Print..." operation: the report of every stored day,
+// in the order the results page shows (DataModule.Results()), with the
+// display forms and "MinorPeaks" of the host's options, shown in the report
+// preview, modal over Parent, from which the user prints, saves, exports to
+// PDF or loads reports. The report is begun and its first page made as long
+// work of the host; the preview then makes each page as it shows it, from
+// that page's days read by their position in the order, and prints, saves
+// and exports them one at a time as long work of the host. The program's
+// end stops the report before the preview or closes the preview. An error
+// while the report is begun is shown as an error message through the host's
+// dialogs and nothing is shown.
 // Files: the preview's file and print dialogs; null for the real ones.
 // Today: the local date and time the report is printed on; empty: the clock.
-// Work: what the window shows meanwhile (each part may be empty).
-void PrintReport(TdmQuorvane& DataModule, const TOptions& Options, qv::DialogService& Dialogs,
-                 const TPrintChoices& Choices, QWidget* Parent,
+void PrintReport(TPageHost& Host, const TPrintChoices& Choices, QWidget* Parent,
                  qv::report::TPreviewDialogs* Files = nullptr,
-                 const std::function<TDateTime()>& Today = {}, const TPrintWork& Work = {});
+                 const std::function<TDateTime()>& Today = {});
 
 // The print form: the report component with the layout of the results
-// report, the dataset over tblResults and the moon of each day; it lives for
+// report, the dataset over the stored days and the moon of each day; it lives for
 // one PrintReport. Public for PrintReport and its tests.
 class TfrmPrint {
   public:
@@ -65,7 +56,11 @@ class TfrmPrint {
     TfrmPrint& operator=(const TfrmPrint&) = delete;
 
     void SetChoices(const TPrintChoices& Choices);
-    // The prepared report; errors of the data module reach the caller.
+    // The report's pages, made as they are asked for from the rows they
+    // show; they refer to this form. Errors of the data module reach the
+    // caller.
+    std::unique_ptr<qv::report::TReportPages> BeginDoc() { return frMain.BeginDoc(); }
+    // The whole report at once.
     qv::report::TPreparedReport Prepare() { return frMain.Prepare(); }
 
     void frMainBeginDoc();
@@ -73,6 +68,8 @@ class TfrmPrint {
     void frMainEnterRect(const std::vector<std::string>& Memo, qv::report::TReportView& View);
     void udsMainFirst();
     void udsMainNext();
+    // To row Row of the current order, the first of Count that a page shows.
+    void udsMainSeek(int Row, int Count);
 
     qv::report::TReport frMain;
     qv::report::TUserDataset udsMain;
@@ -88,8 +85,8 @@ class TfrmPrint {
     // Fishing: marks by chance for the four periods; hunting: by the hunting
     // rule with the option "MinorPeaks".
     std::optional<std::string> PeriodValue(const std::string& ParName, const TStoredDay& Day);
-    // The days in the current order, read as the dataset moves.
-    std::optional<TStoredDays::TWalk> Walk_;
+    // The day of the dataset's row among the days read, if any.
+    void ShowRow();
 
     const TOptions& Options_;
     TStoredDays Days_;
@@ -97,10 +94,17 @@ class TfrmPrint {
     TRatingChoice Choice_;
     TDisplayFormat Format_;
     bool MinorPeaks_ = false;
-    std::optional<TStoredDay> Day_;
+    // The days of the page being made: those of the rows from WindowFirst_
+    // on, and the dataset's row among them (null past the last row).
+    std::vector<TStoredDay> Window_;
+    int WindowFirst_ = 0;
+    int Row_ = 0;
+    const TStoredDay* Day_ = nullptr;
     // The moon picture of each date drawn so far: the days of many places
-    // share their dates, and a report's pages hold one picture per day, so
-    // the days of one date share one image (and it is drawn once).
+    // share their dates, so the days of one date share one image, drawn
+    // once, which a PDF also holds once. Up to kMoonPictures of them are
+    // kept (some 8 MB, five years of dates); past that they are drawn anew.
+    static constexpr std::size_t kMoonPictures = 2048;
     std::map<TDateTime, QImage> MoonPictures_;
     std::string FDateText;
     std::string FTotalPagesText;

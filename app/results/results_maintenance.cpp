@@ -1,8 +1,8 @@
 // Keeping the stored results: the displayed rating, the order, and thinning.
 // Each is one statement or a few over the whole table; while one runs the
 // cursor is busy and the pages take no input.
+#include "app/long_work.h"
 #include "app/results/results_page.h"
-#include "long_work.h"
 #include "ui_results_page.h"
 
 bool TResultsPage::AsLongWork(const std::function<bool()>& Do) {

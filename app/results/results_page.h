@@ -151,7 +151,6 @@ class TResultsPage : public QWidget {
 
   private:
     class TResultRow;
-    class TLongWork;
     // The location list filled from the stored locations, the name shown
     // kept where it is still listed.
     void FillLocations();

@@ -4,9 +4,9 @@
 
 #include <QSaveFile>
 
+#include "app/long_work.h"
 #include "app/results/results_page.h"
 #include "datastore/options.h"
-#include "long_work.h"
 #include "platform/dialogs.h"
 #include "services/app_info.h"
 #include "ui_results_page.h"

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "platform/exception.h"
 #include "report/report_builder.h"
@@ -140,6 +142,38 @@ TEST_F(BuilderTest, ForcedRowsAPageAreKeptAndRefusedWhenTheyCannotFit) {
 
     report_.Layout.RowsPerPage = 5;
     EXPECT_THROW(report_.Prepare(), Exception);
+}
+
+// A page is made from its own rows when it is asked for, in any order, as
+// the whole report holds it: through Seek where the dataset has it, by a
+// walk from the first row where it has not.
+TEST_F(BuilderTest, PagesAreMadeFromTheirOwnRowsWhenAskedFor) {
+    words_ = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    const TPreparedReport whole = report_.Prepare();
+    ASSERT_EQ(whole.Pages.size(), 3u);
+    for (const bool seeks : {true, false}) {
+        SCOPED_TRACE(seeks);
+        std::vector<std::pair<int, int>> sought;
+        dataset_.OnSeek = nullptr;
+        if (seeks) {
+            dataset_.OnSeek = [&](int row, int count) {
+                sought.emplace_back(row, count);
+                row_ = row;
+            };
+        }
+        row_ = -1;
+        const std::unique_ptr<TReportPages> pages = report_.BeginDoc();
+        EXPECT_EQ(row_, -1) << "no row read before a page is asked for";
+        EXPECT_EQ(pages->Title(), "Word list");
+        ASSERT_EQ(pages->Count(), 3);
+        for (const int n : {2, 0, 1, 1}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(pages->Page(n), whole.Pages[static_cast<std::size_t>(n)]);
+        }
+        if (seeks) {
+            EXPECT_EQ(sought, (std::vector<std::pair<int, int>>{{8, 1}, {0, 4}, {4, 4}, {4, 4}}));
+        }
+    }
 }
 
 TEST_F(BuilderTest, AnEmptyDatasetGivesOnePageWithoutRows) {

@@ -4,10 +4,16 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -64,6 +70,17 @@ class ScriptedFiles final : public TPreviewDialogs {
     }
 };
 
+// Each page of a PDF is one "/Type /Page" object.
+int PdfPagesOf(const std::string& file) {
+    const std::string pdf = qv::test::readFile(file);
+    int n = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+         at = pdf.find("/Type /Page", at + 1)) {
+        n += pdf.compare(at, 12, "/Type /Pages") == 0 ? 0 : 1;
+    }
+    return n;
+}
+
 class PreviewTest : public ::testing::Test {
   protected:
     template <typename T>
@@ -74,16 +91,7 @@ class PreviewTest : public ::testing::Test {
     }
     void Click(const char* name) { Child<QAbstractButton>(name)->click(); }
     std::string PageText() { return Child<QLabel>("lblPage")->text().toStdString(); }
-    int PdfPages(const std::string& file) {
-        // Each page of a PDF is one "/Type /Page" object.
-        const std::string pdf = qv::test::readFile(file);
-        int n = 0;
-        for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos;
-             at = pdf.find("/Type /Page", at + 1)) {
-            n += pdf.compare(at, 12, "/Type /Pages") == 0 ? 0 : 1;
-        }
-        return n;
-    }
+    int PdfPages(const std::string& file) { return PdfPagesOf(file); }
 
     qvtest::TempFolder folder_;
     qv::test::ScriptedDialogs dialogs_;
@@ -137,7 +145,7 @@ TEST_F(PreviewTest, SavesAndLoadsPreparedReports) {
                         }()));
     Click("btnNext");
     Click("btnLoad");
-    EXPECT_EQ(preview_.Report().Title, "Other");
+    EXPECT_EQ(preview_.Title(), "Other");
     EXPECT_EQ(PageText(), "Page 1 of 1");
     EXPECT_EQ(preview_.windowTitle().toStdString(), "Other");
     EXPECT_TRUE(dialogs_.shown().empty());
@@ -155,8 +163,10 @@ TEST_F(PreviewTest, AFileThatIsNoReportIsRefusedAndNothingChanges) {
     EXPECT_EQ(dialogs_.shown()[0].kind, qv::MessageKind::Error);
     EXPECT_EQ(dialogs_.shown()[0].text,
               "\"" + name + "\" is not a prepared report of this program.");
-    EXPECT_EQ(preview_.Report(), qvtest::SampleReport());
+    EXPECT_EQ(preview_.Title(), "Sample Report");
+    EXPECT_EQ(preview_.PageCount(), 2);
     EXPECT_EQ(preview_.PageIndex(), 1);
+    EXPECT_EQ(preview_.ShownPage(), qvtest::SampleReport().Pages[1]);
 }
 
 TEST_F(PreviewTest, CancelledDialogsDoNothing) {
@@ -205,6 +215,154 @@ TEST_F(PreviewTest, AFailedPrintSaysSo) {
     ASSERT_EQ(dialogs_.shown().size(), 1u);
     EXPECT_EQ(dialogs_.shown()[0].kind, qv::MessageKind::Error);
     EXPECT_EQ(dialogs_.shown()[0].text, "The printer could not start the report.");
+}
+
+// Pages of a report as long as years of stored days, each made when asked
+// for: a copy of a page of the sample report, numbered.
+class CountedPages final : public TReportPages {
+  public:
+    explicit CountedPages(int count) : count_(count) {}
+
+    std::string Title() const override { return "Many days"; }
+    int Count() const override { return count_; }
+    TPreparedPage Page(int index) override {
+        made.push_back(index);
+        TPreparedPage page = sample_.Pages[0];
+        std::get<TTextPrimitive>(page.Primitives[1]).Text = "Page " + std::to_string(index + 1);
+        return page;
+    }
+
+    std::vector<int> made;
+
+  private:
+    int count_;
+    TPreparedReport sample_ = qvtest::SampleReport();
+};
+
+std::string ShownTitle(const TReportPreview& preview) {
+    const auto& page = preview.ShownPage();
+    return page ? page->TextsNamed("title").at(0)->Text : "<none>";
+}
+
+TEST(PreviewOfManyPages, MakesEachPageWhenItIsShown) {
+    qv::test::ScriptedDialogs dialogs;
+    ScriptedFiles files;
+    auto owned = std::make_unique<CountedPages>(12500);
+    CountedPages& pages = *owned;
+    TReportPreview preview(std::move(owned), dialogs, files);
+    EXPECT_EQ(pages.made, std::vector<int>{0});
+    EXPECT_EQ(preview.findChild<QLabel*>("lblPage")->text().toStdString(), "Page 1 of 12500");
+    EXPECT_EQ(ShownTitle(preview), "Page 1");
+    preview.findChild<QToolButton*>("btnLast")->click();
+    preview.findChild<QToolButton*>("btnPrior")->click();
+    EXPECT_EQ(pages.made, (std::vector<int>{0, 12499, 12498}));
+    EXPECT_EQ(ShownTitle(preview), "Page 12499");
+    // The page number shows whole, and the buttons beside it keep their
+    // places from page to page.
+    preview.show();
+    QApplication::processEvents();
+    const QLabel* label = preview.findChild<QLabel*>("lblPage");
+    EXPECT_EQ(label->text().toStdString(), "Page 12499 of 12500");
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    const auto* next = preview.findChild<QToolButton*>("btnNext");
+    const int nextAt = next->x();
+    preview.findChild<QToolButton*>("btnFirst")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(next->x(), nextAt);
+    const auto* close = preview.findChild<QPushButton*>("btnClose");
+    EXPECT_LE(close->geometry().right(), preview.width());
+    std::filesystem::create_directories(QUORVANE_ARTIFACTS_DIR);
+    preview.grab().save(QUORVANE_ARTIFACTS_DIR "/report_preview_12500_pages.png");
+}
+
+// What the window around the preview was told of its work.
+class RecordedWork final : public TPreviewWork {
+  public:
+    std::unique_ptr<TSteps> Begin(const std::string& what) override {
+        told.push_back(what);
+        return std::make_unique<Steps>(*this);
+    }
+
+    std::vector<std::string> told;
+    std::function<bool(int done, int total)> onStep;
+
+  private:
+    class Steps final : public TSteps {
+      public:
+        explicit Steps(RecordedWork& work) : work_(work) {}
+        ~Steps() override { work_.told.push_back("end"); }
+        bool Step(int done, int total) override {
+            work_.told.push_back(std::to_string(done) + "/" + std::to_string(total));
+            return !work_.onStep || work_.onStep(done, total);
+        }
+
+      private:
+        RecordedWork& work_;
+    };
+};
+
+// Printing, PDF and saving make every page again as long work of the window,
+// the preview taking no input and not closing meanwhile. The program's end
+// stops PDF and saving, leaving no file; a printer's job is printed whole.
+TEST(PreviewOfManyPages, PrintsAndSavesAsLongWorkThatTheProgramsEndStops) {
+    const qvtest::TempFolder folder;
+    qv::test::ScriptedDialogs dialogs;
+    ScriptedFiles files;
+    RecordedWork work;
+    TReportPreview preview(std::make_unique<CountedPages>(3), dialogs, files, nullptr, &work);
+    preview.show();
+    bool ending = false;
+    const auto* shown = preview.findChild<QWidget*>("wgtWork");
+    const auto* said = preview.findChild<QLabel*>("lblWork");
+    const auto* bar = preview.findChild<QProgressBar*>("prgWork");
+    std::vector<std::string> seen;  // in the preview: what, percent
+    work.onStep = [&](int done, int) {
+        if (shown->isVisible()) {
+            seen.push_back(said->text().toStdString() + " " + std::to_string(bar->value()));
+        }
+        if (done == 2) {
+            std::filesystem::create_directories(QUORVANE_ARTIFACTS_DIR);
+            preview.grab().save(QUORVANE_ARTIFACTS_DIR "/report_preview_working.png");
+        }
+        QApplication::processEvents();  // as the window's long work runs them
+        for (const char* tool : {"cbZoom", "btnFirst", "btnPrior", "btnNext", "btnLast", "btnLoad",
+                                 "btnSave", "btnPdf", "btnPrint", "btnClose"}) {
+            EXPECT_FALSE(preview.findChild<QWidget*>(tool)->isEnabled()) << tool;
+        }
+        preview.reject();  // as the program's end asks
+        EXPECT_TRUE(preview.isVisible()) << "closed under running work";
+        ending = ending || done >= 1;
+        return !ending;
+    };
+    const std::string pdf = folder / "days.pdf";
+    const std::string saved = folder / "days.qvr";
+    const std::string printed = folder / "printed.pdf";
+    files.names = {pdf, saved, printed};
+    preview.findChild<QPushButton*>("btnPdf")->click();
+    ending = false;
+    preview.findChild<QPushButton*>("btnSave")->click();
+    ending = false;
+    preview.findChild<QPushButton*>("btnPrint")->click();
+    EXPECT_EQ(work.told,
+              (std::vector<std::string>{
+                  "Saving the report as PDF...", "0/3", "1/3", "end", "Saving the report...", "0/3",
+                  "1/3", "end", "Printing the report...", "0/3", "1/3", "2/3", "3/3", "end"}));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    EXPECT_EQ(PdfPagesOf(printed), 3);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Saving the report as PDF... 0", "Saving the report as PDF... 33",
+                        "Saving the report... 0", "Saving the report... 33",
+                        "Printing the report... 0", "Printing the report... 33",
+                        "Printing the report... 66", "Printing the report... 100"}));
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_TRUE(dialogs.shown().empty()) << "a stop is no failure";
+    EXPECT_TRUE(preview.findChild<QPushButton*>("btnClose")->isEnabled());
+    preview.reject();
+    EXPECT_FALSE(preview.isVisible());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "report/report_file.h"
 #include "sample_report.h"
@@ -33,6 +35,42 @@ TEST(ReportFile, SavingOverAFileReplacesItWholeAndLeavesNoTemporaryFile) {
     qv::test::writeFile(QString::fromStdString(name), "an older file");
     SaveReportToFile(qvtest::SampleReport(), name);
     EXPECT_EQ(LoadReportFromFile(name), qvtest::SampleReport());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// Pages saved one at a time make the file an earlier build saved of the
+// whole report, byte for byte.
+TEST(ReportFile, PagesSavedOneByOneMakeTheFileOfTheWholeReport) {
+    const std::string kept = qv::test::readFile(std::string(QUORVANE_FIXTURES_DIR) +
+                                                "/fuzz/report_file/saved_report.qvr");
+    const TPreparedReport report = ReportFromBytes(kept, "saved_report.qvr");
+    const qvtest::TempFolder folder;
+    const std::string name = folder / "again.qvr";
+    TPreparedPages pages(report);
+    std::vector<std::pair<int, int>> told;
+    SaveReportToFile(pages, name, [&told](int done, int total) {
+        told.emplace_back(done, total);
+        return true;
+    });
+    EXPECT_EQ(qv::test::readFile(name), kept);
+    EXPECT_EQ(ReportToBytes(report), kept);
+    const int n = static_cast<int>(report.Pages.size());
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(n + 1));
+    EXPECT_EQ(told.back(), std::make_pair(n, n));
+}
+
+// The program's end stops a save between pages: the earlier file stays as
+// it was, and no partial file is left.
+TEST(ReportFile, ASaveStoppedHalfWayLeavesTheEarlierFile) {
+    const qvtest::TempFolder folder;
+    const std::string name = folder / "days.qvr";
+    qv::test::writeFile(QString::fromStdString(name), "an older file");
+    TPreparedPages pages(qvtest::SampleReport());
+    EXPECT_THROW(SaveReportToFile(pages, name, [](int done, int) { return done < 1; }),
+                 EReportStopped);
+    EXPECT_EQ(qv::test::readFile(name), "an older file");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                             std::filesystem::directory_iterator()),
               1);

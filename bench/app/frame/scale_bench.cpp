@@ -1,6 +1,7 @@
 // The program at a heavy user's scale: the start, a rating change, deleting a
 // place and a country, adding a place, the cuts and Clear, Calculate Peaks
-// of a year, Save as Text, the printed report's pages, and the results
+// of a year, Save as Text, the printed report's preview (its first page,
+// its memory over repeated previews, its PDF of every page), and the results
 // page's rows painted and scrolled, over a database of D stored days and P
 // places that the benchmark builds itself, the program made as its entry
 // makes it.
@@ -31,6 +32,8 @@
 // in the order shown in plain SQL, what Save as Text cannot beat. The start
 // over a table without days (0 days, 100 or 20,000 places) is the mark of
 // the start over the days of the same places.
+// The preview's figures are taken once each (a process of its own for the
+// memory, whose figures are its counters).
 //
 // Run one benchmark at a time on a quiet core, e.g.
 //   taskset -c 7 build/bench/app_scale_bench --benchmark_filter='BM_RatingChange/100000'
@@ -38,8 +41,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -47,8 +54,13 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <malloc.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +80,7 @@
 #include "earthview/ge_panel.h"
 #include "platform/launcher.h"
 #include "platform/sqlite_db.h"
+#include "report/report_preview.h"
 #include "services/registry_store.h"
 #include "storeddays/calculation_data.h"
 #include "storeddays/peak_run.h"
@@ -817,6 +830,140 @@ void ViewScales(benchmark::internal::Benchmark* B) {
     }
 }
 
+// "Print..." until the preview shows, its first page drawn; then closed. The
+// preview as it first shows is drawn by grabbing it.
+double OpenPreview(TScaleProgram& Program, const std::function<void(QDialog&)>& Shown = {}) {
+    QElapsedTimer clock;
+    double seconds = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview =
+            dynamic_cast<qv::report::TReportPreview*>(QApplication::activeModalWidget());
+        if (preview == nullptr) {
+            return;
+        }
+        poll.stop();
+        benchmark::DoNotOptimize(preview->grab());
+        seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        if (Shown) {
+            Shown(*preview);
+        }
+        preview->reject();
+    });
+    poll.start(0);
+    clock.start();
+    Program.W().Results().tbResultsItemClick(TResultsPage::tiPrint);
+    return seconds;
+}
+
+void BM_PreviewFirstPage(benchmark::State& state) {
+    TScaleProgram p(Days(state), Places(state));
+    p.Start();
+    for (auto _ : state) {
+        const double seconds = OpenPreview(p);
+        if (seconds < 0) {
+            state.SkipWithError("no preview");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+// The resident set of the process in MB: now, or its peak since the peak
+// was last reset.
+double ResidentMB(const char* Field = "VmRSS:") {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(Field, 0) == 0) {
+            return std::stod(line.substr(std::strlen(Field))) / 1024;  // kB
+        }
+    }
+    return -1;
+}
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Memory over three previews of every stored day, one after the other: the
+// resident set's peak while each is made and shown, and what stays once it
+// has closed (MB). Last, what stays once glibc has handed back the memory it
+// keeps freed (malloc_trim): memory that then goes was freed by the program
+// and only kept by the allocator, memory that stays is still held.
+void BM_PreviewMemory(benchmark::State& state) {
+    TScaleProgram p(Days(state), Places(state));
+    p.Start();
+    for (auto _ : state) {
+        state.counters["started_MB"] = ResidentMB();
+        double seconds = 0;
+        for (int n = 1; n <= 3; ++n) {
+            ResetPeak();
+            seconds += OpenPreview(p);
+            QCoreApplication::processEvents();
+            const std::string run = std::to_string(n);
+            state.counters["peak" + run + "_MB"] = ResidentMB("VmHWM:");
+            state.counters["closed" + run + "_MB"] = ResidentMB();
+        }
+        malloc_trim(0);
+        state.counters["trimmed_MB"] = ResidentMB();
+        state.SetIterationTime(seconds);
+    }
+}
+
+// "Print..." and the preview's "PDF..." of every page, the file chosen at
+// once: the time from "Print..." to the written file and from "PDF..." to
+// the written file (s), and the resident set's peak meanwhile (MB).
+void BM_PreviewPdf(benchmark::State& state) {
+    TScaleProgram p(Days(state), Places(state));
+    p.Start();
+    qvtest::TempFolder out;
+    const std::string pdf = out / "days.pdf";
+    for (auto _ : state) {
+        QTimer fileDialog;
+        QObject::connect(&fileDialog, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                fileDialog.stop();
+                dialog->selectFile(QString::fromStdString(pdf));
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                for (QAbstractButton* button : buttons->buttons()) {
+                    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                        button->click();
+                    }
+                }
+            }
+        });
+        fs::remove(pdf);
+        ResetPeak();
+        QElapsedTimer all;
+        all.start();
+        double pdfSeconds = -1;
+        OpenPreview(p, [&](QDialog& Preview) {
+            fileDialog.start(0);
+            QElapsedTimer clock;
+            clock.start();
+            Preview.findChild<QPushButton*>("btnPdf")->click();
+            pdfSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        });
+        state.SetIterationTime(static_cast<double>(all.nsecsElapsed()) / 1e9);
+        if (!fs::exists(pdf)) {
+            state.SkipWithError("no PDF");
+            return;
+        }
+        state.counters["pdf_s"] = pdfSeconds;
+        state.counters["peak_MB"] = ResidentMB("VmHWM:");
+        state.counters["file_MB"] = static_cast<double>(fs::file_size(pdf)) / (1 << 20);
+    }
+}
+
+// The preview's scales: a heavy user's days, one run each.
+void PreviewScales(benchmark::internal::Benchmark* B) {
+    B->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    B->ArgNames({"days", "places"});
+    for (const auto& [days, places] : {std::pair{10000, 100}, {100000, 100}, {100000, 20000}}) {
+        B->Args({days, places});
+    }
+}
+
 // Three runs of each, or as many as QUORVANE_SCALE_RUNS says (one, for an
 // operation that takes minutes).
 void Scales(benchmark::internal::Benchmark* B) {
@@ -866,6 +1013,9 @@ BENCHMARK(BM_OrderedScan)->Apply(Scales);
 BENCHMARK(BM_PaintRows)->Apply(QuickScales);
 BENCHMARK(BM_ScrollRows)->Apply(QuickScales);
 BENCHMARK(BM_PrintReport)->Apply(Scales);
+BENCHMARK(BM_PreviewFirstPage)->Apply(PreviewScales);
+BENCHMARK(BM_PreviewMemory)->Apply(PreviewScales);
+BENCHMARK(BM_PreviewPdf)->Apply(PreviewScales);
 
 BENCHMARK(BM_SelectPlaceInView)->Apply(ViewScales);
 BENCHMARK(BM_ViewDrag)->Apply(ViewScales);

@@ -8,16 +8,22 @@
 // work of the square fails at once instead of after minutes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "frame_fixture.h"
+#include "report/report_preview.h"
 #include "storeddays/calculation_data.h"
 #include "storeddays/peak_run.h"
 #include "storeddays/stored_days.h"
@@ -211,6 +217,59 @@ TEST_F(HeavyUser, StartsRatesAndDeletesACountryInWorkThatGrowsWithTheDays) {
     EXPECT_EQ(w.Results().ui().cbLocation->count(), 1);
     EXPECT_EQ(w.ui().labResultTotal->text(), QString::number(kYear))
         << "the count of the days the country's places took along";
+}
+
+// "Print..." shows the report's first page, and any page asked for later (the
+// last of its 3,759 included), in work that does not grow with the days: a
+// page reads its own eight days. Closing the preview leaves the window as it
+// was.
+TEST_F(HeavyUser, PrintShowsEachPageInWorkThatDoesNotGrowWithTheDays) {
+    Program().Show();
+    Window().tmStartTimer();
+    TfrmQuorvane6& w = Window();
+    ASSERT_TRUE(w.Started());
+    qv::Database& db = *dm().Database();
+    const int pages = (kDays + 7) / 8;
+    std::optional<TWorkBound> opening(std::in_place, db, "the preview's first page", 200, 2000);
+    std::string shown, last;
+    std::vector<std::string> lastDays;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview =
+            dynamic_cast<qv::report::TReportPreview*>(QApplication::activeModalWidget());
+        if (preview == nullptr) {
+            return;
+        }
+        poll.stop();
+        opening.reset();
+        shown = preview->findChild<QLabel*>("lblPage")->text().toStdString();
+        {
+            const TWorkBound lastPage(db, "the last page", 50, 500);
+            preview->findChild<QToolButton*>("btnLast")->click();
+        }
+        last = preview->findChild<QLabel*>("lblPage")->text().toStdString();
+        QDir().mkpath(QUORVANE_ARTIFACTS_DIR);
+        preview->grab().save(QUORVANE_ARTIFACTS_DIR "/heavy_user_preview_last_page.png");
+        for (const auto* t : preview->ShownPage()->TextsNamed("memTotalPages")) {
+            lastDays.push_back(t->Text);
+        }
+        for (const auto* t : preview->ShownPage()->TextsNamed("memLocation")) {
+            lastDays.push_back(t->Text);
+        }
+        preview->findChild<QPushButton*>("btnClose")->click();
+    });
+    poll.start(5);
+    w.Results().tbResultsItemClick(TResultsPage::tiPrint);
+    EXPECT_FALSE(poll.isActive()) << "no preview";
+    opening.reset();
+    EXPECT_EQ(shown, "Page 1 of " + std::to_string(pages));
+    EXPECT_EQ(last, "Page " + std::to_string(pages) + " of " + std::to_string(pages));
+    // Sorted by date, place and rating: the last two days, Lake Harriet's alone.
+    EXPECT_EQ(lastDays,
+              (std::vector<std::string>{std::to_string(pages), "Lake Harriet", "Lake Harriet"}));
+    EXPECT_TRUE(dialogs_.shown().empty());
+    EXPECT_TRUE(w.ui().pgMain->isEnabled());
+    EXPECT_EQ(w.ui().labResultTotal->text(), QString::number(kDays));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct TStoredDay {
     int Chance = 2;  // in all eighteen rating columns
     int MoonIndex = 5;
     TDateTime Major1 = 0.25, Major2 = 0.75, Minor1 = 0.5, Minor2 = 0.875;
+    int IDLocation = 1;
 };
 
 // A data module with result rows and a print form over it, printed on a
@@ -23,10 +24,10 @@ struct TStoredDay {
 class PrintFixture : public DataModuleTest {
   protected:
     void AddDay(const TStoredDay& d) {
-        StoreLocation(*dm_->Database(), 1);
+        StoreLocation(*dm_->Database(), d.IDLocation);
         qv::Table& t = dm_->tblResults;
         t.Append();
-        t.FieldByName("IDLocation").SetAsInteger(1);
+        t.FieldByName("IDLocation").SetAsInteger(d.IDLocation);
         t.FieldByName("Date").SetAsDateTime(d.Date);
         t.FieldByName("LocationName").SetAsString(d.Location);
         t.FieldByName("MoonIndex").SetAsInteger(d.MoonIndex);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <string>
 
 #include <QDir>
 #include <QProcess>
@@ -14,6 +16,7 @@
 #include "print_fixture.h"
 #include "report/report_preview.h"
 #include "report/report_renderer.h"
+#include "tests/support/file_io.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace {
@@ -121,6 +124,51 @@ TEST_F(ResultsReportPdf, NineDaysMakeTwoPagesWithTheirMoons) {
         // Beside the moon the band is white.
         EXPECT_EQ(Inked(page, moons[0]->Rect.translated(40, 0), dpi), 0);
     }
+}
+
+// A PDF without the moment it was written.
+std::string Timeless(std::string pdf) {
+    static const std::regex date(R"(/CreationDate \(D:[^)]*\))");
+    return std::regex_replace(pdf, date, "/CreationDate ()");
+}
+
+// The PDF of the pages made one at a time, after the first was shown, as the
+// preview writes it, is the PDF of the whole report made at once, byte for
+// byte but for its date: the days of one date share one moon picture across
+// pages too, which the PDF holds once.
+TEST_F(ResultsReportPdf, PagesMadeOneByOneMakeThePdfOfTheWholeReport) {
+    for (const auto& [id, place] : {std::pair{1, "Lake Minnetonka"}, {2, "Lake Harriet"}}) {
+        for (int i = 0; i < 12; ++i) {
+            AddDay({.Date = EncodeDate(2024, 3, 20) + i,
+                    .Location = place,
+                    .Chance = i % 5,
+                    .IDLocation = id});
+        }
+    }
+    dm_->tblResults.SetIndexName("IdxLDC");  // each place's days on pages of their own
+    const TOptions options(*dm_);
+    const auto clock = [this] { return now_; };
+    TfrmPrint whole(*dm_, options, clock);
+    whole.SetChoices(Fishing());
+    const std::string wholePdf = Artifact("results_report_whole.pdf");
+    qv::report::WriteReportPdf(whole.Prepare(), wholePdf);
+
+    TfrmPrint shown(*dm_, options, clock);
+    shown.SetChoices(Fishing());
+    const auto pages = shown.BeginDoc();
+    ASSERT_EQ(pages->Count(), 3);
+    pages->Page(0);
+    const std::string pagesPdf = Artifact("results_report_pages.pdf");
+    qv::report::WriteReportPdf(*pages, pagesPdf);
+    const std::string pdf = qv::test::readFile(pagesPdf);
+    EXPECT_EQ(Timeless(pdf), Timeless(qv::test::readFile(wholePdf)));
+    // Twelve dates of 24 days: twelve pictures, each with its mask.
+    int images = 0;
+    for (std::size_t at = pdf.find("/Subtype /Image"); at != std::string::npos;
+         at = pdf.find("/Subtype /Image", at + 1)) {
+        ++images;
+    }
+    EXPECT_EQ(images, 24);
 }
 
 // Every heading shows whole inside its frame, and the texts of the page

@@ -4,14 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "datastore/result_rows.h"
 #include "print_fixture.h"
 #include "report/report_preview.h"
 #include "services/app_info.h"
+#include "tests/support/fake_page_host.h"
 #include "tests/support/polar_places.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -261,97 +270,118 @@ TEST_F(ResultsReport, DaysFollowTheTablesCurrentOrder) {
     }
 }
 
-TEST_F(ResultsReport, PrintReportShowsThePreparedReportInTheModalPreview) {
+// Works the preview once it shows: the report is begun as long work, which
+// runs the events before.
+class WhenPreview {
+  public:
+    explicit WhenPreview(std::function<void(qv::report::TReportPreview&)> Do) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, Do] {
+            if (auto* preview =
+                    dynamic_cast<qv::report::TReportPreview*>(QApplication::activeModalWidget())) {
+                poll_.stop();
+                shown = true;
+                Do(*preview);
+            }
+        });
+        poll_.start(5);
+    }
+
+    bool shown = false;
+
+  private:
+    QTimer poll_;
+};
+
+TEST_F(ResultsReport, PrintReportShowsTheReportInTheModalPreview) {
     for (int i = 0; i < 9; ++i) {
         AddDay({.Date = EncodeDate(2024, 3, 1) + i});
     }
-    qv::test::ScriptedDialogs dialogs;
-    std::size_t pages = 0;
+    qvtest::FakeHost host(*dm_);
+    int pages = 0;
     std::string title;
-    QTimer::singleShot(0, [&] {
-        if (auto* preview =
-                dynamic_cast<qv::report::TReportPreview*>(QApplication::activeModalWidget())) {
-            pages = preview->Report().Pages.size();
-            title = preview->windowTitle().toStdString();
-            preview->accept();
-        }
+    const WhenPreview preview([&](qv::report::TReportPreview& Preview) {
+        pages = Preview.PageCount();
+        title = Preview.windowTitle().toStdString();
+        Preview.accept();
     });
-    PrintReport(*dm_, TOptions(*dm_), dialogs, Fishing(), nullptr);
-    EXPECT_EQ(pages, 2u);
+    PrintReport(host, Fishing(), nullptr);
+    EXPECT_EQ(pages, 2);
     EXPECT_EQ(title, "Quorvane 6.1.0.0 Report");
-    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(host.dialogs.shown().empty());
 }
 
-// A report of many days is made with the window busy and its progress told
-// page by page; the program's end stops it before the preview, or closes the
-// preview when it shows.
-TEST_F(ResultsReport, ItsMakingShowsProgressAndTheProgramsEndStopsIt) {
+// A PDF file as the preview's "PDF..." asks for it.
+class PdfFile final : public qv::report::TPreviewDialogs {
+  public:
+    explicit PdfFile(std::string name) : name_(std::move(name)) {}
+    std::optional<std::string> SaveFileName(QWidget*, const std::string&, const std::string&,
+                                            const std::string&) override {
+        return name_;
+    }
+    std::optional<std::string> OpenFileName(QWidget*, const std::string&,
+                                            const std::string&) override {
+        return std::nullopt;
+    }
+    bool SetupPrinter(QWidget*, QPrinter&, int) override { return false; }
+
+  private:
+    std::string name_;
+};
+
+// The report is begun as long work of the window, which shows it in the
+// status bar and is idle again while the preview shows; the preview's PDF
+// of every page is long work too, its progress followed page by page. The
+// program's end stops it, leaving no file, and closes the preview; it ends
+// the report before the preview when it comes first.
+TEST_F(ResultsReport, ItsWorkShowsInTheWindowAndTheProgramsEndStopsIt) {
     for (int i = 0; i < 80; ++i) {
         AddDay({.Date = EncodeDate(2024, 3, 1) + i});
     }
-    qv::test::ScriptedDialogs dialogs;
-    std::vector<bool> busy;
-    std::vector<int> told;
-    bool ending = false;
-    TPrintWork work;
-    work.Busy = [&busy](bool Busy) { busy.push_back(Busy); };
-    work.Progress = [&](int Done, int Total) {
-        EXPECT_EQ(Total, 80);
-        told.push_back(Done);
-        return !ending;
-    };
-    work.Ending = [&ending] { return ending; };
-    bool previewShown = false;
-    const auto watch = [&] {
-        QTimer::singleShot(0, [&] {
-            if (QApplication::activeModalWidget() != nullptr) {
-                previewShown = true;
-                ending = true;  // the preview closes by itself now
-            }
-        });
-    };
-    watch();
-    PrintReport(*dm_, TOptions(*dm_), dialogs, Fishing(), nullptr, nullptr, {}, work);
-    EXPECT_TRUE(previewShown);
-    EXPECT_EQ(busy, (std::vector<bool>{true, false})) << "not busy while the preview shows";
-    EXPECT_EQ(told, (std::vector<int>{0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80}));
+    const qvtest::TempFolder folder;
+    const std::string pdf = folder / "days.pdf";
+    PdfFile files(pdf);
+    qvtest::FakeHost host(*dm_);
+    host.OnProgress = [&host](int percent) { host.ending = host.ending || percent >= 40; };
+    bool pagesEnabled = false;
+    bool stopped = false;
+    const WhenPreview preview([&](qv::report::TReportPreview& Preview) {
+        pagesEnabled = host.pagesEnabled;
+        Preview.findChild<QPushButton*>("btnPdf")->click();
+        stopped = host.ending;
+        if (!stopped) {
+            Preview.reject();  // the program's end has not come to close it
+        }
+    });
+    PrintReport(host, Fishing(), nullptr, &files);
+    EXPECT_TRUE(preview.shown);
+    EXPECT_TRUE(stopped) << "the PDF was not stopped by the program's end";
+    EXPECT_TRUE(pagesEnabled) << "the window takes input while the preview shows";
+    EXPECT_EQ(host.statuses, (std::vector<std::string>{"Preparing the report...", "Idle.",
+                                                       "Saving the report as PDF...", "Idle."}));
+    EXPECT_EQ(host.progress, (std::vector<int>{0, 0, 0, 10, 20, 30, 40, 0}));
+    EXPECT_TRUE(host.pagesEnabled);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    EXPECT_TRUE(host.dialogs.shown().empty()) << "a stopped report is no failure";
 
-    // Ending while the pages are made: no preview.
-    ending = false;
-    told.clear();
-    busy.clear();
-    previewShown = false;
-    work.Progress = [&](int Done, int) {
-        told.push_back(Done);
-        ending = Done >= 24;
-        return !ending;
-    };
-    watch();
-    PrintReport(*dm_, TOptions(*dm_), dialogs, Fishing(), nullptr, nullptr, {}, work);
-    QApplication::processEvents();
-    EXPECT_FALSE(previewShown);
-    EXPECT_EQ(told.back(), 24);
-    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(dialogs.shown().empty()) << "a stopped report is no failure";
+    // Ending before the preview: none shows.
+    host.statuses.clear();
+    const WhenPreview none([](qv::report::TReportPreview& Preview) { Preview.reject(); });
+    PrintReport(host, Fishing(), nullptr, &files);
+    EXPECT_FALSE(none.shown);
+    EXPECT_EQ(host.statuses, (std::vector<std::string>{"Preparing the report...", "Idle."}));
+    EXPECT_TRUE(host.pagesEnabled);
 }
 
 TEST_F(ResultsReport, AReportThatCannotBeBuiltIsToldAndNotShown) {
     // A day whose stored sun flag is no Boolean: reading it fails.
     AddDay({.Date = EncodeDate(2024, 3, 1)});
     dm_->Database()->ExecuteScript("UPDATE \"tblResults\" SET \"SunUp\" = 'damaged'");
-    qv::test::ScriptedDialogs dialogs;
-    bool previewShown = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            previewShown = true;
-            modal->close();
-        }
-    });
-    PrintReport(*dm_, TOptions(*dm_), dialogs, Fishing(), nullptr);
-    QApplication::processEvents();
-    EXPECT_FALSE(previewShown);
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].kind, qv::MessageKind::Error);
+    qvtest::FakeHost host(*dm_);
+    const WhenPreview preview([](qv::report::TReportPreview& Preview) { Preview.reject(); });
+    PrintReport(host, Fishing(), nullptr);
+    EXPECT_FALSE(preview.shown);
+    ASSERT_EQ(host.dialogs.shown().size(), 1u);
+    EXPECT_EQ(host.dialogs.shown()[0].kind, qv::MessageKind::Error);
 }
 
 }  // namespace

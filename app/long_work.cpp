@@ -1,4 +1,4 @@
-#include "long_work.h"
+#include "app/long_work.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,8 +11,7 @@ constexpr qint64 kEventsEveryMs = 50;
 
 }  // namespace
 
-TResultsPage::TLongWork::TLongWork(TPageHost& Host, const char* Status)
-    : Host_(Host), Said_(Status != nullptr) {
+TLongWork::TLongWork(TPageHost& Host, std::string Status) : Host_(Host), Said_(!Status.empty()) {
     if (Said_) {
         Host_.SetStatus(Status);
     }
@@ -23,7 +22,7 @@ TResultsPage::TLongWork::TLongWork(TPageHost& Host, const char* Status)
     SinceEvents_.start();
 }
 
-TResultsPage::TLongWork::~TLongWork() {
+TLongWork::~TLongWork() {
     Host_.SetProgress(0);
     if (Said_) {
         Host_.SetStatus("Idle.");
@@ -32,7 +31,7 @@ TResultsPage::TLongWork::~TLongWork() {
     Host_.EnablePages(true);
 }
 
-bool TResultsPage::TLongWork::Step(int Done, int Total) {
+bool TLongWork::Step(int Done, int Total) {
     const int percent = Total > 0 ? static_cast<int>(static_cast<qint64>(Done) * 100 / Total) : 100;
     if (percent != Percent_) {
         Percent_ = percent;
