@@ -143,13 +143,25 @@ void TResultRows::SetOrder(const std::string& Name) {
     Order_ = Name;
 }
 
-std::string TResultRows::OrderBy() const {
+std::string TResultRows::OrderBy(bool Reversed) const {
     const qv::Table& t = dm_.tblResults;
     const std::string& name = Order_.empty() ? t.PrimaryIndexName() : Order_;
     const auto& defs = t.IndexDefs();
     const auto it = std::find_if(defs.begin(), defs.end(),
                                  [&](const qv::IndexDef& d) { return d.name == name; });
-    return qv::OrderByClause(it == defs.end() ? nullptr : &*it);
+    if (!Reversed) {
+        return qv::OrderByClause(it == defs.end() ? nullptr : &*it);
+    }
+    if (it == defs.end() || it->fields.empty()) {
+        return " ORDER BY rowid DESC";
+    }
+    // Every field the other way round, and with the last one the row id
+    // that breaks ties: the exact reverse of the order.
+    qv::IndexDef reversed = *it;
+    for (qv::IndexField& field : reversed.fields) {
+        field.descending = !field.descending;
+    }
+    return qv::OrderByClause(&reversed);
 }
 
 std::string TResultRows::RatingColumn(const std::string& Name) const {
@@ -209,6 +221,22 @@ std::vector<TResultRow> TResultRows::ReadRows(int First, int Count, const TRowRe
         s.Bind(1, qv::Value{std::int64_t{Count}});
         s.Bind(2, qv::Value{std::int64_t{First}});
         read(s);
+        return rows;
+    }
+    // Near the end of the order (the last page, the scroll bar at its
+    // foot): the same from the end, stepping over the rows after them.
+    const int total = this->Count();
+    if (First >= total) {
+        return rows;
+    }
+    const int window = std::min(Count, total - First);
+    const int after = total - First - window;
+    if (after < kStepLimit) {
+        qv::Statement& s = DB().Cached(SelectRows(What) + OrderBy(true) + " LIMIT ?1 OFFSET ?2");
+        s.Bind(1, qv::Value{std::int64_t{window}});
+        s.Bind(2, qv::Value{std::int64_t{after}});
+        read(s);
+        std::reverse(rows.begin(), rows.end());
         return rows;
     }
     // Far into the order: the rows by their IDs, from the list of the order.

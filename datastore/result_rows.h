@@ -117,9 +117,10 @@ class TResultRows {
     // current order: fewer at its end, none before position 0 or past the
     // end. A report page k of n rows a page reads ReadRows(k * n, n, ...).
     // Near the start of the order the engine steps over the rows before
-    // First; farther in, the rows are read by their IDs from the list of
-    // the order's IDs, which is read once while the rows and the order stay
-    // (a walk over all rows takes Walk).
+    // First, near its end over the rows after them in the reverse order;
+    // between, the rows are read by their IDs from the list of the order's
+    // IDs, which is read once while the rows and the order stay (a walk
+    // over all rows takes Walk).
     std::vector<TResultRow> ReadRows(int First, int Count, const TRowReading& What);
     // The position (0-based) of the row with that ID in the current order;
     // -1 when no row has it. Reads the list of the order's IDs, unless the
@@ -165,8 +166,8 @@ class TResultRows {
   private:
     // The rating column Name, checked to be one, quoted.
     std::string RatingColumn(const std::string& Name) const;
-    // " ORDER BY ..." of the current order.
-    std::string OrderBy() const;
+    // " ORDER BY ..." of the current order, or of its exact reverse.
+    std::string OrderBy(bool Reversed = false) const;
     // "SELECT <the columns of a TResultRow> FROM tblResults r".
     std::string SelectRows(const TRowReading& What) const;
     // Runs a write of rows of tblResults, Value bound to ?1 when given; the

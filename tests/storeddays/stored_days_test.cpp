@@ -134,8 +134,9 @@ TEST_F(StoredDaysTest, WindowsByPositionFollowEveryOrdersWalk) {
     EXPECT_EQ(dm_->Results().Order(), t.IndexNames().back()) << "the order stays";
 }
 
-// Far into an order the rows are read by the list of its IDs: the same
-// rows the walk gives there, and the list follows a change of the rows.
+// Far into an order the rows are read by the list of its IDs, and near its
+// end in the reverse order: the same rows the walk gives there, and the list
+// follows a change of the rows.
 TEST_F(StoredDaysTest, FarPositionsReadTheRowsOfTheWalk) {
     qvtest::StoreLocation(*dm_->Database(), 1);
     qvtest::StoreLocation(*dm_->Database(), 2);
@@ -146,24 +147,31 @@ TEST_F(StoredDaysTest, FarPositionsReadTheRowsOfTheWalk) {
         FROM k;)sql");
     dm_->Database()->TouchAll();
     TResultRows& rows = dm_->Results();
-    rows.SetOrder("RCLD");  // ties of rating and place over the dates
     std::vector<int> walked;
-    TResultWalk walk = rows.Walk({});
-    for (std::vector<TResultRow> w = walk.Next(1000); !w.empty(); w = walk.Next(1000)) {
-        for (const TResultRow& row : w) {
-            walked.push_back(row.ID);
+    // Ties of rating and place over the dates, of place and date over the
+    // ratings, and the record order.
+    for (const std::string order : {"IdxLDC", qv::kSequentialAccessIndex, "RCLD"}) {
+        SCOPED_TRACE(order);
+        rows.SetOrder(order);
+        walked.clear();
+        TResultWalk walk = rows.Walk({});
+        for (std::vector<TResultRow> w = walk.Next(1000); !w.empty(); w = walk.Next(1000)) {
+            for (const TResultRow& row : w) {
+                walked.push_back(row.ID);
+            }
         }
-    }
-    ASSERT_EQ(walked.size(), 5000u);
-    for (const int first : {0, 2040, 4990}) {
-        std::vector<int> window;
-        for (const TResultRow& row : rows.ReadRows(first, 20, {})) {
-            window.push_back(row.ID);
+        ASSERT_EQ(walked.size(), 5000u);
+        for (const int first : {0, 2040, 3000, 4985, 4990}) {
+            std::vector<int> window;
+            for (const TResultRow& row : rows.ReadRows(first, 20, {})) {
+                window.push_back(row.ID);
+            }
+            const auto begin = walked.begin() + first;
+            EXPECT_EQ(window, std::vector<int>(begin, std::min(begin + 20, walked.end()))) << first;
+            EXPECT_EQ(rows.IDAt(first + 5), walked[static_cast<std::size_t>(first + 5)]);
+            EXPECT_EQ(rows.PositionOf(walked[static_cast<std::size_t>(first + 7)]), first + 7);
         }
-        const auto begin = walked.begin() + first;
-        EXPECT_EQ(window, std::vector<int>(begin, std::min(begin + 20, walked.end()))) << first;
-        EXPECT_EQ(rows.IDAt(first + 5), walked[static_cast<std::size_t>(first + 5)]);
-        EXPECT_EQ(rows.PositionOf(walked[static_cast<std::size_t>(first + 7)]), first + 7);
+        EXPECT_TRUE(rows.ReadRows(5000, 20, {}).empty());
     }
     EXPECT_FALSE(rows.IDAt(5000));
     // The first row of the order deleted: every later row moves up one.
